@@ -1,0 +1,228 @@
+#include "platform/Log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <map>
+#include <mutex>
+
+#include "platform/StringUtil.h"
+
+namespace {
+
+struct TLogState {
+    std::mutex mutex;
+    int level = eLogWarning;
+    bool toStderr = true;
+    FILE* file = nullptr;
+    std::string path;
+    std::map<int, TLogSink> sinks;
+    int nextSink = 1;
+};
+
+TLogState& State()
+{
+    static TLogState* state = new TLogState; // never destroyed: logging may run at exit
+    return *state;
+}
+
+const char* LevelPrefix(int level)
+{
+    switch (level) {
+    case eLogError:
+        return "Error: ";
+    case eLogWarning:
+        return "Warning: ";
+    default:
+        return "";
+    }
+}
+
+void WriteLine(int level, std::string_view text)
+{
+    TLogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    // Sinks see every line with its level; the file and the terminal only those
+    // at or below the threshold.
+    std::string plain(text);
+    for (auto& [handle, sink] : s.sinks)
+        sink(level, plain);
+    if (level > s.level)
+        return;
+    char stamp[16];
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+    std::string line = std::string(stamp) + ": " + LevelPrefix(level) + std::string(text) + "\n";
+    if (s.toStderr) {
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    }
+    if (s.file) {
+        std::fwrite(line.data(), 1, line.size(), s.file);
+        std::fflush(s.file);
+    }
+}
+
+bool IsWanted(int level)
+{
+    TLogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return level <= s.level || !s.sinks.empty();
+}
+
+} // namespace
+
+void LogAtLevelV(int level, const char* format, va_list args)
+{
+    if (!IsWanted(level))
+        return;
+    WriteLine(level, FormatV(format, args));
+}
+
+#define QZ_LOG_BODY(level)                                                                         \
+    va_list args;                                                                                  \
+    va_start(args, format);                                                                        \
+    LogAtLevelV(level, format, args);                                                              \
+    va_end(args)
+
+void LogError(const char* format, ...) { QZ_LOG_BODY(eLogError); }
+void LogWarning(const char* format, ...) { QZ_LOG_BODY(eLogWarning); }
+void LogMessage(const char* format, ...) { QZ_LOG_BODY(eLogMessage); }
+void LogInfo(const char* format, ...) { QZ_LOG_BODY(eLogInfo); }
+void LogAtLevel(int level, const char* format, ...) { QZ_LOG_BODY(level); }
+
+void LogText(int level, std::string_view text) { WriteLine(level, text); }
+
+void LogFatal(int exitCode, const char* format, ...)
+{
+    QZ_LOG_BODY(eLogError);
+    std::exit(exitCode);
+}
+
+void SetLogLevel(int level)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().level = level;
+}
+
+int GetLogLevel()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().level;
+}
+
+bool IsLogLevelEnabled(int level)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return level <= State().level;
+}
+
+bool OpenLogFile(const std::string& path)
+{
+    FILE* f = std::fopen(path.c_str(), "w");
+    TLogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!f)
+        return false;
+    if (s.file)
+        std::fclose(s.file);
+    s.file = f;
+    s.path = path;
+    return true;
+}
+
+void CloseLogFile()
+{
+    TLogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.file)
+        std::fclose(s.file);
+    s.file = nullptr;
+}
+
+bool IsLogFileOpen()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().file != nullptr;
+}
+
+std::string GetLogFilePath()
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    return State().path;
+}
+
+void SetLogToStderr(bool enabled)
+{
+    std::lock_guard<std::mutex> lock(State().mutex);
+    State().toStderr = enabled;
+}
+
+int AddLogSink(TLogSink sink)
+{
+    TLogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    int handle = s.nextSink++;
+    s.sinks.emplace(handle, std::move(sink));
+    return handle;
+}
+
+void RemoveLogSink(int handle)
+{
+    TLogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.sinks.erase(handle);
+}
+
+struct TLogCapture::Impl {
+    mutable std::mutex mutex;
+    std::vector<Line> lines;
+};
+
+TLogCapture::TLogCapture()
+    : m_Impl(new Impl)
+{
+    Impl* impl = m_Impl;
+    m_Handle = AddLogSink([impl](int level, const std::string& text) {
+        std::lock_guard<std::mutex> lock(impl->mutex);
+        impl->lines.push_back({level, text});
+    });
+}
+
+TLogCapture::~TLogCapture()
+{
+    RemoveLogSink(m_Handle);
+    delete m_Impl;
+}
+
+std::vector<TLogCapture::Line> TLogCapture::Lines() const
+{
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    return m_Impl->lines;
+}
+
+bool TLogCapture::Contains(std::string_view fragment) const
+{
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    for (const Line& l : m_Impl->lines)
+        if (l.text.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+int TLogCapture::Count(int level) const
+{
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    int n = 0;
+    for (const Line& l : m_Impl->lines)
+        if (l.level == level)
+            ++n;
+    return n;
+}
+
+void TLogCapture::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_Impl->mutex);
+    m_Impl->lines.clear();
+}

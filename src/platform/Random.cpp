@@ -1,0 +1,12 @@
+#include "platform/Random.h"
+
+namespace {
+TLcgRandom g_Builtin;
+TRandomSource* g_Source = nullptr;
+}
+
+int GameRandom() { return g_Source ? g_Source->Next() : g_Builtin.Next(); }
+
+void SeedGameRandom(uint32_t seed) { g_Builtin.Seed(seed); }
+
+void SetRandomSource(TRandomSource* source) { g_Source = source; }
