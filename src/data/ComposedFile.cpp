@@ -122,14 +122,22 @@ const TComposedEntry* TComposedFile::GetEntry(int index) const
     return &m_Entries[size_t(index)];
 }
 
-bool TComposedFile::OpenEntry(TFile& file, const TFileName& virtualName, int index) const
+const TComposedEntry* TComposedFile::OpenWindow(TFile& file, int index) const
 {
     const TComposedEntry* entry = GetEntry(index);
-    if (!entry)
+    if (!entry || !file.OpenWindow(m_Path, m_Password, entry->offset, entry->storedSize))
+        return nullptr;
+    return entry;
+}
+
+bool TComposedFile::OpenEntry(TFile& file, const TFileName& virtualName, int index) const
+{
+    if (!GetEntry(index))
         return false;
     LogInfo("Loading file '%s' from composed file '%s'.", virtualName.GetFullPath().c_str(),
         m_Path.GetFullPath().c_str());
-    if (!file.OpenWindow(m_Path, m_Password, entry->offset, entry->storedSize))
+    const TComposedEntry* entry = OpenWindow(file, index);
+    if (!entry)
         return false;
     file.SetFlags(entry->flags);
     file.SetUncompressedSize(entry->uncompressedSize);
@@ -139,25 +147,16 @@ bool TComposedFile::OpenEntry(TFile& file, const TFileName& virtualName, int ind
 
 bool TComposedFile::LoadEntry(TMemoryBuffer& buffer, const TFileName& virtualName, int index) const
 {
-    const TComposedEntry* entry = GetEntry(index);
-    if (!entry)
-        return false;
     TFile file;
-    if (!file.OpenWindow(m_Path, m_Password, entry->offset, entry->storedSize))
+    const TComposedEntry* entry = OpenWindow(file, index);
+    if (!entry)
         return false;
     if (!buffer.Allocate(entry->storedSize)) {
         LogError("Memory for memory file %s with length %d could not be reserved",
             virtualName.GetFullPath().c_str(), entry->storedSize);
         return false;
     }
-    int got = 0;
-    while (got < entry->storedSize) {
-        int n = file.Read(buffer.Data() + got, entry->storedSize - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    if (got < entry->storedSize) {
+    if (!file.ReadFully(buffer.Data(), entry->storedSize)) {
         buffer.FreeData();
         return false;
     }
@@ -166,11 +165,8 @@ bool TComposedFile::LoadEntry(TMemoryBuffer& buffer, const TFileName& virtualNam
 
 bool TComposedFile::ExtractEntry(int index, TFileName& out, const std::string& name, const std::string& extension) const
 {
-    const TComposedEntry* entry = GetEntry(index);
-    if (!entry)
-        return false;
     TFile file;
-    if (!file.OpenWindow(m_Path, m_Password, entry->offset, entry->storedSize))
+    if (!OpenWindow(file, index))
         return false;
     out = CreateTemporaryFileName(name, extension);
     return out.IsOk() && file.ExtractTo(out);

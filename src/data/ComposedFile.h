@@ -73,6 +73,8 @@ public:
     bool Write(const TFileName& path, const std::string& password);
 
 private:
+    // Opens `file` on the entry's stored data; the entry, or null.
+    const TComposedEntry* OpenWindow(TFile& file, int index) const;
     bool CheckNewEntry(const std::string& name, int flags) const;
     bool WriteEntries(TFile& out, const std::string& outputName, const std::string& password);
 

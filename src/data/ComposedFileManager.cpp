@@ -180,14 +180,7 @@ bool TComposedFileManager::LoadToMemory(TMemoryBuffer& buffer, const TFileName& 
         LogError("Memory for memory file '%s' with length %d could not be reserved", path.c_str(), length);
         return false;
     }
-    int got = 0;
-    while (got < length) {
-        int n = file.Read(buffer.Data() + got, length - got);
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    if (got < length) {
+    if (!file.ReadFully(buffer.Data(), length)) {
         buffer.FreeData();
         return false;
     }
