@@ -61,7 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         size_t available = in.pos < size ? size - in.pos : 0;
         if (length > available)
             length = uint32_t(available);
-        entry.Append(data + in.pos, int(length));
+        // Sized exactly: an append would take a 4 MiB growth step for every entry.
+        entry.Allocate(int(length));
+        if (length > 0)
+            std::memcpy(entry.Data(), data + in.pos, length);
         in.pos += length;
         int plainLength = entry.GetLength();
         // Mostly store the data the way the writer would, so inflation gets real streams.

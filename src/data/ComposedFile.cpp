@@ -320,6 +320,7 @@ bool TComposedFile::Write(const TFileName& path, const std::string& password)
     int tableSize = int(count) * kRecordSize + kTableFrame;
     if (m_HeaderFlag) {
         TMemoryBuffer prologue;
+        prologue.Clear(kPrologueSize);
         prologue.Append(kMagic, 4);
         prologue << count;
         // Placeholder for the table, which needs the stored sizes.
