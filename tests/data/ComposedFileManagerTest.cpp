@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "FilesTestUtil.h"
 #include "data/ComposedFileManager.h"
 #include "data/FileHelpers.h"
@@ -104,6 +107,28 @@ TEST_F(ComposedFileManagerTest, FindsEveryGameFileByItsName)
              "x.png#i#-01#00000#", "x.png#m#001#00000#", "x.png#g#-01#00000#"})
         EXPECT_FALSE(TComposedFileManager::Open(file, missing)) << missing;
     EXPECT_FALSE(TComposedFileManager::Open(file, m_Dir / "missing.png"));
+}
+
+TEST_F(ComposedFileManagerTest, EntriesAreReadFromSeveralThreadsAtOnce)
+{
+    // The picture preloaders open entries while the main thread reads others.
+    OpenGame();
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 25; ++round) {
+                TFile file;
+                TMemoryBuffer buffer;
+                if (!TComposedFileManager::Open(file, m_PictureName) || !file.ReadAllDecoded(buffer)
+                    || Content(buffer) != m_Picture)
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(ComposedFileManagerTest, TheOnlyContainerOfAKindAnswersToNumberMinusOne)
