@@ -130,11 +130,10 @@ void TInputTranslator::OnTextInput(const char* text)
             press.unicode = Unicode16(cp);
             DeliverKeyPress(press);
         } else {
-            // Composed text without a key of its own (input methods, dead keys).
-            TKeyPress press;
-            press.unicode = Unicode16(cp);
-            press.modifiers = TranslateModifiers(SDL_GetModState());
-            m_Control.OnKeyDown(press.unicode, 0, press.modifiers);
+            // Composed text without a key of its own (input methods, dead keys); a
+            // character beyond 16 bits has nothing to deliver.
+            if (int unicode = Unicode16(cp))
+                m_Control.OnKeyDown(unicode, 0, TranslateModifiers(SDL_GetModState()));
         }
         first = false;
     }
