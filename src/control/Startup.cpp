@@ -294,6 +294,7 @@ void TStartup::Shutdown()
     if (!m_Started)
         return;
     m_Started = false;
+    LogInfo("Shutting down");
     if (m_GameControl) {
         int music = 0;
         int sound = 0;
@@ -312,5 +313,6 @@ void TStartup::Shutdown()
     }
     // The GL context outlives the drawing object, which frees its textures in it.
     m_Window.Close();
+    LogInfo("Shut down");
     CloseLogFile();
 }
