@@ -10,6 +10,16 @@ constexpr int kModCaps = 0x2000;
 constexpr int kModCtrl = 0x0040 | 0x0080;
 constexpr int kModAlt = 0x0100 | 0x0200;
 
+// Keypad digits: SDL2 numbers 1 to 9 in a row, then 0.
+int KeypadDigit(SDL_Keycode key)
+{
+    if (key == SDLK_KP_0)
+        return 0;
+    if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
+        return 1 + (key - SDLK_KP_1);
+    return -1;
+}
+
 } // namespace
 
 int TranslateKeySymbol(SDL_Keycode key)
@@ -23,19 +33,9 @@ int TranslateKeySymbol(SDL_Keycode key)
             return key;
         return eKeyUnknown;
     }
+    if (int digit = KeypadDigit(key); digit >= 0)
+        return eKeyKeypad0 + digit;
     switch (key) {
-    case SDLK_KP_0:
-        return 256;
-    case SDLK_KP_1:
-    case SDLK_KP_2:
-    case SDLK_KP_3:
-    case SDLK_KP_4:
-    case SDLK_KP_5:
-    case SDLK_KP_6:
-    case SDLK_KP_7:
-    case SDLK_KP_8:
-    case SDLK_KP_9:
-        return 257 + (key - SDLK_KP_1);
     case SDLK_KP_PERIOD:
         return 266;
     case SDLK_KP_DIVIDE:
@@ -158,10 +158,8 @@ int UnicodeWithoutText(SDL_Keycode key, int classicModifiers)
     if (key >= 32 && key < 127)
         return key;
     if (classicModifiers & kModNum) {
-        if (key == SDLK_KP_0)
-            return '0';
-        if (key >= SDLK_KP_1 && key <= SDLK_KP_9)
-            return '1' + (key - SDLK_KP_1);
+        if (int digit = KeypadDigit(key); digit >= 0)
+            return '0' + digit;
         if (key == SDLK_KP_PERIOD)
             return '.';
     }
@@ -172,17 +170,9 @@ bool KeyMayProduceText(SDL_Keycode key)
 {
     if (!(key & SDLK_SCANCODE_MASK))
         return key == 0 || (key >= 32 && key != 127);
+    if (KeypadDigit(key) >= 0)
+        return true;
     switch (key) {
-    case SDLK_KP_0:
-    case SDLK_KP_1:
-    case SDLK_KP_2:
-    case SDLK_KP_3:
-    case SDLK_KP_4:
-    case SDLK_KP_5:
-    case SDLK_KP_6:
-    case SDLK_KP_7:
-    case SDLK_KP_8:
-    case SDLK_KP_9:
     case SDLK_KP_PERIOD:
     case SDLK_KP_DIVIDE:
     case SDLK_KP_MULTIPLY:

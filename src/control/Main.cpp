@@ -41,7 +41,7 @@ int main(int argc, char** argv)
     TBlankStartupServices services(window);
     TInputSettings& input = ProgramInputSettings();
     TStartup startup(services, window, input);
-    if (!startup.Init(programPath, windowSize, gameSize, argc, argv)) {
+    if (!startup.Init(programPath, windowSize, gameSize, argc, argv) || !startup.GetGameControl()) {
         LogError("Init failed, could not load game");
         startup.Shutdown();
         return 1;
