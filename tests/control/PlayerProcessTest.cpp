@@ -6,6 +6,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/UserFolders.h"
 #include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -60,9 +61,8 @@ TEST_F(PlayerProcessTest, SecondInstanceOfTheUserExitsAtOnce)
     TInstanceLock running;
     {
         // The lock as the running player holds it.
-        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
         ASSERT_EQ(running.Acquire("Brakmor-" + GetUserName()), TInstanceLock::eAcquired);
-        unsetenv("XDG_RUNTIME_DIR");
     }
     TChildProcess child = Start({"-w"});
     int status = child.Wait();
