@@ -1,26 +1,9 @@
 #include "control/InputTranslator.h"
 
 #include "control/KeyTranslation.h"
+#include "platform/Utf8.h"
 
 namespace {
-
-// The next code point of UTF-8 text; 0xFFFD for a broken sequence.
-uint32_t NextCodePoint(const unsigned char*& p)
-{
-    unsigned char c = *p++;
-    if (c < 0x80)
-        return c;
-    int extra = (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-    if (extra < 0)
-        return 0xFFFD;
-    uint32_t cp = c & (0x3F >> extra);
-    for (int i = 0; i < extra; ++i) {
-        if ((*p & 0xC0) != 0x80)
-            return 0xFFFD;
-        cp = (cp << 6) | (*p++ & 0x3F);
-    }
-    return cp;
-}
 
 // The key handlers take 16-bit Unicode values; characters beyond that have none.
 int Unicode16(uint32_t cp) { return cp <= 0xFFFF ? static_cast<int>(cp) : 0; }
@@ -120,10 +103,11 @@ void TInputTranslator::OnTextInput(const char* text)
         m_DropNextText = false;
         return;
     }
-    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    std::string_view chars(text);
+    size_t pos = 0;
     bool first = true;
-    while (*p) {
-        uint32_t cp = NextCodePoint(p);
+    while (pos < chars.size()) {
+        char32_t cp = Utf8Next(chars, pos);
         if (first && m_WaitingForText.valid) {
             TKeyPress press = m_WaitingForText;
             m_WaitingForText.valid = false;

@@ -6,66 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Utf8.h"
+
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp)
-{
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-bool IsValidUtf8(std::string_view s)
-{
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len;
-        uint32_t cp;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            len = 4;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + len > s.size())
-            return false;
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
 
 // Windows-1252's characters for the bytes 0x80 to 0x9F (0 where it has none).
 const uint16_t kCp1252High[32] = {
@@ -83,32 +26,21 @@ std::string FromCp1252(std::string_view s)
         uint32_t cp = c;
         if (c >= 0x80 && c < 0xA0)
             cp = kCp1252High[c - 0x80] ? kCp1252High[c - 0x80] : c;
-        AppendUtf8(out, cp);
+        Utf8Append(out, cp);
     }
     return out;
 }
 
 std::string FromUtf16(std::string_view s, bool bigEndian)
 {
-    std::string out;
-    auto unit = [&](size_t i) -> uint32_t {
+    std::u16string units;
+    units.reserve(s.size() / 2);
+    for (size_t i = 0; i + 1 < s.size(); i += 2) {
         unsigned char a = static_cast<unsigned char>(s[i]);
         unsigned char b = static_cast<unsigned char>(s[i + 1]);
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u < 0xDC00 && i + 3 < s.size()) {
-            uint32_t low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        AppendUtf8(out, u);
+        units += static_cast<char16_t>(bigEndian ? (a << 8 | b) : (b << 8 | a));
     }
-    return out;
+    return Utf16ToUtf8(units);
 }
 
 std::string FromUtf32(std::string_view s, bool bigEndian)
@@ -120,7 +52,7 @@ std::string FromUtf32(std::string_view s, bool bigEndian)
             b[k] = static_cast<unsigned char>(s[i + k]);
         uint32_t cp = bigEndian ? (b[0] << 24 | b[1] << 16 | b[2] << 8 | b[3])
                                 : (b[3] << 24 | b[2] << 16 | b[1] << 8 | b[0]);
-        AppendUtf8(out, cp);
+        Utf8Append(out, cp);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "platform/FileName.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -44,16 +46,7 @@ bool IsPrivateDirectory(const std::string& path)
 
 } // namespace
 
-std::string GetCurrentFolder()
-{
-    std::vector<char> buffer(PATH_MAX);
-    while (!getcwd(buffer.data(), buffer.size())) {
-        if (errno != ERANGE)
-            return std::string();
-        buffer.resize(buffer.size() * 2);
-    }
-    return WithSlash(buffer.data());
-}
+std::string GetCurrentFolder() { return WithSlash(CurrentFolder()); }
 
 std::string GetExecutableFolder()
 {
