@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <sys/stat.h>
 
+#include "data/File.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
 #include "platform/TextFile.h"
@@ -152,7 +153,10 @@ bool WriteConfigVolumes(const std::string& folder, int musicVolume, int soundVol
     text += Format("MusicVolume = %d\n", musicVolume);
     text += Format("SoundVolume = %d\n", soundVolume);
     text += Format("SpeechVolume = %d\n", speechVolume);
-    if (!WriteFileReplacing(path, text)) {
+    TFile file;
+    if (!file.OpenWriteBeside(TFileName(path)) || file.Write(text.data(), static_cast<int>(text.size())) !=
+                                                      static_cast<int>(text.size()) ||
+        !file.Commit()) {
         LogWarning("Could not write '%s'; the volumes were not saved.", path.c_str());
         return false;
     }

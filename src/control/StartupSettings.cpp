@@ -1,36 +1,12 @@
 #include "control/StartupSettings.h"
 
-#include <climits>
-
+#include "data/FileHelpers.h"
 #include "platform/StringUtil.h"
-
-namespace {
-
-bool ParseDigits(std::string_view text, int& value)
-{
-    if (text.empty())
-        return false;
-    long long v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9')
-            return false;
-        v = v * 10 + (c - '0');
-        if (v > INT_MAX)
-            return false;
-    }
-    value = static_cast<int>(v);
-    return true;
-}
-
-} // namespace
 
 bool ParseSizeValue(std::string_view value, TSize& size)
 {
-    size_t x = value.find('x');
-    if (x == std::string_view::npos)
-        return false;
     TSize parsed;
-    if (!ParseDigits(value.substr(0, x), parsed.width) || !ParseDigits(value.substr(x + 1), parsed.height))
+    if (!ParseResolution(value, parsed.width, parsed.height))
         return false;
     size = parsed;
     return true;

@@ -1,6 +1,5 @@
 #pragma once
-// Reading and writing the user-editable text files (settings): whole-file UTF-8 text in,
-// lines out, and files rewritten so an interrupted write never leaves a broken one.
+// Reading the user-editable text files (settings): whole files in, UTF-8 lines out.
 
 #include <string>
 #include <string_view>
@@ -17,7 +16,3 @@ std::vector<std::string> SplitLines(std::string_view text);
 
 // Reads a whole file. False when it does not exist or cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& bytes);
-
-// Writes the file through a new file beside it that is renamed over it, keeping the
-// old file's permissions. On failure the old file is untouched and false is returned.
-bool WriteFileReplacing(const std::string& path, std::string_view bytes);

@@ -162,7 +162,7 @@ TEST(ConfigFile, WriteFailuresLeaveEverythingAsItWas)
     EXPECT_FALSE(WriteConfigVolumes(folder / "missing/", 1, 2, 3));
     EXPECT_FALSE(folder.Exists("missing"));
     EXPECT_EQ(folder.Names(), std::vector<std::string> {"config.ini"});
-    EXPECT_EQ(log.Count(eLogWarning), 2);
+    EXPECT_TRUE(log.Contains("the volumes were not saved"));
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "platform/TextFile.h"
 #include "support/TempFolder.h"
 
@@ -43,23 +41,15 @@ TEST(TextFile, SplitsLinesAtLfCrLfAndCr)
         EXPECT_EQ(SplitLines(c.text), c.lines) << c.text;
 }
 
-TEST(TextFile, ReplacingWriteKeepsPermissionsAndLeavesNoTemporaryFile)
+TEST(TextFile, ReadsWholeFiles)
 {
     TTempFolder folder;
-    std::string path = folder / "settings.ini";
-    ASSERT_TRUE(WriteFileReplacing(path, "first\n"));
-    EXPECT_EQ(folder.Read("settings.ini"), "first\n");
-    chmod(path.c_str(), 0640);
-    ASSERT_TRUE(WriteFileReplacing(path, "second\n"));
-    EXPECT_EQ(folder.Read("settings.ini"), "second\n");
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
-    EXPECT_EQ(folder.Names(), std::vector<std::string> {"settings.ini"});
-
-    EXPECT_FALSE(WriteFileReplacing(folder / "missing/settings.ini", "x"));
+    folder.Write("a.ini", std::string("x\0y", 3));
     std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(folder / "a.ini", bytes));
+    EXPECT_EQ(bytes, std::string("x\0y", 3));
     EXPECT_FALSE(ReadWholeFile(folder / "missing.ini", bytes));
+    EXPECT_TRUE(bytes.empty());
 }
 
 } // namespace
