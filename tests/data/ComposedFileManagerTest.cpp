@@ -70,7 +70,7 @@ protected:
         return Content(buffer);
     }
 
-    TScratchFolder m_Dir;
+    TTempFolder m_Dir;
     TBytes m_Picture;
     TBytes m_Project;
     TFileName m_PictureName;

@@ -121,7 +121,7 @@ TEST(ComposedEntryName, EachKindHasItsContainerExtension)
 
 TEST(ComposedFile, EveryFlagCombinationIsWrittenAndReadBack)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     std::vector<int> flagsList = {0, 1, 2, 3, 4, 5, 6, 7, 8};
     std::vector<TBytes> data;
     std::vector<TMemoryBuffer> buffers(flagsList.size());
@@ -180,7 +180,7 @@ TEST(ComposedFile, EveryFlagCombinationIsWrittenAndReadBack)
 
 TEST(ComposedFile, KeyRestartsForTheTableAndForEachEntry)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TComposedFile writer;
     writer.Create(-1, eComposedSavegame, true);
     TMemoryBuffer first, second;
@@ -212,7 +212,7 @@ TEST(ComposedFile, KeyRestartsForTheTableAndForEachEntry)
 
 TEST(ComposedFile, EmptyContainerHasAFourteenByteHeader)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TComposedFile writer;
     writer.Create(-1, eComposedMain, true);
     ASSERT_TRUE(writer.Write(dir / "empty.xyz", kPassword));
@@ -234,7 +234,7 @@ TEST(ComposedFile, EmptyContainerHasAFourteenByteHeader)
 
 TEST(ComposedFile, BrokenContainersFailCleanly)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TBytes payload = PatternBytes(64);
     TBytes manyEntries(16 * 100000, 0);
     struct Case {
@@ -280,7 +280,7 @@ TEST(ComposedFile, BrokenContainersFailCleanly)
 
 TEST(ComposedFile, LargestDeclaredCountIsAccepted)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     std::vector<TRecord> records(99999, TRecord{0, 0, 0, 0});
     WriteBytes(dir / "full.qul", RawContainer(records, {}, kPassword));
     TComposedFile container;
@@ -291,7 +291,7 @@ TEST(ComposedFile, LargestDeclaredCountIsAccepted)
 
 TEST(ComposedFile, LoadEntryRefusesMemoryFilesOfFifteenMiB)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     const uint32_t big = 15 * 1024 * 1024;
     WriteBytes(dir / "big.qul", RawContainer({{0, big, big, 0}, {big, 5, 5, 0}}, {}, kPassword));
     std::filesystem::resize_file(dir / "big.qul", 14 + 32 + big + 5);
@@ -307,7 +307,7 @@ TEST(ComposedFile, LoadEntryRefusesMemoryFilesOfFifteenMiB)
 
 TEST(ComposedFile, AddingReusesAndRefuses)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     WriteBytes(dir / "door.png", PatternBytes(40));
     WriteBytes(dir / "tiny.png", PatternBytes(23));
     TComposedFile writer;
@@ -341,7 +341,7 @@ TEST(ComposedFile, AddingReusesAndRefuses)
 
 TEST(ComposedFile, FailedWriteLeavesTheTargetUntouched)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     WriteBytes(dir / "savegame01.dat", {1, 2, 3});
     WriteBytes(dir / "snapshot.png", PatternBytes(100));
     TMemoryBuffer state;
@@ -372,7 +372,7 @@ TEST(ComposedFile, FailedWriteLeavesTheTargetUntouched)
 
 TEST(ComposedFile, ExtractEntryCopiesStoredBytesToAPrivateFile)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TBytes video = PatternBytes(1000);
     WriteBytes(dir / "intro.avi", video);
     TComposedFile writer;
