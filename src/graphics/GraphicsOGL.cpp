@@ -317,7 +317,8 @@ void TGraphicsOGL::EndFrame()
             const float bottom = float(box.y + box.height - 1);
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, m_FramebufferTexture);
-            glBlendFunc(GL_ONE, GL_ONE);
+            // Copied as it is: the game picture's alpha must not let the clear colour through.
+            glDisable(GL_BLEND);
             glColor4ub(255, 255, 255, 255);
             glBegin(GL_QUADS);
             glTexCoord2f(0.0f, v);
@@ -329,7 +330,7 @@ void TGraphicsOGL::EndFrame()
             glTexCoord2f(0.0f, 0.0f);
             glVertex2f(left, bottom);
             glEnd();
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_BLEND);
         } else {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
