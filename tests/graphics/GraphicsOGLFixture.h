@@ -31,6 +31,28 @@ constexpr int kGreen = 0x00FF00;
 constexpr int kBlue = 0xFF0000;
 constexpr int kWhiteColour = 0xFFFFFF;
 
+// A picture whose every pixel differs from its neighbours: (x, y) -> colour.
+inline std::vector<uint8_t> Pattern(int width, int height, int bytesPerPixel)
+{
+    std::vector<uint8_t> pixels(size_t(width) * height * bytesPerPixel);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &pixels[(size_t(y) * width + x) * bytesPerPixel];
+            p[0] = uint8_t(x * 7 + y);
+            p[1] = uint8_t(y * 5 + 3);
+            p[2] = uint8_t(x + y * 11);
+            if (bytesPerPixel == 4)
+                p[3] = 255;
+        }
+    }
+    return pixels;
+}
+inline uint32_t PatternAt(int x, int y)
+{
+    return (uint32_t(uint8_t(x * 7 + y)) << 16) | (uint32_t(uint8_t(y * 5 + 3)) << 8)
+        | uint8_t(x + y * 11);
+}
+
 class GraphicsOGLFixture : public ::testing::Test {
 protected:
     struct Options {
@@ -113,28 +135,6 @@ protected:
         for (int y = 0; y < height; ++y)
             std::copy_n(&raw[size_t(height - 1 - y) * row], row, &image.rgb[size_t(y) * row]);
         return image;
-    }
-
-    // A picture whose every pixel differs from its neighbours: (x, y) -> colour.
-    static std::vector<uint8_t> Pattern(int width, int height, int bytesPerPixel)
-    {
-        std::vector<uint8_t> pixels(size_t(width) * height * bytesPerPixel);
-        for (int y = 0; y < height; ++y) {
-            for (int x = 0; x < width; ++x) {
-                uint8_t* p = &pixels[(size_t(y) * width + x) * bytesPerPixel];
-                p[0] = uint8_t(x * 7 + y);
-                p[1] = uint8_t(y * 5 + 3);
-                p[2] = uint8_t(x + y * 11);
-                if (bytesPerPixel == 4)
-                    p[3] = 255;
-            }
-        }
-        return pixels;
-    }
-    static uint32_t PatternAt(int x, int y)
-    {
-        return (uint32_t(uint8_t(x * 7 + y)) << 16) | (uint32_t(uint8_t(y * 5 + 3)) << 8)
-            | uint8_t(x + y * 11);
     }
 
     static void ExpectNoGLError()
