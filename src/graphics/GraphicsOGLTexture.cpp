@@ -179,11 +179,13 @@ bool TGraphicsOGL::UploadPicture(TTextureSet*& set, const uint8_t* pixels, int w
     TTextureAtlas& atlas = GetAtlas();
     if (!atlas.AllocateTiles(width, height, bytesPerPixel, *set, exactSize))
         return false;
+    bool complete = true;
     for (const TTileRecord& tile : set->tiles) {
         TTexture* record = atlas.GetTexture(tile.textureIndex);
         TGLTexture* texture = record != nullptr ? record->glTexture : nullptr;
         if (texture == nullptr || size_t(texture->width) * texture->height * 4 > size_t(kStagingBufferBytes)) {
             LogError("Texture %d cannot take picture tiles", tile.textureIndex);
+            complete = false;
             continue;
         }
         TStagingBuffer* buffer;
@@ -207,7 +209,7 @@ bool TGraphicsOGL::UploadPicture(TTextureSet*& set, const uint8_t* pixels, int w
         if (wholeTile)
             FlushStagingBuffer(*buffer);
     }
-    return true;
+    return complete;
 }
 
 void TGraphicsOGL::AllocateTextureStorage(int width, int height, int textureName)
