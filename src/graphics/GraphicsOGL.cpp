@@ -369,13 +369,12 @@ void TGraphicsOGL::SetLineStyle(bool stipple, bool smooth, float width, int stip
     glLineStipple(std::clamp(stippleFactor, 1, 256), stipplePattern);
 }
 
-void TGraphicsOGL::FillRect(const TDrawRect& rect, int colour, float alpha)
+void TGraphicsOGL::DrawUntexturedQuad(unsigned int mode, float x0, float y0, float x1, float y1,
+    int colour, float alpha)
 {
     glDisable(GL_TEXTURE_2D);
     SetPrimitiveColour(colour, alpha);
-    const float x0 = float(rect.x), y0 = float(rect.y);
-    const float x1 = float(rect.x + rect.width), y1 = float(rect.y + rect.height);
-    glBegin(GL_QUADS);
+    glBegin(mode);
     glVertex2f(x0, y0);
     glVertex2f(x1, y0);
     glVertex2f(x1, y1);
@@ -384,20 +383,17 @@ void TGraphicsOGL::FillRect(const TDrawRect& rect, int colour, float alpha)
     glEnable(GL_TEXTURE_2D);
 }
 
+void TGraphicsOGL::FillRect(const TDrawRect& rect, int colour, float alpha)
+{
+    DrawUntexturedQuad(GL_QUADS, float(rect.x), float(rect.y), float(rect.x + rect.width),
+        float(rect.y + rect.height), colour, alpha);
+}
+
 void TGraphicsOGL::DrawRect(const TDrawRect& rect, int colour, float alpha)
 {
-    glDisable(GL_TEXTURE_2D);
-    SetPrimitiveColour(colour, alpha);
-    const float x0 = float(rect.x) + 0.5f, y0 = float(rect.y) + 0.5f;
-    const float x1 = float(rect.x + rect.width - 1) + 0.5f;
-    const float y1 = float(rect.y + rect.height - 1) + 0.5f;
-    glBegin(GL_LINE_LOOP);
-    glVertex2f(x0, y0);
-    glVertex2f(x1, y0);
-    glVertex2f(x1, y1);
-    glVertex2f(x0, y1);
-    glEnd();
-    glEnable(GL_TEXTURE_2D);
+    // Through the pixel centres of the outline.
+    DrawUntexturedQuad(GL_LINE_LOOP, float(rect.x) + 0.5f, float(rect.y) + 0.5f,
+        float(rect.x + rect.width - 1) + 0.5f, float(rect.y + rect.height - 1) + 0.5f, colour, alpha);
 }
 
 void TGraphicsOGL::DrawLine(const TDrawPoint& from, const TDrawPoint& to, int colour, float alpha)

@@ -103,6 +103,10 @@ private:
         const uint8_t* pixels, int bytesPerPixel, int rowStride);
     void BindTextureOfTile(const TTileRecord& tile, TTexture*& record);
     void SetPrimitiveColour(int colour, float alpha);
+    void DrawUntexturedQuad(unsigned int mode, float x0, float y0, float x1, float y1, int colour,
+        float alpha);
+    bool SetupParticleTexture(int layoutMode, TGLTexture* texture);
+    void RestoreParticleState(int layoutMode, TGLTexture* texture);
     void DrawLineStrips(const std::vector<TDrawPoint>& points, int colour, float alpha, bool closed);
 
     bool m_Initialised = false; // Init found a GL context

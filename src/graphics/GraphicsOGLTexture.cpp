@@ -332,6 +332,205 @@ bool TGraphicsOGL::DrawParticleSystem(TParticleSystemDrawable& system, int flag)
     return true;
 }
 
+namespace {
+
+// Both colour and alpha of the active texture unit: the function over the sources.
+void SetCombiner(GLenum function, std::initializer_list<GLenum> sources)
+{
+    static constexpr GLenum kRgbSource[] = {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB};
+    static constexpr GLenum kAlphaSource[] = {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA};
+    static constexpr GLenum kRgbOperand[] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
+    static constexpr GLenum kAlphaOperand[] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA, GL_OPERAND2_ALPHA};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GLint(function));
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GLint(function));
+    size_t i = 0;
+    for (GLenum source : sources) {
+        glTexEnvi(GL_TEXTURE_ENV, kRgbSource[i], GLint(source));
+        glTexEnvi(GL_TEXTURE_ENV, kAlphaSource[i], GLint(source));
+        glTexEnvi(GL_TEXTURE_ENV, kRgbOperand[i], GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, kAlphaOperand[i], GL_SRC_ALPHA);
+        ++i;
+    }
+}
+
+void SetSampling(GLint minFilter, GLint magFilter, GLint wrap)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, magFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+}
+
+// Corners in the order top left, top right, bottom right, bottom left: (right, bottom).
+constexpr float kCorners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+
+struct TQuadVertex {
+    uint8_t colour[4];
+    float x, y, z;
+    float u, v;
+};
+static_assert(sizeof(TQuadVertex) == 24);
+
+struct TLineVertex {
+    uint8_t colour[4];
+    float x, y, z;
+};
+static_assert(sizeof(TLineVertex) == 16);
+
+void SetOpaqueColour(uint8_t* out, int colour)
+{
+    out[0] = uint8_t(colour);
+    out[1] = uint8_t(colour >> 8);
+    out[2] = uint8_t(colour >> 16);
+    out[3] = 255;
+}
+
+void DrawParticleLines(const TParticleDrawInfo& info)
+{
+    std::vector<TLineVertex> vertices(size_t(info.liveCount) * 2);
+    for (int i = 0; i < info.liveCount; ++i) {
+        const float* p = info.particles + size_t(i) * info.stride;
+        TLineVertex& from = vertices[size_t(i) * 2];
+        TLineVertex& to = vertices[size_t(i) * 2 + 1];
+        SetOpaqueColour(from.colour, ColourOf(p + 4));
+        SetOpaqueColour(to.colour, ColourOf(p + 4));
+        from.x = p[0], from.y = p[1], from.z = p[2];
+        to.x = p[5], to.y = p[6], to.z = p[7];
+    }
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TLineVertex), &vertices[0].colour);
+    glVertexPointer(3, GL_FLOAT, sizeof(TLineVertex), &vertices[0].x);
+    glDrawArrays(GL_LINES, 0, GLsizei(vertices.size()));
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+}
+
+void DrawParticleQuads(const TParticleDrawInfo& info, bool textured, float aspect, int columns, int rows)
+{
+    const int count = info.liveCount;
+    std::vector<int> order;
+    order.reserve(size_t(count));
+    if (info.blendMode == 0) {
+        // Far to near: the depth order ranks by ascending z. Without one nothing is drawn.
+        if (info.depthOrder != nullptr) {
+            for (int rank = count - 1; rank >= 0; --rank) {
+                if (info.depthOrder[rank] < uint32_t(count))
+                    order.push_back(int(info.depthOrder[rank]));
+            }
+        }
+    } else {
+        for (int i = 0; i < count; ++i)
+            order.push_back(i);
+    }
+    if (order.empty())
+        return;
+    const bool frames = info.layoutMode == eParticleLayoutFrames;
+    std::vector<TQuadVertex> vertices;
+    vertices.reserve(order.size() * 4);
+    for (int index : order) {
+        const float* p = info.particles + size_t(index) * info.stride;
+        const float column = frames ? p[5] : 0.0f;
+        const float row = frames ? p[6] : 0.0f;
+        for (const auto& corner : kCorners) {
+            TQuadVertex v;
+            SetOpaqueColour(v.colour, ColourOf(p + 4));
+            v.x = corner[0] > 0 ? p[0] + p[3] : p[0] - p[3];
+            v.y = corner[1] > 0 ? p[1] - p[3] / aspect : p[1] + p[3] / aspect;
+            v.z = p[2];
+            v.u = (column + corner[0]) / float(columns);
+            v.v = (row + corner[1]) / float(rows);
+            vertices.push_back(v);
+        }
+    }
+    glEnableClientState(GL_COLOR_ARRAY);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TQuadVertex), &vertices[0].colour);
+    glVertexPointer(3, GL_FLOAT, sizeof(TQuadVertex), &vertices[0].x);
+    if (textured) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(TQuadVertex), &vertices[0].u);
+    }
+    glDrawArrays(GL_QUADS, 0, GLsizei(vertices.size()));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+}
+
+void DrawBlendedParticles(const TParticleDrawInfo& info, float aspect, int columns, int rows)
+{
+    for (int i = 0; i < info.liveCount; ++i) {
+        const float* p = info.particles + size_t(i) * info.stride;
+        const int colour = ColourOf(p + 4);
+        const int blend = ColourOf(p + 5);
+        const GLfloat weight[4] = {float(blend & 0xFF) / 255.0f, float((blend >> 8) & 0xFF) / 255.0f,
+            float((blend >> 16) & 0xFF) / 255.0f, float((blend >> 24) & 0xFF) / 255.0f};
+        glActiveTexture(GL_TEXTURE0);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, weight);
+        glColor4ub(uint8_t(colour), uint8_t(colour >> 8), uint8_t(colour >> 16), 255);
+        glBegin(GL_QUADS);
+        for (const auto& corner : kCorners) {
+            // Unit 0 shows the next frame (floats 8, 9), unit 1 the current one (6, 7).
+            glMultiTexCoord2f(GL_TEXTURE0, (p[8] + corner[0]) / columns, (p[9] + corner[1]) / rows);
+            glMultiTexCoord2f(GL_TEXTURE1, (p[6] + corner[0]) / columns, (p[7] + corner[1]) / rows);
+            glVertex3f(corner[0] > 0 ? p[0] + p[3] : p[0] - p[3],
+                corner[1] > 0 ? p[1] - p[3] / aspect : p[1] + p[3] / aspect, p[2]);
+        }
+        glEnd();
+    }
+}
+
+} // namespace
+
+bool TGraphicsOGL::SetupParticleTexture(int layoutMode, TGLTexture* texture)
+{
+    if (layoutMode == eParticleLayoutBlend && (texture == nullptr || !m_HasMultitexture))
+        return false;
+    if (texture == nullptr) {
+        glDisable(GL_TEXTURE_2D);
+        return true;
+    }
+    FlushTextureIfDirty(texture);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture->name);
+    glEnable(GL_TEXTURE_2D);
+    if (layoutMode == eParticleLayoutBlend) {
+        // Unit 0 blends the next frame (unit 0) and the current one (unit 1) by the
+        // constant colour; unit 1 then tints the blend with the particle colour.
+        SetCombiner(GL_INTERPOLATE, {GL_TEXTURE0, GL_TEXTURE1, GL_CONSTANT});
+        glActiveTexture(GL_TEXTURE1);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, texture->name);
+        SetSampling(GL_LINEAR, GL_LINEAR, GL_REPEAT);
+        SetCombiner(GL_MODULATE, {GL_PREVIOUS, GL_PRIMARY_COLOR});
+        glActiveTexture(GL_TEXTURE0);
+    }
+    return true;
+}
+
+void TGraphicsOGL::RestoreParticleState(int layoutMode, TGLTexture* texture)
+{
+    SetProjection2D(m_RenderWidth, m_RenderHeight);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (m_HasMultitexture) {
+        glActiveTexture(GL_TEXTURE1);
+        glDisable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        glActiveTexture(GL_TEXTURE0);
+    }
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (layoutMode == eParticleLayoutBlend && texture != nullptr) {
+        // The frame blend changed the shared atlas texture's sampling; give it back.
+        glBindTexture(GL_TEXTURE_2D, texture->name);
+        SetSampling(m_MinNearest ? GL_NEAREST : GL_LINEAR, m_MagNearest ? GL_NEAREST : GL_LINEAR,
+            GL_CLAMP_TO_EDGE);
+    }
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
 bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitterDrawable& emitter, TTextureSet* set, int flag)
 {
     const TParticleDrawInfo info = emitter.GetParticleDrawInfo();
@@ -356,205 +555,30 @@ bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitterDrawable& emitter, TTextu
         const TTexture* record = GetAtlas().GetTexture(set->tiles.front().textureIndex);
         texture = record != nullptr ? record->glTexture : nullptr;
     }
-    bool ok = true;
-    if (mode == eParticleLayoutBlend && (texture == nullptr || !m_HasMultitexture))
-        ok = false;
-    if (ok && texture != nullptr) {
-        FlushTextureIfDirty(texture);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture->name);
-        glEnable(GL_TEXTURE_2D);
-        if (mode == eParticleLayoutBlend) {
-            // Unit 0 blends the next frame (unit 0) and the current one (unit 1) by the
-            // constant colour; unit 1 then tints the blend with the particle colour.
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_INTERPOLATE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_INTERPOLATE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE0);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE1);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC2_RGB, GL_CONSTANT);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE0);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_TEXTURE1);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC2_ALPHA, GL_CONSTANT);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_ALPHA, GL_SRC_ALPHA);
-            glActiveTexture(GL_TEXTURE1);
-            glEnable(GL_TEXTURE_2D);
-            glBindTexture(GL_TEXTURE_2D, texture->name);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PREVIOUS);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PREVIOUS);
-            glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_ALPHA, GL_PRIMARY_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-            glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-            glActiveTexture(GL_TEXTURE0);
-        }
-    } else if (ok) {
-        glDisable(GL_TEXTURE_2D);
-    }
-
-    if (ok) {
-        if (info.blendMode == 1)
-            glBlendFunc(GL_ONE, GL_ONE);
-        else if (info.blendMode == 2)
-            glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
-        else
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-        float aspect = info.frameAspect > 0.0f ? info.frameAspect : 1.0f;
-        if (texture != nullptr) {
-            aspect = (float(texture->width) / float(columns)) / (float(texture->height) / float(rows));
-            emitter.SetFrameAspect(aspect);
-        }
-        const int count = info.liveCount;
-        const float* particles = info.particles;
-        const int stride = info.stride;
-
-        if (mode == eParticleLayoutLines) {
-            struct TLineVertex {
-                uint8_t colour[4];
-                float x, y, z;
-            };
-            std::vector<TLineVertex> vertices(size_t(count) * 2);
-            for (int i = 0; i < count; ++i) {
-                const float* p = particles + size_t(i) * stride;
-                const int c = ColourOf(p + 4);
-                const uint8_t rgba[4] = {uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 255};
-                TLineVertex& a = vertices[size_t(i) * 2];
-                TLineVertex& b = vertices[size_t(i) * 2 + 1];
-                std::memcpy(a.colour, rgba, 4);
-                std::memcpy(b.colour, rgba, 4);
-                a.x = p[0], a.y = p[1], a.z = p[2];
-                b.x = p[5], b.y = p[6], b.z = p[7];
-            }
-            glEnableClientState(GL_COLOR_ARRAY);
-            glEnableClientState(GL_VERTEX_ARRAY);
-            glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TLineVertex), &vertices[0].colour);
-            glVertexPointer(3, GL_FLOAT, sizeof(TLineVertex), &vertices[0].x);
-            glDrawArrays(GL_LINES, 0, GLsizei(vertices.size()));
-            glDisableClientState(GL_VERTEX_ARRAY);
-            glDisableClientState(GL_COLOR_ARRAY);
-        } else if (mode == eParticleLayoutBlend) {
-            for (int i = 0; i < count; ++i) {
-                const float* p = particles + size_t(i) * stride;
-                const int c = ColourOf(p + 4);
-                const int blend = ColourOf(p + 5);
-                const GLfloat weight[4] = {float(blend & 0xFF) / 255.0f, float((blend >> 8) & 0xFF) / 255.0f,
-                    float((blend >> 16) & 0xFF) / 255.0f, float((blend >> 24) & 0xFF) / 255.0f};
-                glActiveTexture(GL_TEXTURE0);
-                glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, weight);
-                const float size = p[3];
-                const float x0 = p[0] - size, x1 = p[0] + size;
-                const float yTop = p[1] + size / aspect, yBottom = p[1] - size / aspect;
-                const float nextColumn = p[8], nextRow = p[9], column = p[6], row = p[7];
-                glColor4ub(uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), 255);
-                glBegin(GL_QUADS);
-                const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-                for (const auto& corner : corners) {
-                    glMultiTexCoord2f(GL_TEXTURE0, (nextColumn + corner[0]) / columns,
-                        (nextRow + corner[1]) / rows);
-                    glMultiTexCoord2f(GL_TEXTURE1, (column + corner[0]) / columns, (row + corner[1]) / rows);
-                    glVertex3f(corner[0] > 0 ? x1 : x0, corner[1] > 0 ? yBottom : yTop, p[2]);
-                }
-                glEnd();
-            }
-        } else {
-            struct TQuadVertex {
-                uint8_t colour[4];
-                float x, y, z;
-                float u, v;
-            };
-            static_assert(sizeof(TQuadVertex) == 24);
-            std::vector<int> order;
-            order.reserve(size_t(count));
-            if (info.blendMode == 0) {
-                // Far to near: the depth order ranks by ascending z.
-                if (info.depthOrder != nullptr) {
-                    for (int rank = count - 1; rank >= 0; --rank) {
-                        const uint32_t index = info.depthOrder[rank];
-                        if (index < uint32_t(count))
-                            order.push_back(int(index));
-                    }
-                }
-            } else {
-                for (int i = 0; i < count; ++i)
-                    order.push_back(i);
-            }
-            std::vector<TQuadVertex> vertices;
-            vertices.reserve(order.size() * 4);
-            for (int index : order) {
-                const float* p = particles + size_t(index) * stride;
-                const int c = ColourOf(p + 4);
-                const float column = mode == eParticleLayoutFrames ? p[5] : 0.0f;
-                const float row = mode == eParticleLayoutFrames ? p[6] : 0.0f;
-                const float size = p[3];
-                const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-                for (const auto& corner : corners) {
-                    TQuadVertex v;
-                    v.colour[0] = uint8_t(c);
-                    v.colour[1] = uint8_t(c >> 8);
-                    v.colour[2] = uint8_t(c >> 16);
-                    v.colour[3] = 255;
-                    v.x = corner[0] > 0 ? p[0] + size : p[0] - size;
-                    v.y = corner[1] > 0 ? p[1] - size / aspect : p[1] + size / aspect;
-                    v.z = p[2];
-                    v.u = (column + corner[0]) / float(columns);
-                    v.v = (row + corner[1]) / float(rows);
-                    vertices.push_back(v);
-                }
-            }
-            if (!vertices.empty()) {
-                glEnableClientState(GL_COLOR_ARRAY);
-                glEnableClientState(GL_VERTEX_ARRAY);
-                glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(TQuadVertex), &vertices[0].colour);
-                glVertexPointer(3, GL_FLOAT, sizeof(TQuadVertex), &vertices[0].x);
-                if (texture != nullptr) {
-                    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-                    glTexCoordPointer(2, GL_FLOAT, sizeof(TQuadVertex), &vertices[0].u);
-                }
-                glDrawArrays(GL_QUADS, 0, GLsizei(vertices.size()));
-                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-                glDisableClientState(GL_VERTEX_ARRAY);
-                glDisableClientState(GL_COLOR_ARRAY);
-            }
-        }
-    }
-
-    // Back to the 2-D state.
-    SetProjection2D(m_RenderWidth, m_RenderHeight);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    if (m_HasMultitexture) {
-        glActiveTexture(GL_TEXTURE1);
-        glDisable(GL_TEXTURE_2D);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        glActiveTexture(GL_TEXTURE0);
-    }
-    glEnable(GL_TEXTURE_2D);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (mode == eParticleLayoutBlend && texture != nullptr) {
-        // The frame blend changed the shared atlas texture's sampling; give it back.
-        glBindTexture(GL_TEXTURE_2D, texture->name);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, m_MinNearest ? GL_NEAREST : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, m_MagNearest ? GL_NEAREST : GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-    if (!ok)
+    if (!SetupParticleTexture(mode, texture)) {
+        RestoreParticleState(mode, nullptr);
         LogError("Particle emitter cannot be drawn: the frame blend needs a picture and multitexturing");
-    return ok;
+        return false;
+    }
+    if (info.blendMode == 1)
+        glBlendFunc(GL_ONE, GL_ONE);
+    else if (info.blendMode == 2)
+        glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ONE);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    float aspect = info.frameAspect > 0.0f ? info.frameAspect : 1.0f;
+    if (texture != nullptr) {
+        aspect = (float(texture->width) / float(columns)) / (float(texture->height) / float(rows));
+        emitter.SetFrameAspect(aspect);
+    }
+    if (mode == eParticleLayoutLines)
+        DrawParticleLines(info);
+    else if (mode == eParticleLayoutBlend)
+        DrawBlendedParticles(info, aspect, columns, rows);
+    else
+        DrawParticleQuads(info, texture != nullptr, aspect, columns, rows);
+
+    RestoreParticleState(mode, texture);
+    return true;
 }

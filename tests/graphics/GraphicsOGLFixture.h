@@ -11,6 +11,7 @@
 
 #include "GlTestContext.h"
 #include "graphics/GraphicsOGL.h"
+#include "platform/Log.h"
 
 struct TestImage {
     int width = 0;
@@ -96,6 +97,16 @@ protected:
             return false;
         }
         return true;
+    }
+
+    // Opens with message-level log lines (the set-up's messages) written.
+    bool OpenLoggingMessages(const Options& options)
+    {
+        const int level = GetLogLevel();
+        SetLogLevel(eLogInfo);
+        const bool opened = Open(options);
+        SetLogLevel(level);
+        return opened;
     }
 
     bool Open(int width, int height)

@@ -47,7 +47,6 @@ TEST_F(GraphicsOGLTest, EachRenderTargetModeInitialisesAndDraws)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TLogCapture log;
-        SetLogLevel(eLogInfo);
         Options options;
         options.surfaceWidth = c.surfaceWidth;
         options.surfaceHeight = c.surfaceHeight;
@@ -55,9 +54,7 @@ TEST_F(GraphicsOGLTest, EachRenderTargetModeInitialisesAndDraws)
         options.renderHeight = 64;
         options.useTexture = c.useTexture;
         options.limits = c.limits;
-        const bool opened = Open(options);
-        SetLogLevel(eLogWarning);
-        if (!opened)
+        if (!OpenLoggingMessages(options))
             return;
         EXPECT_TRUE(log.Contains("Initializing graphics interface. Surface size: "));
         EXPECT_EQ(graphics->IsUsingFramebuffer(), c.framebuffer);
@@ -65,10 +62,11 @@ TEST_F(GraphicsOGLTest, EachRenderTargetModeInitialisesAndDraws)
         EXPECT_EQ(viewport.y, c.viewport.y);
         EXPECT_EQ(viewport.width, c.viewport.width);
         EXPECT_EQ(viewport.height, c.viewport.height);
-        if (c.message != nullptr)
+        if (c.message != nullptr) {
             EXPECT_TRUE(log.Contains(c.message));
-        else
+        } else {
             EXPECT_FALSE(log.Contains("Framebuffer"));
+        }
 
         graphics->SetClearColour(kBlue);
         graphics->BeginFrame();
@@ -91,8 +89,9 @@ TEST_F(GraphicsOGLTest, EachRenderTargetModeInitialisesAndDraws)
         EXPECT_EQ(window.At(box.x + 2, box.y + 2), 0xFF0000u);
         EXPECT_EQ(window.At(box.x + box.width - 4, box.y + box.height - 4), 0x00FF00u);
         EXPECT_EQ(window.At(box.x + box.width / 2, box.y + box.height / 2), 0x0000FFu);
-        if (box.x > 0)
+        if (box.x > 0) {
             EXPECT_EQ(window.At(box.x - 1, box.y + 2), 0x0000FFu);
+        }
         graphics.reset();
         context.Close();
     }

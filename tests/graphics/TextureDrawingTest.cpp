@@ -163,10 +163,7 @@ TEST_F(TextureDrawingTest, Dxt5UploadsDrawWithinTolerance)
         options.compression = true;
         options.quality = quality;
         TLogCapture log;
-        SetLogLevel(eLogInfo);
-        const bool opened = Open(options);
-        SetLogLevel(eLogWarning);
-        if (!opened)
+        if (!OpenLoggingMessages(options))
             return;
         ASSERT_EQ(graphics->GetCompressionMode(), eCompressionDxt5);
         EXPECT_TRUE(log.Contains("Texture compression enabled"));
@@ -225,10 +222,7 @@ TEST_F(TextureDrawingTest, WithoutS3tcTheDriverCompresses)
     options.compression = true;
     options.limits.noS3tc = true;
     TLogCapture log;
-    SetLogLevel(eLogInfo);
-    const bool opened = Open(options);
-    SetLogLevel(eLogWarning);
-    if (!opened)
+    if (!OpenLoggingMessages(options))
         return;
     EXPECT_EQ(graphics->GetCompressionMode(), eCompressionDriver);
     EXPECT_TRUE(log.Contains("Texture compression enabled. Warning fallback to RGB/RGBA compression"));
@@ -456,6 +450,26 @@ class ParticleDrawingTest : public GraphicsOGLFixture {
 protected:
     // 100 x 100 render size: a particle at z = 0 moves 25 pixels per unit, y upwards.
     void SetUp() override { ASSERT_TRUE(Open(100, 100)); }
+
+    // A picture of a 2 x 1 frame grid, each frame 32 x 32: red left, blue right.
+    TTextureSet* UploadTwoFrames()
+    {
+        std::vector<uint8_t> frames(64 * 32 * 4, 255);
+        for (int y = 0; y < 32; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                uint8_t* p = &frames[(size_t(y) * 64 + x) * 4];
+                p[0] = x < 32 ? 255 : 0;
+                p[1] = 0;
+                p[2] = x < 32 ? 0 : 255;
+            }
+        }
+        TTextureSet* set = nullptr;
+        if (!graphics->UploadPicture(set, frames.data(), 64, 32, 4, 256, true)) {
+            graphics->FreeTextureSet(set);
+            return nullptr;
+        }
+        return set;
+    }
 };
 
 TEST_F(ParticleDrawingTest, QuadsLandWhereTheProjectionPutsThem)
@@ -501,17 +515,8 @@ TEST_F(ParticleDrawingTest, DepthOrderedQuadsNeedTheOrder)
 
 TEST_F(ParticleDrawingTest, LinesAndTexturedFrames)
 {
-    // A 2 x 1 frame grid: red left frame, blue right frame.
-    std::vector<uint8_t> frames(64 * 32 * 4, 255);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint8_t* p = &frames[(size_t(y) * 64 + x) * 4];
-            p[0] = x < 32 ? 255 : 0;
-            p[1] = 0;
-            p[2] = x < 32 ? 0 : 255;
-        }
-    TTextureSet* set = nullptr;
-    ASSERT_TRUE(graphics->UploadPicture(set, frames.data(), 64, 32, 4, 256, true));
+    TTextureSet* set = UploadTwoFrames();
+    ASSERT_NE(set, nullptr);
 
     FakeEmitter lines;
     lines.info.layoutMode = eParticleLayoutLines;
@@ -543,16 +548,8 @@ TEST_F(ParticleDrawingTest, LinesAndTexturedFrames)
 
 TEST_F(ParticleDrawingTest, BlendedFramesMixByTheWeight)
 {
-    std::vector<uint8_t> frames(64 * 32 * 4, 255);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 64; ++x) {
-            uint8_t* p = &frames[(size_t(y) * 64 + x) * 4];
-            p[0] = x < 32 ? 255 : 0;
-            p[1] = 0;
-            p[2] = x < 32 ? 0 : 255;
-        }
-    TTextureSet* set = nullptr;
-    ASSERT_TRUE(graphics->UploadPicture(set, frames.data(), 64, 32, 4, 256, true));
+    TTextureSet* set = UploadTwoFrames();
+    ASSERT_NE(set, nullptr);
     FakeEmitter emitter;
     emitter.info.layoutMode = eParticleLayoutBlend;
     emitter.info.stride = 10;
