@@ -30,7 +30,7 @@ struct SpriteScene {
         if (!context.Open(kRenderWidth, kRenderHeight))
             return false;
         graphics = std::make_unique<TGraphicsOGL>(nullptr, false, false, 1, 64, 1, 64);
-        TDrawRect viewport;
+        TRect viewport;
         if (!graphics->Init(kRenderWidth, kRenderHeight, kRenderWidth, kRenderHeight, viewport))
             return false;
         std::vector<uint8_t> pixels(kSpriteSize * kSpriteSize * 4);

@@ -206,7 +206,7 @@ void TGraphicsInterface::DumpTextureStatistics(std::vector<std::string>& lines) 
     four.Append(lines);
 }
 
-bool TGraphicsInterface::DrawTextureInfo(int index, TDrawPoint& position, int frameColour,
+bool TGraphicsInterface::DrawTextureInfo(int index, TPoint& position, int frameColour,
     float frameAlpha, std::string& text)
 {
     const TTexture* texture = m_Atlas.GetTexture(index);
@@ -266,8 +266,8 @@ void TGraphicsInterface::DrawTransition(int kind, int durationMs, TTextureSet* o
 {
     const int W = m_RenderWidth;
     const int H = m_RenderHeight;
-    const TDrawRect full{0, 0, W, H};
-    const TDrawRect source = m_UseFramebuffer ? full : TDrawRect{0, 0, m_Viewport.width, m_Viewport.height};
+    const TRect full{0, 0, W, H};
+    const TRect source = m_UseFramebuffer ? full : TRect{0, 0, m_Viewport.width, m_Viewport.height};
     auto emptyFrame = [this] {
         BeginFrame();
         EndFrame();

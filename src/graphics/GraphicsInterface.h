@@ -80,10 +80,10 @@ public:
     // Hosted use: swap through the host's function; the client size is the render size.
     virtual void SetDeviceContext(TSwapFunction swap, int clientWidth, int clientHeight) = 0;
     virtual bool Init(int surfaceWidth, int surfaceHeight, int renderWidth, int renderHeight,
-        TDrawRect& viewport) = 0;
+        TRect& viewport) = 0;
     virtual void SetClearColour(int colour) = 0;
     virtual bool SetupRenderTarget(int surfaceWidth, int surfaceHeight, int renderWidth,
-        int renderHeight, TDrawRect& viewport) = 0;
+        int renderHeight, TRect& viewport) = 0;
     virtual void BeginFrame() = 0;
     virtual void EndFrame() = 0;
     // Creates a new set (written to set even on failure). Without pixels only reserves one
@@ -96,8 +96,8 @@ public:
     virtual bool DeleteTextureSet(TTextureSet*& set) = 0;
     virtual bool DrawParticleSystem(TParticleSystemDrawable& system, int flag) = 0;
     virtual bool DrawParticleEmitter(TParticleEmitterDrawable& emitter, TTextureSet* set, int flag) = 0;
-    virtual void DrawTextureSet(const TTextureSet* set, const TDrawRect& source,
-        const TDrawRect& destination, float alpha, int colour) = 0;
+    virtual void DrawTextureSet(const TTextureSet* set, const TRect& source,
+        const TRect& destination, float alpha, int colour) = 0;
     bool CreateTexture(int width, int height, int bytesPerTexel, TTexture& texture) override = 0;
     void DeleteTexture(TGLTexture*& texture) override = 0;
     // GL name of the texture of the set's first tile; -1 without tiles.
@@ -107,11 +107,11 @@ public:
     virtual bool CaptureScreenTexture(TTextureSet*& set) = 0;
     virtual void SetLineStyle(bool stipple, bool smooth, float width, int stippleFactor,
         uint16_t stipplePattern) = 0;
-    virtual void FillRect(const TDrawRect& rect, int colour, float alpha) = 0;
-    virtual void DrawRect(const TDrawRect& rect, int colour, float alpha) = 0;
-    virtual void DrawLine(const TDrawPoint& from, const TDrawPoint& to, int colour, float alpha) = 0;
-    virtual void DrawPolyline(const std::vector<TDrawPoint>& points, int colour, float alpha) = 0;
-    virtual void DrawPolygon(const std::vector<TDrawPoint>& points, int colour, float alpha) = 0;
+    virtual void FillRect(const TRect& rect, int colour, float alpha) = 0;
+    virtual void DrawRect(const TRect& rect, int colour, float alpha) = 0;
+    virtual void DrawLine(const TPoint& from, const TPoint& to, int colour, float alpha) = 0;
+    virtual void DrawPolyline(const std::vector<TPoint>& points, int colour, float alpha) = 0;
+    virtual void DrawPolygon(const std::vector<TPoint>& points, int colour, float alpha) = 0;
     virtual void CaptureScreen(bool keep) = 0;
     virtual bool CaptureScreenTo(TScreenImage& image) = 0;
     virtual const TScreenImage& GetScreenshot() = 0;
@@ -151,7 +151,7 @@ public:
     int GetRenderHeight() const { return m_RenderHeight; }
     int GetSurfaceWidth() const { return m_SurfaceWidth; }
     int GetSurfaceHeight() const { return m_SurfaceHeight; }
-    TDrawRect GetViewport() const { return m_Viewport; }
+    TRect GetViewport() const { return m_Viewport; }
     bool IsUsingFramebuffer() const { return m_UseFramebuffer; }
     int GetCompressionMode() const { return m_CompressionMode; }
 
@@ -160,7 +160,7 @@ public:
     void PreallocateTextures(int count3, int count4);
     void DumpTextureStatistics(std::vector<std::string>& lines) const;
     // Debug view of one atlas texture at position (moved down by its height).
-    bool DrawTextureInfo(int index, TDrawPoint& position, int frameColour, float frameAlpha,
+    bool DrawTextureInfo(int index, TPoint& position, int frameColour, float frameAlpha,
         std::string& text);
 
     // Runs a scene-change transition in its own loop; owns and frees both sets.
@@ -179,7 +179,7 @@ protected:
     int m_CompressionQuality = eCompressionMedium;
     int m_RenderWidth = 0;
     int m_RenderHeight = 0;
-    TDrawRect m_Viewport;
+    TRect m_Viewport;
     int m_SurfaceWidth = 0;
     int m_SurfaceHeight = 0;
     bool m_UseFramebuffer = false;

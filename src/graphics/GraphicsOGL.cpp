@@ -75,7 +75,7 @@ void TGraphicsOGL::SetDeviceContext(TSwapFunction swap, int clientWidth, int cli
 }
 
 bool TGraphicsOGL::Init(int surfaceWidth, int surfaceHeight, int renderWidth, int renderHeight,
-    TDrawRect& viewport)
+    TRect& viewport)
 {
     const int version = epoxy_gl_version();
     if (version == 0) {
@@ -172,7 +172,7 @@ void TGraphicsOGL::ReleaseReadBuffers()
 }
 
 bool TGraphicsOGL::SetupRenderTarget(int surfaceWidth, int surfaceHeight, int renderWidth,
-    int renderHeight, TDrawRect& viewport)
+    int renderHeight, TRect& viewport)
 {
     if (surfaceWidth <= 0 || surfaceHeight <= 0 || renderWidth <= 0 || renderHeight <= 0) {
         LogError("Invalid render target: surface size %dx%d, render size %dx%d", surfaceWidth,
@@ -182,7 +182,7 @@ bool TGraphicsOGL::SetupRenderTarget(int surfaceWidth, int surfaceHeight, int re
     const int Ws = surfaceWidth, Hs = surfaceHeight, Wr = renderWidth, Hr = renderHeight;
 
     // Letterbox: the largest centred rectangle of the render aspect.
-    TDrawRect box;
+    TRect box;
     if (double(Hr) / Wr > double(Hs) / Ws) {
         box.height = Hs;
         box.width = int(double(Wr) * Hs / Hr);
@@ -303,7 +303,7 @@ void TGraphicsOGL::EndFrame()
 {
     m_InFrame = false;
     if (m_UseFramebuffer) {
-        const TDrawRect& box = m_Viewport;
+        const TRect& box = m_Viewport;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glViewport(0, 0, m_SurfaceWidth, m_SurfaceHeight);
@@ -383,20 +383,20 @@ void TGraphicsOGL::DrawUntexturedQuad(unsigned int mode, float x0, float y0, flo
     glEnable(GL_TEXTURE_2D);
 }
 
-void TGraphicsOGL::FillRect(const TDrawRect& rect, int colour, float alpha)
+void TGraphicsOGL::FillRect(const TRect& rect, int colour, float alpha)
 {
     DrawUntexturedQuad(GL_QUADS, float(rect.x), float(rect.y), float(rect.x + rect.width),
         float(rect.y + rect.height), colour, alpha);
 }
 
-void TGraphicsOGL::DrawRect(const TDrawRect& rect, int colour, float alpha)
+void TGraphicsOGL::DrawRect(const TRect& rect, int colour, float alpha)
 {
     // Through the pixel centres of the outline.
     DrawUntexturedQuad(GL_LINE_LOOP, float(rect.x) + 0.5f, float(rect.y) + 0.5f,
         float(rect.x + rect.width - 1) + 0.5f, float(rect.y + rect.height - 1) + 0.5f, colour, alpha);
 }
 
-void TGraphicsOGL::DrawLine(const TDrawPoint& from, const TDrawPoint& to, int colour, float alpha)
+void TGraphicsOGL::DrawLine(const TPoint& from, const TPoint& to, int colour, float alpha)
 {
     glDisable(GL_TEXTURE_2D);
     SetPrimitiveColour(colour, alpha);
@@ -407,14 +407,14 @@ void TGraphicsOGL::DrawLine(const TDrawPoint& from, const TDrawPoint& to, int co
     glEnable(GL_TEXTURE_2D);
 }
 
-void TGraphicsOGL::DrawLineStrips(const std::vector<TDrawPoint>& points, int colour, float alpha,
+void TGraphicsOGL::DrawLineStrips(const std::vector<TPoint>& points, int colour, float alpha,
     bool closed)
 {
     glDisable(GL_TEXTURE_2D);
     SetPrimitiveColour(colour, alpha);
     const GLenum mode = closed ? GL_LINE_LOOP : GL_LINE_STRIP;
     bool open = false;
-    for (const TDrawPoint& point : points) {
+    for (const TPoint& point : points) {
         if (point.x == kPolylineBreak && point.y == kPolylineBreak) {
             if (open)
                 glEnd();
@@ -432,12 +432,12 @@ void TGraphicsOGL::DrawLineStrips(const std::vector<TDrawPoint>& points, int col
     glEnable(GL_TEXTURE_2D);
 }
 
-void TGraphicsOGL::DrawPolyline(const std::vector<TDrawPoint>& points, int colour, float alpha)
+void TGraphicsOGL::DrawPolyline(const std::vector<TPoint>& points, int colour, float alpha)
 {
     DrawLineStrips(points, colour, alpha, false);
 }
 
-void TGraphicsOGL::DrawPolygon(const std::vector<TDrawPoint>& points, int colour, float alpha)
+void TGraphicsOGL::DrawPolygon(const std::vector<TPoint>& points, int colour, float alpha)
 {
     DrawLineStrips(points, colour, alpha, true);
 }
@@ -476,7 +476,7 @@ bool TGraphicsOGL::ReadScreen(int& width, int& height)
         width = Wr;
         height = Hr;
     } else {
-        const TDrawRect& box = m_Viewport;
+        const TRect& box = m_Viewport;
         if (m_CaptureBlock.GetSize() < size_t(box.width) * 3 * box.height)
             return false;
         glReadPixels(box.x, box.y, box.width, box.height, GL_RGB, GL_UNSIGNED_BYTE, capture);

@@ -47,10 +47,10 @@ public:
     bool CreateCanvas(void* parentWindow) override;
     void SetDeviceContext(TSwapFunction swap, int clientWidth, int clientHeight) override;
     bool Init(int surfaceWidth, int surfaceHeight, int renderWidth, int renderHeight,
-        TDrawRect& viewport) override;
+        TRect& viewport) override;
     void SetClearColour(int colour) override;
     bool SetupRenderTarget(int surfaceWidth, int surfaceHeight, int renderWidth, int renderHeight,
-        TDrawRect& viewport) override;
+        TRect& viewport) override;
     void BeginFrame() override;
     void EndFrame() override;
     bool UploadPicture(TTextureSet*& set, const uint8_t* pixels, int width, int height,
@@ -59,8 +59,8 @@ public:
     bool DeleteTextureSet(TTextureSet*& set) override;
     bool DrawParticleSystem(TParticleSystemDrawable& system, int flag) override;
     bool DrawParticleEmitter(TParticleEmitterDrawable& emitter, TTextureSet* set, int flag) override;
-    void DrawTextureSet(const TTextureSet* set, const TDrawRect& source,
-        const TDrawRect& destination, float alpha, int colour) override;
+    void DrawTextureSet(const TTextureSet* set, const TRect& source,
+        const TRect& destination, float alpha, int colour) override;
     bool CreateTexture(int width, int height, int bytesPerTexel, TTexture& texture) override;
     void DeleteTexture(TGLTexture*& texture) override;
     int GetSetTexture(const TTextureSet* set) override;
@@ -69,11 +69,11 @@ public:
     bool CaptureScreenTexture(TTextureSet*& set) override;
     void SetLineStyle(bool stipple, bool smooth, float width, int stippleFactor,
         uint16_t stipplePattern) override;
-    void FillRect(const TDrawRect& rect, int colour, float alpha) override;
-    void DrawRect(const TDrawRect& rect, int colour, float alpha) override;
-    void DrawLine(const TDrawPoint& from, const TDrawPoint& to, int colour, float alpha) override;
-    void DrawPolyline(const std::vector<TDrawPoint>& points, int colour, float alpha) override;
-    void DrawPolygon(const std::vector<TDrawPoint>& points, int colour, float alpha) override;
+    void FillRect(const TRect& rect, int colour, float alpha) override;
+    void DrawRect(const TRect& rect, int colour, float alpha) override;
+    void DrawLine(const TPoint& from, const TPoint& to, int colour, float alpha) override;
+    void DrawPolyline(const std::vector<TPoint>& points, int colour, float alpha) override;
+    void DrawPolygon(const std::vector<TPoint>& points, int colour, float alpha) override;
     void CaptureScreen(bool keep) override;
     bool CaptureScreenTo(TScreenImage& image) override;
     const TScreenImage& GetScreenshot() override { return m_Screenshot; }
@@ -107,7 +107,7 @@ private:
         float alpha);
     bool SetupParticleTexture(int layoutMode, TGLTexture* texture);
     void RestoreParticleState(int layoutMode, TGLTexture* texture);
-    void DrawLineStrips(const std::vector<TDrawPoint>& points, int colour, float alpha, bool closed);
+    void DrawLineStrips(const std::vector<TPoint>& points, int colour, float alpha, bool closed);
 
     bool m_Initialised = false; // Init found a GL context
     bool m_GLAvailable = false; // GL calls may be made (false once the context is gone)

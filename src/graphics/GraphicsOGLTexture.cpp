@@ -254,15 +254,15 @@ bool TGraphicsOGL::DeleteTextureSet(TTextureSet*& set)
     return true;
 }
 
-void TGraphicsOGL::DrawTextureSet(const TTextureSet* set, const TDrawRect& source,
-    const TDrawRect& destination, float alpha, int colour)
+void TGraphicsOGL::DrawTextureSet(const TTextureSet* set, const TRect& source,
+    const TRect& destination, float alpha, int colour)
 {
     SetPrimitiveColour(colour, alpha);
     if (set == nullptr || set->tiles.empty() || source.width <= 0 || source.height <= 0)
         return;
     glEnable(GL_TEXTURE_2D);
-    const TDrawRect& S = source;
-    const TDrawRect& D = destination;
+    const TRect& S = source;
+    const TRect& D = destination;
     for (const TTileRecord& tile : set->tiles) {
         const int ix0 = std::max(tile.sourceLeft, S.x);
         const int iy0 = std::max(tile.sourceTop, S.y);

@@ -45,7 +45,7 @@ TEST(GraphicsInterfaceTest, TextureStatisticsCountUsedAndUnusedTextures)
     EXPECT_EQ(lines, want);
 
     graphics.log.clear();
-    TDrawPoint position{10, 20};
+    TPoint position{10, 20};
     std::string text;
     ASSERT_TRUE(graphics.DrawTextureInfo(1, position, 0x00FF00, 0.5f, text));
     EXPECT_EQ(text, "Ratio: 62.262%, Memory Size: 159/256 KB, Byte/Texel: 4");

@@ -70,7 +70,7 @@ protected:
 
     GlTestContext context;
     std::unique_ptr<TGraphicsOGL> graphics;
-    TDrawRect viewport;
+    TRect viewport;
 
     void TearDown() override
     {

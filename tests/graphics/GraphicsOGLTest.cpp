@@ -12,7 +12,7 @@ TEST_F(GraphicsOGLTest, InitFailsCleanlyWithoutAContext)
 {
     TLogCapture log;
     TGraphicsOGL orphan(nullptr, false, false, 1, 64, 1, 64);
-    TDrawRect rect;
+    TRect rect;
     EXPECT_FALSE(orphan.Init(640, 480, 640, 480, rect));
     EXPECT_TRUE(log.Contains("OpenGL initialization error: "));
     EXPECT_TRUE(log.Contains("No current OpenGL context"));
@@ -26,7 +26,7 @@ TEST_F(GraphicsOGLTest, EachRenderTargetModeInitialisesAndDraws)
         bool useTexture;
         TGLLimits limits;
         bool framebuffer;
-        TDrawRect viewport;
+        TRect viewport;
         const char* message;
     };
     TGLLimits noFramebuffer;
@@ -85,7 +85,7 @@ TEST_F(GraphicsOGLTest, EachRenderTargetModeInitialisesAndDraws)
 
         // Presented upright inside the letterbox, the bars in the clear colour.
         const TestImage window = ReadWindow(c.surfaceWidth, c.surfaceHeight);
-        const TDrawRect& box = c.viewport;
+        const TRect& box = c.viewport;
         EXPECT_EQ(window.At(box.x + 2, box.y + 2), 0xFF0000u);
         EXPECT_EQ(window.At(box.x + box.width - 4, box.y + box.height - 4), 0x00FF00u);
         EXPECT_EQ(window.At(box.x + box.width / 2, box.y + box.height / 2), 0x0000FFu);
@@ -105,7 +105,7 @@ TEST_F(GraphicsOGLTest, SetupRenderTargetCanRunAgain)
     options.surfaceHeight = options.renderHeight = 64;
     QZ_OPEN_OR_RETURN(options);
     ASSERT_TRUE(graphics->IsUsingFramebuffer());
-    TDrawRect rect;
+    TRect rect;
     ASSERT_TRUE(graphics->SetupRenderTarget(128, 64, 128, 64, rect));
     EXPECT_FALSE(graphics->IsUsingFramebuffer());
     EXPECT_EQ(graphics->GetCaptureBlock().GetSize(), 128u * 64u * 3u);

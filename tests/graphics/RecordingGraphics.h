@@ -38,9 +38,9 @@ public:
 
     bool CreateCanvas(void*) override { return false; }
     void SetDeviceContext(TSwapFunction, int, int) override {}
-    bool Init(int, int, int, int, TDrawRect&) override { return true; }
+    bool Init(int, int, int, int, TRect&) override { return true; }
     void SetClearColour(int) override {}
-    bool SetupRenderTarget(int, int, int, int, TDrawRect&) override { return true; }
+    bool SetupRenderTarget(int, int, int, int, TRect&) override { return true; }
     void BeginFrame() override { Record("Begin"); }
     void EndFrame() override
     {
@@ -79,7 +79,7 @@ public:
     }
     bool DrawParticleSystem(TParticleSystemDrawable&, int) override { return true; }
     bool DrawParticleEmitter(TParticleEmitterDrawable&, TTextureSet*, int) override { return true; }
-    void DrawTextureSet(const TTextureSet* set, const TDrawRect& s, const TDrawRect& d, float alpha,
+    void DrawTextureSet(const TTextureSet* set, const TRect& s, const TRect& d, float alpha,
         int colour) override
     {
         Record(Format("Draw %dx%d (%d,%d,%d,%d)->(%d,%d,%d,%d) a=%.3f c=%d", set ? set->width : 0,
@@ -108,14 +108,14 @@ public:
         return false;
     }
     void SetLineStyle(bool, bool, float, int, uint16_t) override {}
-    void FillRect(const TDrawRect& r, int colour, float alpha) override
+    void FillRect(const TRect& r, int colour, float alpha) override
     {
         Record(Format("Fill (%d,%d,%d,%d) c=%d a=%.3f", r.x, r.y, r.width, r.height, colour, alpha));
     }
-    void DrawRect(const TDrawRect&, int, float) override {}
-    void DrawLine(const TDrawPoint&, const TDrawPoint&, int, float) override {}
-    void DrawPolyline(const std::vector<TDrawPoint>&, int, float) override {}
-    void DrawPolygon(const std::vector<TDrawPoint>&, int, float) override {}
+    void DrawRect(const TRect&, int, float) override {}
+    void DrawLine(const TPoint&, const TPoint&, int, float) override {}
+    void DrawPolyline(const std::vector<TPoint>&, int, float) override {}
+    void DrawPolygon(const std::vector<TPoint>&, int, float) override {}
     void CaptureScreen(bool) override {}
     bool CaptureScreenTo(TScreenImage&) override { return false; }
     const TScreenImage& GetScreenshot() override { return m_Screenshot; }

@@ -95,11 +95,11 @@ TEST_F(TextureDrawingTest, PartOfAPictureDrawsOnlyTheTilesItMeets)
     ASSERT_TRUE(graphics->UploadPicture(set, pixels.data(), 600, 300, 4, 600 * 4, false));
     ASSERT_EQ(set->tiles.size(), 6u);
     struct Case {
-        TDrawRect source;
+        TRect source;
     };
     // Across the corner of four tiles; inside one short tile; the last column and row.
-    for (const TDrawRect& source : {TDrawRect{245, 250, 30, 20}, TDrawRect{520, 260, 40, 40},
-             TDrawRect{590, 290, 10, 10}}) {
+    for (const TRect& source : {TRect{245, 250, 30, 20}, TRect{520, 260, 40, 40},
+             TRect{590, 290, 10, 10}}) {
         SCOPED_TRACE(::testing::Message() << source.x << "," << source.y);
         graphics->BeginFrame();
         graphics->DrawTextureSet(set, source, {3, 4, source.width, source.height}, 1.0f, -1);
@@ -399,7 +399,7 @@ TEST_F(TextureDrawingTest, TextureInfoDrawsTheWholeTexture)
     TTextureSet* set = nullptr;
     ASSERT_TRUE(graphics->UploadPicture(set, pixels.data(), 20, 10, 4, 80, false));
     graphics->BeginFrame();
-    TDrawPoint position{10, 10};
+    TPoint position{10, 10};
     std::string text;
     ASSERT_TRUE(graphics->DrawTextureInfo(0, position, kRed, 1.0f, text));
     const TestImage image = Capture();
