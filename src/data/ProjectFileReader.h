@@ -12,8 +12,6 @@
 
 class TProjectFileReader : public TProjectFile {
 public:
-    TProjectFileReader() : TProjectFile(false) {}
-
     virtual void Close() = 0;
     virtual bool OpenFromString(std::string_view text) = 0;
     // Back to the root element; false when nothing is open.

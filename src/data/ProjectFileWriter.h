@@ -9,8 +9,6 @@
 
 class TProjectFileWriter : public TProjectFile {
 public:
-    TProjectFileWriter() : TProjectFile(true) {}
-
     // Finishes the document; false when a final step (compression, enciphering) fails.
     virtual bool Close() = 0;
     virtual void BeginElement(int id) = 0;

@@ -13,6 +13,7 @@
 #include "data/QuistralenObjectList.h"
 #include "data/Table.h"
 #include "data/TableDescriptor.h"
+#include "data/XmlFileReader.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
 #include "platform/Stopwatch.h"
@@ -726,6 +727,59 @@ bool TQuistralen::LoadFromReader(TProjectFileReader& reader, int* outFileVersion
     bool ok = Load(reader, savegame, outFileVersion, gameObjectOnly, preloadPass, progress, events);
     if (ok && !savegame)
         m_Modified = false;
+    return ok;
+}
+
+namespace {
+
+// Container entries are opened through the container manager once it is part of the
+// program; until then only plain files are opened.
+bool OpenProjectFile(const TFileName& path, TXMLFileReader& reader)
+{
+    if (!reader.OpenRead(path)) {
+        LogError("The project file %s could not be opened", path.GetFullPath().c_str());
+        return false;
+    }
+    reader.SetFileName(path);
+    return reader.OpenFromFile();
+}
+
+} // namespace
+
+bool TQuistralen::LoadFromFile(const TFileName& path, TXMLFileReader& reader, int* outFileVersion,
+    bool gameObjectOnly, bool preloadPass, TSignalSlot* progress, const TLoadSaveProgressHandler* events)
+{
+    RegisterDataObjectThread();
+    if (path.HasName())
+        m_ProjectPath = path;
+    m_FilePath = path;
+    reader.SetSavegame(false);
+    if (!OpenProjectFile(path, reader))
+        return false;
+    bool ok = Load(reader, false, outFileVersion, gameObjectOnly, preloadPass, progress, events);
+    if (ok)
+        m_Modified = false;
+    return ok;
+}
+
+bool TQuistralen::ReadSavegame(const TFileName& path, int mode, int* outFileVersion)
+{
+    RegisterDataObjectThread();
+    bool savegame = mode == 1;
+    TXMLFileReader reader;
+    reader.SetSavegame(savegame);
+    if (!OpenProjectFile(path, reader))
+        return false;
+    bool ok;
+    if (savegame) {
+        reader.SetFileName(TFileName(path.GetPath() + "/savegame/somesavegame.qmd"));
+        ok = Load(reader, true, outFileVersion, false, false, nullptr, nullptr);
+    } else {
+        ok = Load(reader, false, outFileVersion, false, false, nullptr, nullptr);
+        if (ok)
+            m_Modified = false;
+    }
+    reader.Close();
     return ok;
 }
 

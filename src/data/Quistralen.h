@@ -14,6 +14,7 @@
 #include "platform/FileName.h"
 
 class TProjectFileReader;
+class TXMLFileReader;
 class TProjectFileWriter;
 class TQuistralenObjectList;
 class TSignalSlot;
@@ -128,6 +129,12 @@ public:
         TSignalSlot* progress, const TLoadSaveProgressHandler* events);
     bool LoadFromReader(TProjectFileReader& reader, int* outFileVersion, bool savegame, bool gameObjectOnly = false,
         bool preloadPass = false, TSignalSlot* progress = nullptr, const TLoadSaveProgressHandler* events = nullptr);
+    // Opens a project file with the reader and loads it; the path becomes the
+    // project's path.
+    bool LoadFromFile(const TFileName& path, TXMLFileReader& reader, int* outFileVersion, bool gameObjectOnly = false,
+        bool preloadPass = false, TSignalSlot* progress = nullptr, const TLoadSaveProgressHandler* events = nullptr);
+    // Reads a project file (mode 0) or a savegame (mode 1) with a reader of its own.
+    bool ReadSavegame(const TFileName& path, int mode, int* outFileVersion = nullptr);
     bool Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events = nullptr);
     bool SaveAsSavegame(TProjectFileWriter& writer);
 

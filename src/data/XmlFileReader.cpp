@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "data/MemoryBuffer.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
 
@@ -64,6 +65,16 @@ void TXMLFileReader::Close()
 bool TXMLFileReader::OpenFromString(std::string_view text)
 {
     return OpenFromBuffer(text.data(), text.size());
+}
+
+bool TXMLFileReader::OpenFromFile()
+{
+    TMemoryBuffer buffer;
+    if (!ReadAllDecoded(buffer)) {
+        LogError("The project file %s could not be read", GetFileName().GetFullPath().c_str());
+        return false;
+    }
+    return OpenFromBuffer(buffer.Data(), static_cast<size_t>(buffer.GetLength()));
 }
 
 bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
@@ -223,8 +234,8 @@ bool TXMLFileReader::ReadSprite(int id, TSprite& sprite)
     return found;
 }
 
-template <typename List, typename Read>
-bool TXMLFileReader::ReadList(int id, List& list, Read read)
+template <typename TList, typename TReadOne>
+bool TXMLFileReader::ReadList(int id, TList& list, TReadOne read)
 {
     bool found = IsElement(id);
     if (found) {

@@ -1,7 +1,7 @@
 #pragma once
-// The project reader over pugixml: parses a whole project or savegame document and
-// walks it with a current element. Only elements count as nodes; text between them
-// is passed over.
+// The project reader over pugixml: parses a whole project or savegame document (from
+// its open project file, a buffer or a string) and walks it with a current element.
+// Only elements count as nodes; text between them is passed over.
 
 #include <cstdint>
 #include <functional>
@@ -16,13 +16,16 @@
 using TColourKeyPicker = std::function<bool(const TSprite& sprite, int x, int y, uint32_t& colour)>;
 void SetSpriteColourKeyPicker(TColourKeyPicker picker);
 
-class TXMLFileReader : public TProjectFileReader {
+class TXMLFileReader : public TQmdFileProjectFile<TProjectFileReader> {
 public:
     TXMLFileReader() = default;
     ~TXMLFileReader() override;
 
     void Close() override;
     bool OpenFromString(std::string_view text) override;
+    // Reads the open file (a plain file or a container entry), deciphers and inflates
+    // it as its flags say, and parses it.
+    bool OpenFromFile();
     // Parses a byte buffer (UTF-8, or with a byte-order mark UTF-16 or UTF-32).
     bool OpenFromBuffer(const void* data, size_t size);
     bool IsOpen() const { return !m_Document.document_element().empty(); }
@@ -52,8 +55,8 @@ private:
     void ReadRectHere(TRect& rect);
     void ReadSpriteHere(TSprite& sprite);
     // Reads every child of the current element with `read`, then returns to it.
-    template <typename List, typename Read>
-    bool ReadList(int id, List& list, Read read);
+    template <typename TList, typename TReadOne>
+    bool ReadList(int id, TList& list, TReadOne read);
 
     pugi::xml_document m_Document;
     pugi::xml_node m_Current;

@@ -31,6 +31,7 @@ constexpr int kSpriteColour = 51;
 
 TXMLWriter::TXMLWriter()
 {
+    SetWriting(true);
     m_Buffer.reserve(kInitialCapacity);
     m_Buffer += "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>";
     m_Buffer += kLineEnd;

@@ -7,7 +7,7 @@
 
 #include "data/ProjectFileWriter.h"
 
-class TXMLWriter : public TProjectFileWriter {
+class TXMLWriter : public TQmdFileProjectFile<TProjectFileWriter> {
 public:
     TXMLWriter();
 
