@@ -518,7 +518,7 @@ void TQuistralen::DropOwningLink(const TObjectKey& holderKey, int fieldId, const
     }
 }
 
-bool TQuistralen::SetupParents()
+bool TQuistralen::SetupParents(bool wholeFileRead)
 {
     bool ok = true;
     std::unordered_map<TObjectKey, TObjectKey, TObjectKeyHash> owners;
@@ -527,6 +527,8 @@ bool TQuistralen::SetupParents()
     for (const TPendingParent& entry : pending) {
         TQuistralenObject* child = FindRealObject(entry.child);
         if (!child) {
+            if (!wholeFileRead)
+                continue; // its table was not read in this pass
             LogWarning("Object %d of table %d owns the missing object %d of table %d; the link is dropped",
                 entry.parent.objectId, entry.parent.tableId, entry.child.objectId, entry.child.tableId);
             DropOwningLink(entry.parent, entry.fieldId, entry.child);
@@ -710,7 +712,7 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
 
     LogMessage("Serialization finished. Needed time: %d ms", stopwatch.GetElapsed());
     stopwatch.Restart();
-    bool parentsOk = SetupParents();
+    bool parentsOk = SetupParents(!gameObjectOnly && (!preloadPass || savegame));
     LogMessage("SetupParents finished. Needed time: %d ms", stopwatch.GetElapsed());
     stopwatch.Restart();
     SortLinks();

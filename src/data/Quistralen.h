@@ -117,9 +117,10 @@ public:
     const std::vector<TReverseLink>& GetReverseLinks() const { return m_ReverseLinks; }
     void AddPendingParent(const TObjectKey& parent, const TObjectKey& child, int fieldId);
     // Applies the owning links read from a file. Owners of missing objects lose those
-    // links; an object owned twice, or owning itself through its children, is refused
-    // with an error and its extra or closing owning link dropped. False after a refusal.
-    bool SetupParents();
+    // links (unless only part of the file was read); an object owned twice, or owning
+    // itself through its children, is refused with an error and its extra or closing
+    // owning link dropped. False after a refusal.
+    bool SetupParents(bool wholeFileRead = true);
     void SortLinks();
     void ReorderTables();
     void AllocateObsoleteBlocks();

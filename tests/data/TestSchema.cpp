@@ -45,6 +45,7 @@ TTestProject::TTestProject() : TQuistralen(&GameDescriptor(), kCurrentVersion)
     New();
     TQuistralenObject game = GetGameObject();
     GameDescriptor().ApplyDefaults(game);
+    SetModified(false);
 }
 
 TTestProject::~TTestProject() = default;
