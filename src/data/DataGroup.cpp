@@ -8,22 +8,12 @@
 #include "data/ProjectFileWriter.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenObject.h"
+#include "data/XmlIds.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
 
 namespace {
 
-// Attribute ids of every object element.
-constexpr int kNameAttribute = 12;
-constexpr int kObjectIdAttribute = 13;
-constexpr int kIndexAttribute = 14;
-constexpr int kStoredIntAttribute = 55;
-// Attribute ids of a link element.
-constexpr int kOwningAttribute = 21;
-constexpr int kTableIdAttribute = 19;
-constexpr int kAnyAttribute = 36;
-// The element of one link of a link list.
-constexpr int kLinkListEntryId = 15;
 // A field that older projects may lack without failing the load.
 constexpr int kOptionalFieldId = 662;
 
@@ -88,10 +78,10 @@ bool ReadFieldElement(TProjectFileReader& reader, int type, int id, void* slot)
 void WriteLinkElement(TProjectFileWriter& writer, int id, const TLink& link)
 {
     writer.BeginElement(id);
-    writer.WriteAttribute(kOwningAttribute, TProjectFileValue(link.IsOwning()));
-    writer.WriteAttribute(kObjectIdAttribute, TProjectFileValue(link.GetKey().objectId));
-    writer.WriteAttribute(kTableIdAttribute, TProjectFileValue(link.GetKey().tableId));
-    writer.WriteAttribute(kAnyAttribute, TProjectFileValue(link.IsAny()));
+    writer.WriteAttribute(eXmlOwning, TProjectFileValue(link.IsOwning()));
+    writer.WriteAttribute(eXmlObjectId, TProjectFileValue(link.GetKey().objectId));
+    writer.WriteAttribute(eXmlTableId, TProjectFileValue(link.GetKey().tableId));
+    writer.WriteAttribute(eXmlAny, TProjectFileValue(link.IsAny()));
     writer.EndAttributes(false);
 }
 
@@ -114,7 +104,7 @@ void WriteFieldElement(TProjectFileWriter& writer, int type, int id, void* slot)
         writer.BeginListElement(id);
         writer.SetChildCount(static_cast<int>(links.size()));
         for (const TLink& link : links)
-            WriteLinkElement(writer, kLinkListEntryId, link);
+            WriteLinkElement(writer, eXmlLinkListEntry, link);
         writer.EndElement(id);
         break;
     }
@@ -126,12 +116,12 @@ void WriteFieldElement(TProjectFileWriter& writer, int type, int id, void* slot)
 TLink ReadLinkAttributes(TProjectFileReader& reader, int fieldId)
 {
     TLink link;
-    link.SetOwning(reader.ReadValue(kOwningAttribute, TProjectFileValue(false)).GetBool());
+    link.SetOwning(reader.ReadValue(eXmlOwning, TProjectFileValue(false)).GetBool());
     TObjectKey key;
-    key.tableId = reader.ReadValue(kTableIdAttribute, TProjectFileValue(int32_t(-1))).GetInt();
-    key.objectId = reader.ReadValue(kObjectIdAttribute, TProjectFileValue(int32_t(-1))).GetInt();
+    key.tableId = reader.ReadValue(eXmlTableId, TProjectFileValue(int32_t(-1))).GetInt();
+    key.objectId = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
     link.SetKey(key);
-    link.SetAny(reader.ReadValue(kAnyAttribute, TProjectFileValue(false)).GetBool());
+    link.SetAny(reader.ReadValue(eXmlAny, TProjectFileValue(false)).GetBool());
     link.SetFieldId(fieldId);
     return link;
 }
@@ -396,14 +386,37 @@ void TDataGroup::CopyFrom(const TDataGroup& source, bool withOwnedLinks, const s
     MarkChanged();
 }
 
+void TDataGroup::CollectOwnedKeys(bool wholeListByFirst, std::vector<TObjectKey>& keys)
+{
+    if (!m_Descriptor)
+        return;
+    for (const auto& entry : m_Descriptor->GetEntries()) {
+        void* slot = GetEntryValue(*entry);
+        if (!slot)
+            continue;
+        if (entry->GetType() == eFieldLink) {
+            const TLink& link = FieldValue<TLink>(slot);
+            if (link.IsOwning() && !link.IsEmpty())
+                keys.push_back(link.GetKey());
+        } else if (entry->GetType() == eFieldLinkList) {
+            const TLinkList& links = FieldValue<TLinkList>(slot);
+            bool all = wholeListByFirst && !links.empty() && links.front().IsOwning();
+            for (const TLink& link : links) {
+                if ((all || (!wholeListByFirst && link.IsOwning())) && !link.IsEmpty())
+                    keys.push_back(link.GetKey());
+            }
+        }
+    }
+}
+
 bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
 {
     if (!m_Descriptor || !m_Object || !reader.IsElement(m_Descriptor->GetObjectFieldId()))
         return false;
-    m_Name = reader.ReadValue(kNameAttribute, TProjectFileValue(std::string())).GetString();
-    int objectId = reader.ReadValue(kObjectIdAttribute, TProjectFileValue(int32_t(-1))).GetInt();
-    int index = reader.ReadValue(kIndexAttribute, TProjectFileValue(int32_t(-1))).GetInt();
-    m_StoredInt = reader.ReadValue(kStoredIntAttribute, TProjectFileValue(int32_t(-1))).GetInt();
+    m_Name = reader.ReadValue(eXmlName, TProjectFileValue(std::string())).GetString();
+    int objectId = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+    int index = reader.ReadValue(eXmlIndex, TProjectFileValue(int32_t(-1))).GetInt();
+    m_StoredInt = reader.ReadValue(eXmlObjectStoredInt, TProjectFileValue(int32_t(-1))).GetInt();
     m_Object->SetReadIdentity(objectId, tableId, index);
 
     for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
@@ -509,10 +522,10 @@ bool TDataGroup::WriteObject(TProjectFileWriter& writer, int tableId)
         return false;
     int objectFieldId = m_Descriptor->GetObjectFieldId();
     writer.BeginElement(objectFieldId);
-    writer.WriteAttribute(kNameAttribute, TProjectFileValue(m_Name));
-    writer.WriteAttribute(kObjectIdAttribute, TProjectFileValue(m_Object->GetKey().objectId));
-    writer.WriteAttribute(kIndexAttribute, TProjectFileValue(int32_t(m_Object->GetIndex())));
-    writer.WriteAttribute(kStoredIntAttribute, TProjectFileValue(m_StoredInt));
+    writer.WriteAttribute(eXmlName, TProjectFileValue(m_Name));
+    writer.WriteAttribute(eXmlObjectId, TProjectFileValue(m_Object->GetKey().objectId));
+    writer.WriteAttribute(eXmlIndex, TProjectFileValue(int32_t(m_Object->GetIndex())));
+    writer.WriteAttribute(eXmlObjectStoredInt, TProjectFileValue(m_StoredInt));
 
     const std::vector<const TFieldEntry*>& pass = m_Descriptor->GetPassList();
     for (const TFieldEntry* entry : pass) {

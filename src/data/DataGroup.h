@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/ObjectKey.h"
 #include "data/TableDescriptor.h"
 
 class TQuistralen;
@@ -62,6 +63,11 @@ public:
     // Copies the name and every field not excluded from a group of the same table.
     // Owning links are copied only when asked for; reverse links follow the copy.
     void CopyFrom(const TDataGroup& source, bool withOwnedLinks, const std::vector<int>* exclusion);
+
+    // Keys of the objects this group owns, in field order. With wholeListByFirst a link
+    // list counts when its first entry owns (and then gives every entry); otherwise
+    // each owning entry counts on its own.
+    void CollectOwnedKeys(bool wholeListByFirst, std::vector<TObjectKey>& keys);
 
     bool ReadObject(TProjectFileReader& reader, int tableId);
     bool WriteObject(TProjectFileWriter& writer, int tableId);

@@ -21,6 +21,18 @@ std::string_view SkipBlanks(std::string_view text)
     return text.substr(i);
 }
 
+// Leading blanks and one sign; true for a minus.
+bool TakeSign(std::string_view& text)
+{
+    text = SkipBlanks(text);
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+        negative = text[0] == '-';
+        text.remove_prefix(1);
+    }
+    return negative;
+}
+
 std::string BackslashesToSlashes(std::string text)
 {
     for (char& c : text) {
@@ -97,12 +109,7 @@ std::string TProjectFileValue::ToText() const
 
 int32_t ParseAttributeInt(std::string_view text)
 {
-    text = SkipBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
+    bool negative = TakeSign(text);
     int64_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9')
@@ -120,12 +127,7 @@ int32_t ParseAttributeInt(std::string_view text)
 
 float ParseAttributeFloat(std::string_view text)
 {
-    text = SkipBlanks(text);
-    bool negative = false;
-    if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-        negative = text[0] == '-';
-        text.remove_prefix(1);
-    }
+    bool negative = TakeSign(text);
     // from_chars takes no sign of its own before the digits we allow.
     if (!text.empty() && (text[0] == '-' || text[0] == '+'))
         return 0.0f;

@@ -14,15 +14,13 @@
 #include "data/Table.h"
 #include "data/TableDescriptor.h"
 #include "data/XmlFileReader.h"
+#include "data/XmlIds.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
 #include "platform/Stopwatch.h"
 
 namespace {
 
-constexpr int kVersionPairFirstAttribute = 53;
-constexpr int kVersionPairSecondAttribute = 54;
-constexpr int kFileVersionAttribute = 17;
 constexpr int kGameObjectId = 1;
 constexpr int kGameTableId = -1;
 
@@ -344,22 +342,7 @@ void TQuistralen::DeleteOwnedTree(const TObjectKey& root)
             continue;
         order.push_back(key);
         std::vector<TObjectKey> children;
-        TDataGroup* group = object->m_DataGroup;
-        for (const auto& entry : group->GetDescriptor()->GetEntries()) {
-            void* slot = group->GetEntryValue(*entry);
-            if (!slot)
-                continue;
-            if (entry->GetType() == eFieldLink) {
-                const TLink& link = FieldValue<TLink>(slot);
-                if (link.IsOwning() && !link.IsEmpty())
-                    children.push_back(link.GetKey());
-            } else if (entry->GetType() == eFieldLinkList) {
-                for (const TLink& link : FieldValue<TLinkList>(slot)) {
-                    if (link.IsOwning() && !link.IsEmpty())
-                        children.push_back(link.GetKey());
-                }
-            }
-        }
+        object->m_DataGroup->CollectOwnedKeys(false, children);
         stack.insert(stack.end(), children.rbegin(), children.rend());
     }
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
@@ -647,16 +630,16 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
     else
         ClearAll();
 
-    if (!reader.IsElement(savegame ? kSavegameRootId : kProjectRootId)) {
+    if (!reader.IsElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot)) {
         LogError("The file is not a %s: its root element is not %s", savegame ? "savegame" : "project",
-            GetXMLNameA(savegame ? kSavegameRootId : kProjectRootId));
+            GetXMLNameA(savegame ? eXmlSavegameRoot : eXmlProjectRoot));
         return false;
     }
     if (!savegame) {
-        m_VersionPair[0] = reader.ReadValue(kVersionPairFirstAttribute, TProjectFileValue(int32_t(-1))).GetInt();
-        m_VersionPair[1] = reader.ReadValue(kVersionPairSecondAttribute, TProjectFileValue(int32_t(-1))).GetInt();
+        m_VersionPair[0] = reader.ReadValue(eXmlVersionPairFirst, TProjectFileValue(int32_t(-1))).GetInt();
+        m_VersionPair[1] = reader.ReadValue(eXmlVersionPairSecond, TProjectFileValue(int32_t(-1))).GetInt();
     }
-    int fileVersion = reader.ReadValue(kFileVersionAttribute, TProjectFileValue(int32_t(-1))).GetInt();
+    int fileVersion = reader.ReadValue(eXmlFileVersion, TProjectFileValue(int32_t(-1))).GetInt();
     m_FileVersion = fileVersion;
     if (outFileVersion)
         *outFileVersion = fileVersion;
@@ -792,17 +775,17 @@ bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSav
     event.done = true;
 
     writer.SetSavegame(savegame);
-    writer.BeginElement(savegame ? kSavegameRootId : kProjectRootId);
+    writer.BeginElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot);
     writer.SetChildCount(static_cast<int>(m_Tables.size()) + 1);
     if (!savegame) {
-        writer.WriteAttribute(kVersionPairFirstAttribute, TProjectFileValue(int32_t(m_VersionPair[0])));
-        writer.WriteAttribute(kVersionPairSecondAttribute, TProjectFileValue(int32_t(m_VersionPair[1])));
+        writer.WriteAttribute(eXmlVersionPairFirst, TProjectFileValue(int32_t(m_VersionPair[0])));
+        writer.WriteAttribute(eXmlVersionPairSecond, TProjectFileValue(int32_t(m_VersionPair[1])));
     }
     BuildSchema(m_CurrentVersion, m_CurrentVersion);
     if (GetLoadSaveSwitch())
         ReorderTables();
     writer.SetVersions(m_CurrentVersion, m_CurrentVersion);
-    writer.WriteAttribute(kFileVersionAttribute, TProjectFileValue(int32_t(m_CurrentVersion)));
+    writer.WriteAttribute(eXmlFileVersion, TProjectFileValue(int32_t(m_CurrentVersion)));
     writer.EndAttributes(true);
 
     if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
@@ -820,7 +803,7 @@ bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSav
         table->GetDescriptor()->BuildPassList(savegame, false, true);
         table->Write(writer);
     }
-    writer.EndElement(savegame ? kSavegameRootId : kProjectRootId);
+    writer.EndElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot);
     return true;
 }
 

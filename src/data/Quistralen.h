@@ -45,10 +45,6 @@ struct TLoadSaveProgressEvent {
 };
 using TLoadSaveProgressHandler = std::function<void(const TLoadSaveProgressEvent&)>;
 
-// Root elements of the two kinds of file.
-constexpr int kProjectRootId = 100;
-constexpr int kSavegameRootId = 33;
-
 class TQuistralen {
 public:
     TQuistralen(TTableDescriptor* gameDescriptor, int currentVersion);

@@ -656,25 +656,11 @@ void TQuistralenObject::CollectLinkedObjects(TQuistralenObjectList& list) const
     TDataGroup* group = GetDataGroup();
     if (!group)
         return;
-    for (const auto& entry : group->GetDescriptor()->GetEntries()) {
-        void* slot = group->GetEntryValue(*entry);
-        if (!slot)
-            continue;
-        if (entry->GetType() == eFieldLink) {
-            const TLink& link = FieldValue<TLink>(slot);
-            if (link.IsOwning() && !link.IsEmpty()) {
-                if (TQuistralenObject* real = m_Owner->FindRealObject(link.GetKey()))
-                    list.Add(*real);
-            }
-        } else if (entry->GetType() == eFieldLinkList) {
-            const TLinkList& links = FieldValue<TLinkList>(slot);
-            if (links.empty() || !links.front().IsOwning())
-                continue;
-            for (const TLink& link : links) {
-                if (TQuistralenObject* real = m_Owner->FindRealObject(link.GetKey()))
-                    list.Add(*real);
-            }
-        }
+    std::vector<TObjectKey> keys;
+    group->CollectOwnedKeys(true, keys);
+    for (const TObjectKey& key : keys) {
+        if (TQuistralenObject* real = m_Owner->FindRealObject(key))
+            list.Add(*real);
     }
 }
 

@@ -9,15 +9,11 @@
 #include "data/QuistralenObject.h"
 #include "data/QuistralenObjectList.h"
 #include "data/TableDescriptor.h"
+#include "data/XmlIds.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
 
 namespace {
-
-constexpr int kNextIdAttribute = 18;
-constexpr int kTableIndexAttribute = 19;
-constexpr int kStoredIntAttribute = 52;
-constexpr int kObjectIdAttribute = 13;
 
 bool NameLess(const TQuistralenObject* a, const TQuistralenObject* b)
 {
@@ -386,9 +382,9 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
         return false;
     }
     bool savegame = reader.IsSavegame();
-    m_NextId = reader.ReadValue(kNextIdAttribute, TProjectFileValue(int32_t(-1))).GetInt();
-    m_StoredInt = reader.ReadValue(kStoredIntAttribute, TProjectFileValue(int32_t(-1))).GetInt();
-    reader.ReadValue(kTableIndexAttribute, TProjectFileValue(int32_t(-1)));
+    m_NextId = reader.ReadValue(eXmlNextId, TProjectFileValue(int32_t(-1))).GetInt();
+    m_StoredInt = reader.ReadValue(eXmlTableStoredInt, TProjectFileValue(int32_t(-1))).GetInt();
+    reader.ReadValue(eXmlTableId, TProjectFileValue(int32_t(-1)));
 
     bool ok = true;
     if (reader.FirstChild()) {
@@ -397,7 +393,7 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
             if (savegame) {
                 if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                     continue;
-                int id = reader.ReadValue(kObjectIdAttribute, TProjectFileValue(int32_t(-1))).GetInt();
+                int id = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
                 object = FindObject(id);
                 if (!object && m_Descriptor->GetKind() == eStoredInSavegame && id >= 0) {
                     auto created = std::make_unique<TQuistralenObject>(id, -1, m_TableIndex, m_Project, m_Descriptor);
@@ -455,9 +451,9 @@ bool TTable::Write(TProjectFileWriter& writer)
             [](const std::unique_ptr<TQuistralenObject>& o) { return !o->IsTransient(); }));
     }
     writer.SetChildCount(count);
-    writer.WriteAttribute(kNextIdAttribute, TProjectFileValue(int32_t(m_NextId)));
-    writer.WriteAttribute(kStoredIntAttribute, TProjectFileValue(int32_t(m_StoredInt)));
-    writer.WriteAttribute(kTableIndexAttribute, TProjectFileValue(int32_t(m_TableIndex)));
+    writer.WriteAttribute(eXmlNextId, TProjectFileValue(int32_t(m_NextId)));
+    writer.WriteAttribute(eXmlTableStoredInt, TProjectFileValue(int32_t(m_StoredInt)));
+    writer.WriteAttribute(eXmlTableId, TProjectFileValue(int32_t(m_TableIndex)));
     writer.EndAttributes(true);
     for (const auto& object : m_Objects) {
         if (!object->IsTransient())

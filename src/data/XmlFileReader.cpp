@@ -3,28 +3,11 @@
 #include <cstring>
 
 #include "data/MemoryBuffer.h"
+#include "data/XmlIds.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
 
 namespace {
-
-// Attribute and element ids of the value elements.
-constexpr int kPointX = 1;
-constexpr int kPointY = 2;
-constexpr int kRectTop = 3;
-constexpr int kRectLeft = 4;
-constexpr int kRectBottom = 5;
-constexpr int kRectRight = 6;
-constexpr int kPath = 7;
-constexpr int kSpritePosition = 8;
-constexpr int kSpriteTransparencyPoint = 10;
-constexpr int kName = 12;
-constexpr int kStringListValue = 26;
-constexpr int kIntListValue = 27;
-constexpr int kSpritePause = 32;
-constexpr int kFloatListValue = 34;
-constexpr int kSpriteMode = 50;
-constexpr int kSpriteColour = 51;
 
 TColourKeyPicker& ColourKeyPicker()
 {
@@ -158,38 +141,38 @@ bool TXMLFileReader::NextSibling()
 
 void TXMLFileReader::ReadPointHere(TPoint& point)
 {
-    point.x = ReadInt(kPointX, -1);
-    point.y = ReadInt(kPointY, -1);
+    point.x = ReadInt(eXmlPointX, -1);
+    point.y = ReadInt(eXmlPointY, -1);
 }
 
 void TXMLFileReader::ReadRectHere(TRect& rect)
 {
-    int32_t top = ReadInt(kRectTop, -1);
-    int32_t left = ReadInt(kRectLeft, -1);
-    int32_t bottom = ReadInt(kRectBottom, -1);
-    int32_t right = ReadInt(kRectRight, -1);
+    int32_t top = ReadInt(eXmlRectTop, -1);
+    int32_t left = ReadInt(eXmlRectLeft, -1);
+    int32_t bottom = ReadInt(eXmlRectBottom, -1);
+    int32_t right = ReadInt(eXmlRectRight, -1);
     rect = TRect(left, top, Wrap(int64_t(right) - left + 1), Wrap(int64_t(bottom) - top + 1));
 }
 
 void TXMLFileReader::ReadSpriteHere(TSprite& sprite)
 {
     sprite.Reset();
-    sprite.SetName(ReadValue(kName, TProjectFileValue(std::string())).GetString());
-    sprite.SetPause(ReadInt(kSpritePause, -1));
-    sprite.SetPath(ReadValue(kPath, TProjectFileValue(TFileName())).GetPath());
-    auto mode = static_cast<TTransparencyMode>(ReadInt(kSpriteMode, -1));
+    sprite.SetName(ReadValue(eXmlName, TProjectFileValue(std::string())).GetString());
+    sprite.SetPause(ReadInt(eXmlSpritePause, -1));
+    sprite.SetPath(ReadValue(eXmlPath, TProjectFileValue(TFileName())).GetPath());
+    auto mode = static_cast<TTransparencyMode>(ReadInt(eXmlSpriteMode, -1));
     if (mode == eTransparencyColorKey)
-        sprite.SetTransparency(mode, static_cast<uint32_t>(ReadInt(kSpriteColour, -1)));
+        sprite.SetTransparency(mode, static_cast<uint32_t>(ReadInt(eXmlSpriteColour, -1)));
     else
         sprite.SetTransparency(mode, 0);
     if (!FirstChild())
         return;
-    if (IsElement(kSpritePosition)) {
+    if (IsElement(eXmlSpritePosition)) {
         TPoint position;
-        ReadPoint(kSpritePosition, position);
+        ReadPoint(eXmlSpritePosition, position);
         sprite.SetPosition(position);
     }
-    if (IsElement(kSpriteTransparencyPoint)) {
+    if (IsElement(eXmlSpriteTransparencyPoint)) {
         // Older files chose the transparency by a point: (-1, -1) none, (-2, -2)
         // alpha, a pixel position the colour key of that pixel.
         TPoint point;
@@ -207,59 +190,54 @@ void TXMLFileReader::ReadSpriteHere(TSprite& sprite)
     Parent();
 }
 
-bool TXMLFileReader::ReadPoint(int id, TPoint& point)
+template <typename TReadHere>
+bool TXMLFileReader::ReadElement(int id, TReadHere read)
 {
     bool found = IsElement(id);
     if (found)
-        ReadPointHere(point);
+        read();
     NextSibling();
     return found;
+}
+
+bool TXMLFileReader::ReadPoint(int id, TPoint& point)
+{
+    return ReadElement(id, [&] { ReadPointHere(point); });
 }
 
 bool TXMLFileReader::ReadRect(int id, TRect& rect)
 {
-    bool found = IsElement(id);
-    if (found)
-        ReadRectHere(rect);
-    NextSibling();
-    return found;
+    return ReadElement(id, [&] { ReadRectHere(rect); });
 }
 
 bool TXMLFileReader::ReadSprite(int id, TSprite& sprite)
 {
-    bool found = IsElement(id);
-    if (found)
-        ReadSpriteHere(sprite);
-    NextSibling();
-    return found;
+    return ReadElement(id, [&] { ReadSpriteHere(sprite); });
 }
 
 template <typename TList, typename TReadOne>
 bool TXMLFileReader::ReadList(int id, TList& list, TReadOne read)
 {
-    bool found = IsElement(id);
-    if (found) {
+    return ReadElement(id, [&] {
         list.clear();
-        if (FirstChild()) {
-            size_t count = 0;
-            for (pugi::xml_node node = m_Current; node; node = FirstElement(node.next_sibling()))
-                ++count;
-            list.reserve(count);
-            do {
-                list.emplace_back();
-                read(list.back());
-            } while (NextSibling());
-            Parent();
-        }
-    }
-    NextSibling();
-    return found;
+        if (!FirstChild())
+            return;
+        size_t count = 0;
+        for (pugi::xml_node node = m_Current; node; node = FirstElement(node.next_sibling()))
+            ++count;
+        list.reserve(count);
+        do {
+            list.emplace_back();
+            read(list.back());
+        } while (NextSibling());
+        Parent();
+    });
 }
 
 bool TXMLFileReader::ReadStringList(int id, TStringList& list)
 {
     return ReadList(id, list, [&](std::string& value) {
-        value = ReadValue(kStringListValue, TProjectFileValue(std::string())).GetString();
+        value = ReadValue(eXmlStringListValue, TProjectFileValue(std::string())).GetString();
     });
 }
 
@@ -281,18 +259,18 @@ bool TXMLFileReader::ReadPointList(int id, TPointList& list)
 bool TXMLFileReader::ReadPathList(int id, TPathList& list)
 {
     return ReadList(id, list, [&](TFileName& path) {
-        path = ReadValue(kPath, TProjectFileValue(TFileName())).GetPath();
+        path = ReadValue(eXmlPath, TProjectFileValue(TFileName())).GetPath();
     });
 }
 
 bool TXMLFileReader::ReadFloatList(int id, TFloatList& list)
 {
     return ReadList(id, list, [&](float& value) {
-        value = ReadValue(kFloatListValue, TProjectFileValue(0.0f)).GetFloat();
+        value = ReadValue(eXmlFloatListEntry, TProjectFileValue(0.0f)).GetFloat();
     });
 }
 
 bool TXMLFileReader::ReadIntList(int id, TIntList& list)
 {
-    return ReadList(id, list, [&](int32_t& value) { value = ReadInt(kIntListValue, 0); });
+    return ReadList(id, list, [&](int32_t& value) { value = ReadInt(eXmlIntListEntry, 0); });
 }

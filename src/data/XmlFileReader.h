@@ -54,6 +54,10 @@ private:
     void ReadPointHere(TPoint& point);
     void ReadRectHere(TRect& rect);
     void ReadSpriteHere(TSprite& sprite);
+    // When the current element is named after the id, reads it with `read`; then moves
+    // on to the next sibling.
+    template <typename TReadHere>
+    bool ReadElement(int id, TReadHere read);
     // Reads every child of the current element with `read`, then returns to it.
     template <typename TList, typename TReadOne>
     bool ReadList(int id, TList& list, TReadOne read);

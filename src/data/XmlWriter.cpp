@@ -1,31 +1,12 @@
 #include "data/XmlWriter.h"
 
+#include "data/XmlIds.h"
 #include "data/XmlNames.h"
 
 namespace {
 
 constexpr size_t kInitialCapacity = 4 * 1024 * 1024;
 constexpr const char* kLineEnd = "\r\n";
-
-constexpr int kPointX = 1;
-constexpr int kPointY = 2;
-constexpr int kRectTop = 3;
-constexpr int kRectLeft = 4;
-constexpr int kRectBottom = 5;
-constexpr int kRectRight = 6;
-constexpr int kPath = 7;
-constexpr int kSpritePosition = 8;
-constexpr int kName = 12;
-constexpr int kRectListEntry = 22;
-constexpr int kPointListEntry = 24;
-constexpr int kStringListEntry = 25;
-constexpr int kStringListValue = 26;
-constexpr int kIntListEntry = 27;
-constexpr int kSpriteListEntry = 29;
-constexpr int kSpritePause = 32;
-constexpr int kFloatListEntry = 34;
-constexpr int kSpriteMode = 50;
-constexpr int kSpriteColour = 51;
 
 } // namespace
 
@@ -102,7 +83,7 @@ void TXMLWriter::WriteStringList(int id, const TStringList& list)
 {
     BeginListElement(id);
     for (const std::string& value : list)
-        WriteValueElement(kStringListEntry, kStringListValue, TProjectFileValue(value));
+        WriteValueElement(eXmlStringListEntry, eXmlStringListValue, TProjectFileValue(value));
     EndElement(id);
 }
 
@@ -110,7 +91,7 @@ void TXMLWriter::WriteFloatList(int id, const TFloatList& list)
 {
     BeginListElement(id);
     for (float value : list)
-        WriteValueElement(kFloatListEntry, kFloatListEntry, TProjectFileValue(value));
+        WriteValueElement(eXmlFloatListEntry, eXmlFloatListEntry, TProjectFileValue(value));
     EndElement(id);
 }
 
@@ -118,7 +99,7 @@ void TXMLWriter::WriteIntList(int id, const TIntList& list)
 {
     BeginListElement(id);
     for (int32_t value : list)
-        WriteValueElement(kIntListEntry, kIntListEntry, TProjectFileValue(value));
+        WriteValueElement(eXmlIntListEntry, eXmlIntListEntry, TProjectFileValue(value));
     EndElement(id);
 }
 
@@ -126,7 +107,7 @@ void TXMLWriter::WritePointList(int id, const TPointList& list)
 {
     BeginListElement(id);
     for (const TPoint& point : list)
-        WritePoint(kPointListEntry, point);
+        WritePoint(eXmlPointListEntry, point);
     EndElement(id);
 }
 
@@ -134,8 +115,8 @@ void TXMLWriter::WritePathList(int id, const TPathList& list)
 {
     BeginListElement(id);
     for (const TFileName& path : list) {
-        BeginElement(kPath);
-        WritePathAttribute(kPath, path);
+        BeginElement(eXmlPath);
+        WritePathAttribute(eXmlPath, path);
         EndAttributes(false);
     }
     EndElement(id);
@@ -145,7 +126,7 @@ void TXMLWriter::WriteSpriteList(int id, const TSpriteList& list)
 {
     BeginListElement(id);
     for (const TSprite& sprite : list)
-        WriteSprite(kSpriteListEntry, sprite);
+        WriteSprite(eXmlSpriteListEntry, sprite);
     EndElement(id);
 }
 
@@ -153,39 +134,39 @@ void TXMLWriter::WriteRectList(int id, const TRectList& list)
 {
     BeginListElement(id);
     for (const TRect& rect : list)
-        WriteRect(kRectListEntry, rect);
+        WriteRect(eXmlRectListEntry, rect);
     EndElement(id);
 }
 
 void TXMLWriter::WriteSprite(int id, const TSprite& sprite)
 {
     BeginElement(id);
-    WriteAttribute(kName, TProjectFileValue(sprite.GetName()));
-    WriteAttribute(kSpritePause, TProjectFileValue(int32_t(sprite.GetPause())));
-    WritePathAttribute(kPath, sprite.GetPath());
-    WriteAttribute(kSpriteMode, TProjectFileValue(int32_t(sprite.GetTransparency())));
+    WriteAttribute(eXmlName, TProjectFileValue(sprite.GetName()));
+    WriteAttribute(eXmlSpritePause, TProjectFileValue(int32_t(sprite.GetPause())));
+    WritePathAttribute(eXmlPath, sprite.GetPath());
+    WriteAttribute(eXmlSpriteMode, TProjectFileValue(int32_t(sprite.GetTransparency())));
     if (sprite.GetTransparency() == eTransparencyColorKey)
-        WriteAttribute(kSpriteColour, TProjectFileValue(static_cast<int32_t>(sprite.GetTransparencyColor())));
+        WriteAttribute(eXmlSpriteColour, TProjectFileValue(static_cast<int32_t>(sprite.GetTransparencyColor())));
     EndAttributes(true);
-    WritePoint(kSpritePosition, sprite.GetPosition());
+    WritePoint(eXmlSpritePosition, sprite.GetPosition());
     EndElement(id);
 }
 
 void TXMLWriter::WriteRect(int id, const TRect& rect)
 {
     BeginElement(id);
-    WriteAttribute(kRectTop, TProjectFileValue(rect.y));
-    WriteAttribute(kRectLeft, TProjectFileValue(rect.x));
-    WriteAttribute(kRectBottom, TProjectFileValue(rect.GetBottom()));
-    WriteAttribute(kRectRight, TProjectFileValue(rect.GetRight()));
+    WriteAttribute(eXmlRectTop, TProjectFileValue(rect.y));
+    WriteAttribute(eXmlRectLeft, TProjectFileValue(rect.x));
+    WriteAttribute(eXmlRectBottom, TProjectFileValue(rect.GetBottom()));
+    WriteAttribute(eXmlRectRight, TProjectFileValue(rect.GetRight()));
     EndAttributes(false);
 }
 
 void TXMLWriter::WritePoint(int id, const TPoint& point)
 {
     BeginElement(id);
-    WriteAttribute(kPointX, TProjectFileValue(point.x));
-    WriteAttribute(kPointY, TProjectFileValue(point.y));
+    WriteAttribute(eXmlPointX, TProjectFileValue(point.x));
+    WriteAttribute(eXmlPointY, TProjectFileValue(point.y));
     EndAttributes(false);
 }
 
