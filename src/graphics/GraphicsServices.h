@@ -28,4 +28,7 @@ class TPictureLoadQueueBase {
 public:
     // Stops and joins the preloader threads.
     virtual ~TPictureLoadQueueBase() = default;
+    // Main thread, once a frame: takes every picture the preloader threads have
+    // finished and uploads it as a texture, keeping no pixel copy. The count uploaded.
+    virtual int UploadFinishedPictures() { return 0; }
 };

@@ -1,0 +1,54 @@
+#include "control/GameParts.h"
+
+#include "control/Console.h"
+#include "control/CursorControl.h"
+#include "control/LoadingControl.h"
+#include "graphics/FontManager.h"
+#include "mmedialib/SoundInterface.h"
+#include "mmedialib/SteamSDK.h"
+#include "mmedialib/VideoPlayer.h"
+#include "runtime/Character.h"
+#include "runtime/CommandState.h"
+#include "runtime/Dialog.h"
+#include "runtime/Interface.h"
+#include "runtime/Scene.h"
+
+std::unique_ptr<TCursorControl> TGameParts::CreateCursorControl() { return std::make_unique<TPlainCursorControl>(); }
+
+std::unique_ptr<TLoadingControl> TGameParts::CreateLoadingControl()
+{
+    return std::make_unique<TPlainLoadingControl>();
+}
+
+std::unique_ptr<TSoundInterface> TGameParts::CreateSoundObject() { return std::make_unique<TSilentSound>(); }
+
+std::unique_ptr<TFontManager> TGameParts::CreateFontManager() { return std::make_unique<TNoFontManager>(); }
+
+std::unique_ptr<TSteamSDK> TGameParts::CreateStatsWrapper() { return std::make_unique<TSteamSDK>(); }
+
+std::unique_ptr<TCommandState> TGameParts::CreateCommandState() { return std::make_unique<TBasicCommandState>(); }
+
+std::unique_ptr<TVideoPlayer> TGameParts::CreateVideoPlayer() { return std::make_unique<TNoVideoPlayer>(); }
+
+std::unique_ptr<TGScene> TGameParts::CreateScene() { return std::make_unique<TBasicScene>(); }
+
+std::unique_ptr<TGDialog> TGameParts::CreateDialog() { return std::make_unique<TNoDialog>(); }
+
+std::unique_ptr<TConsole> TGameParts::CreateConsole() { return std::make_unique<TClosedConsole>(); }
+
+std::unique_ptr<TGCharacter> TGameParts::CreateCharacter(const TQuistralenObject& character,
+    const TQuistralenObject& scene)
+{
+    return std::make_unique<TBasicCharacter>(character, scene);
+}
+
+std::unique_ptr<TGInterface> TGameParts::CreateInterface(const TQuistralenObject& interface)
+{
+    return std::make_unique<TBasicInterface>(interface);
+}
+
+TGameParts& DefaultGameParts()
+{
+    static TGameParts parts;
+    return parts;
+}

@@ -1,0 +1,3 @@
+#include "mmedialib/ModelRegistry.h"
+
+void DeleteModelRegistry() {}

@@ -1,0 +1,34 @@
+#pragma once
+// The player's current intention: the selected command, the used item, the object under
+// the cursor and the remembered object. Most of it lives in game fields; the master
+// control owns the rest.
+//
+// Only the operations the game control uses so far are here (keep them virtual: tests
+// replace them). Until managed objects exist, TBasicCommandState stands in: there is
+// never an object under the cursor and the action text is empty.
+
+#include <string>
+
+class TCommandState {
+public:
+    virtual ~TCommandState() = default;
+    // No object under the cursor and none remembered.
+    virtual void Clear() = 0;
+    // The remembered object is looked up again from game field 486.
+    virtual void RestoreObject() = 0;
+    // Drops the used item and the item cursor.
+    virtual void ResetCommand() = 0;
+    // The object under the cursor can be clicked.
+    virtual bool IsClickable() const = 0;
+    // Command, used item, preposition and object, as the action text shows them.
+    virtual std::string BuildActionText() const = 0;
+};
+
+class TBasicCommandState : public TCommandState {
+public:
+    void Clear() override {}
+    void RestoreObject() override {}
+    void ResetCommand() override {}
+    bool IsClickable() const override { return false; }
+    std::string BuildActionText() const override { return {}; }
+};

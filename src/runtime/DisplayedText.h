@@ -1,0 +1,20 @@
+#pragma once
+// A text shown on screen: the blocking active text, background texts of characters and
+// texts shown at objects. The game control owns them and ends them when their time is
+// over.
+//
+// Only what the game control uses so far is here; texts are created by the text code.
+
+class TQuistralenObject;
+
+class TGText {
+public:
+    virtual ~TGText() = default;
+    // The text still shows (its running flag, text field 529).
+    virtual bool IsRunning() const = 0;
+    // Ends the text when its time is over.
+    virtual void CheckEnd() = 0;
+    // Ends the text now (its speech stops, its character stops talking).
+    virtual void End() = 0;
+    virtual void Paint(float alpha) = 0;
+};

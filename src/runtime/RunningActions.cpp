@@ -1,0 +1,7 @@
+#include "runtime/RunningActions.h"
+
+void ProcessActions() {}
+
+void RemoveFinishedActions() {}
+
+void DeleteAllActions() {}

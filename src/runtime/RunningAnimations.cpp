@@ -1,0 +1,5 @@
+#include "runtime/RunningAnimations.h"
+
+void ProcessAnimations() {}
+
+void DeleteAllAnimations() {}

@@ -1,0 +1,8 @@
+#pragma once
+// The program-wide list of running animations, stepped once a frame by the game
+// control. Until animations play the list stays empty and these do nothing.
+
+// Steps every running animation and removes those that have ended.
+void ProcessAnimations();
+// Deletes every running animation (game teardown).
+void DeleteAllAnimations();

@@ -1,0 +1,43 @@
+#pragma once
+// What the game control asks of the script side: start it with the game, run script
+// texts, call the handlers and hooks that scripts register by name, and close it.
+// One program-wide host; tests install their own.
+//
+// Until the Lua bridge is part of the player, the built-in host runs nothing: it logs a
+// warning for each script it is given and answers hooks with empty results.
+
+#include <string>
+
+#include "data/Geometry.h"
+
+class TQuistralen;
+class TQuistralenObject;
+
+class TScriptHost {
+public:
+    virtual ~TScriptHost() = default;
+    // Starts the script side with the game data and the data folder.
+    virtual void Init(TQuistralen* game, const std::string& dataFolder) = 0;
+    virtual void Shutdown() = 0;
+    // Runs one script text as one chunk; failures are logged, never passed on.
+    virtual void RunString(const std::string& text) = 0;
+    // Calls the named global function with the object, or with nothing when null.
+    virtual void CallEventHandler(const std::string& name, const TQuistralenObject* object) = 0;
+    virtual void CallMouseEventHandler(const std::string& name, int event, const TPoint& position) = 0;
+    // The string the named function returns for the position; empty on any failure.
+    virtual std::string CallStringHook(const std::string& name, const TPoint& position) = 0;
+};
+
+// The installed host, or the built-in one.
+TScriptHost& GetScriptHost();
+// Installs a host (nullptr restores the built-in one).
+void SetScriptHost(TScriptHost* host);
+
+// Installs a host for the lifetime of this object.
+class TScopedScriptHost {
+public:
+    explicit TScopedScriptHost(TScriptHost& host) { SetScriptHost(&host); }
+    ~TScopedScriptHost() { SetScriptHost(nullptr); }
+    TScopedScriptHost(const TScopedScriptHost&) = delete;
+    TScopedScriptHost& operator=(const TScopedScriptHost&) = delete;
+};
