@@ -4,8 +4,8 @@
 
 #include "control/CursorControl.h"
 #include "control/GameParts.h"
-#include "control/TemporaryGameFields.h"
-#include "data/Quistralen.h"
+#include "data/GameFields.h"
+#include "data/QuistralenGame.h"
 #include "graphics/FontManager.h"
 #include "graphics/GraphicsInterface.h"
 #include "mmedialib/SoundInterface.h"

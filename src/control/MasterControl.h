@@ -22,7 +22,7 @@ class TCursorControl;
 class TFontManager;
 class TGameParts;
 class TGInterface;
-class TQuistralen;
+class TQuistralenGame;
 class TSoundInterface;
 class TSteamSDK;
 
@@ -60,7 +60,7 @@ public:
     bool TakeDiscardPendingMouseEvent() override;
     void SetSoundMuted(bool muted) override;
 
-    TQuistralen* GetGame() const { return m_Game; }
+    TQuistralenGame* GetGame() const { return m_Game; }
     TCommandState& GetCommandState() const { return *m_CommandState; }
     TPaintControl* GetActiveControl() const { return m_ActiveControl; }
     TCursorControl* GetCursorControl() const { return m_CursorControl.get(); }
@@ -102,7 +102,7 @@ public:
 
 protected:
     TGameParts& GetParts() const { return m_Parts; }
-    void SetGame(TQuistralen* game) { m_Game = game; }
+    void SetGame(TQuistralenGame* game) { m_Game = game; }
     void SetGameSize(int width, int height) { m_GameSize = {width, height}; }
     void SetActiveControl(TPaintControl* control) { m_ActiveControl = control; }
     void SetScrollSpeed(float pixelsPerMillisecond) { m_ScrollSpeed = pixelsPerMillisecond; }
@@ -117,7 +117,7 @@ private:
     void PaintOverlays(int mode);
 
     TGameParts& m_Parts;
-    TQuistralen* m_Game = nullptr;
+    TQuistralenGame* m_Game = nullptr;
     std::unique_ptr<TCommandState> m_CommandState;
     TPaintSize m_GameSize;
     std::string m_MouseEventHandler;

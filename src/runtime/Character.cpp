@@ -1,6 +1,6 @@
 #include "runtime/Character.h"
 
-#include "control/TemporaryGameFields.h"
+#include "data/GameFields.h"
 
 namespace {
 constexpr int kStanding = 2;

@@ -6,9 +6,13 @@
 // replace them). Until characters walk and animate, TBasicCharacter stands in: it keeps
 // its data object's scene, position and direction and does nothing else.
 
+#include <vector>
+
 #include "data/Geometry.h"
 #include "data/QuistralenObject.h"
 #include "platform/FileName.h"
+
+class TGInterface;
 
 class TGCharacter {
 public:
@@ -27,6 +31,8 @@ public:
     // Ends a walk at once at its destination.
     virtual void FinishWalk() = 0;
     virtual void RebuildInventoryInterfaces() = 0;
+    // The shown interfaces named by the character's inventory-interface list.
+    virtual std::vector<TGInterface*> GetInventoryInterfaces() const = 0;
     virtual TPoint GetPosition() const = 0;
     // Size percent of the character's pictures.
     virtual int GetScale() const = 0;
@@ -47,6 +53,7 @@ public:
     void UpdateApproachAndFollow() override {}
     void FinishWalk() override {}
     void RebuildInventoryInterfaces() override {}
+    std::vector<TGInterface*> GetInventoryInterfaces() const override { return {}; }
     TPoint GetPosition() const override;
     int GetScale() const override { return 100; }
     bool IsWalkSoundPlaying() const override { return false; }

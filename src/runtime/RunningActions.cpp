@@ -1,5 +1,7 @@
 #include "runtime/RunningActions.h"
 
+THAction* StartAction(const TQuistralenObject& action) { return nullptr; }
+
 void ProcessActions() {}
 
 void RemoveFinishedActions() {}

@@ -1,6 +1,6 @@
 #include "runtime/Scene.h"
 
-#include "control/TemporaryGameFields.h"
+#include "data/GameFields.h"
 #include "data/Quistralen.h"
 
 void TBasicScene::ShowScene(const TQuistralenObject& scene, bool transition)

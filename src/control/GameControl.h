@@ -1,0 +1,191 @@
+#pragma once
+// The root of the running game: the master control plus the project data, the scene
+// view, the characters, the displayed texts, the dialog panel, the key bindings, the
+// console and the game file. One instance (a THGameControl), made by start-up, reached
+// through the program-wide pointer, deleted at shutdown.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "control/MasterControl.h"
+#include "data/EventHandlerInterface.h"
+#include "data/QuistralenObject.h"
+#include "data/QuistralenObjectList.h"
+#include "platform/FileName.h"
+#include "platform/Stopwatch.h"
+
+class TConsole;
+class TGCharacter;
+class TGDialog;
+class TGScene;
+class TGText;
+class TProjectFileReader;
+class TQuistralenGame;
+class TXMLFileReader;
+
+// A key bound to an action (one per key action of the game, in the game's order).
+struct TKeyBinding {
+    int code = 0;                   // compared with the Unicode value or the key symbol
+    bool worksWhileBlocked = false; // the action skips texts
+    TQuistralenObject action;
+};
+
+// Where a walk sound is placed: the character's offset in the view gives the balance
+// (-100 at the left edge, 100 at the right), its scale the volume (0..100).
+struct TWalkSoundPlacement {
+    int volume = 0;
+    int balance = 0;
+};
+TWalkSoundPlacement PlaceWalkSound(int characterX, int scrollX, int viewWidth, int scalePercent);
+
+// A relative game file is looked for in the working folder first, then beside the
+// executable; an absolute one is taken as it is.
+TFileName ResolveGameFile(const std::string& name, const std::string& workingFolder,
+    const std::string& executableFolder);
+
+class TGameControl : public TMasterControl {
+public:
+    // Makes the project data (deleted by shutdown, not here) and sets the program-wide
+    // game-control pointer.
+    explicit TGameControl(TGameParts& parts);
+    ~TGameControl() override;
+
+    // --- game loading ---
+    // Opens the game file (a main container, whose last entry is the project, or a
+    // project file) and reads what start-up needs before the window exists.
+    bool PreLoad(const std::string& fileName, TXMLFileReader& reader, bool useLocalFolder);
+    // Reads the whole project while drawing the loading screen, then builds the game.
+    bool InitGame(TProjectFileReader& reader, const std::string& language);
+    bool BuildGame();
+    bool CreateCharacters();
+    void CreateInterfaces();
+    void RebuildCharacterInterfaces();
+    void SyncDefaultCommand();
+    void LoadFonts();
+    void BuildKeyBindings();
+    void RunDefinitionScripts();
+
+    // --- start of a new game ---
+    // Stops every sound and enters the shown scene again.
+    void EnterCurrentScene();
+    // Starts the game's new-game action and runs the running actions once.
+    void RunStartAction();
+
+    // --- the frame ---
+    // The fifteen steps, in their order.
+    void Update() override;
+    bool PaintDialog() override;
+    bool PaintTexts() override;
+    void PaintConsole() override;
+
+    // Input arrives here; what the game does with it belongs to the input handling.
+    void OnMouseDown(int x, int y, int button) override {}
+    void OnMouseMove(int x, int y) override;
+    void OnMouseClick(int x, int y, int clickKind) override {}
+    void OnMouseHold(int x, int y) override {}
+    void OnKeyDown(int unicode, int keySymbol, int modifiers) override {}
+
+    // --- what the game control owns ---
+    TGScene& GetScene() const { return *m_Scene; }
+    TGDialog& GetDialog() const { return *m_Dialog; }
+    TConsole& GetConsole() const { return *m_Console; }
+    TGCharacter* GetCurrentCharacter() const { return m_CurrentCharacter; }
+    TGCharacter* GetFollowedCharacter() const { return m_FollowedCharacter; }
+    const std::vector<std::unique_ptr<TGCharacter>>& GetCharacters() const { return m_Characters; }
+    // The runtime character of a data object; the current character when not found.
+    TGCharacter* GetCharacter(const TQuistralenObject& character) const;
+    TGCharacter* FindCharacter(const TQuistralenObject& character) const;
+    const std::vector<TKeyBinding>& GetKeyBindings() const { return m_KeyBindings; }
+    const TFileName& GetGameFile() const { return m_GameFile; }
+    // Where savegames of this game go (from the game's data-folder names).
+    const std::string& GetSavegameFolder() const { return m_SavegameFolder; }
+    bool UsesLocalFolder() const { return m_UseLocalFolder; }
+    const TPoint& GetLastMousePosition() const { return m_LastMousePosition; }
+    bool IsResetting() const { return m_Resetting; }
+    void SetMainLoopHandler(const std::string& function) { m_MainLoopHandler = function; }
+    // Ends and deletes every character and object text, then the active text.
+    void DeleteAllTexts();
+    void RemoveActiveText();
+    void FinishAllWalks();
+
+    // --- seams of the scrolling, character and interface handling ---
+    virtual void SetCurrentCharacter(const TQuistralenObject& character, bool sceneChange,
+        const TQuistralenObject& scene);
+    virtual void ScrollToFollowedCharacter(const TQuistralenObject& character) {}
+    virtual void ArrangeInterfaces(bool followMouse, TGInterface* interface) {}
+    virtual void UpdateInterfaces() {}
+    // Moves the mouse again to its last position (the object under it may have changed).
+    virtual void ResendMousePosition();
+
+protected:
+    // The steps of Update, in their order.
+    virtual bool FollowScroll() { return false; }
+    virtual void UpdateWalkSounds();
+    virtual void UpdateIdleCharacters();
+    virtual void StepAnimations();
+    virtual void StepCharacters();
+    virtual void UpdateCursorState();
+    virtual void CheckTextEnds();
+    virtual void RunActions();
+    virtual void RemoveFinished();
+    virtual void ScrollEdges();
+    virtual void SortScene();
+    virtual void TickSoundFade();
+    virtual void UploadFinishedPictures();
+    virtual void TrimTextureCache();
+    virtual void CallMainLoopHandler();
+
+    // Texts the text handling creates.
+    std::unique_ptr<TGText>& ActiveText() { return m_ActiveText; }
+    std::vector<std::unique_ptr<TGText>>& CharacterTexts() { return m_CharacterTexts; }
+    std::vector<std::unique_ptr<TGText>>& ObjectTexts() { return m_ObjectTexts; }
+    void SetFollowedCharacter(TGCharacter* character) { m_FollowedCharacter = character; }
+
+private:
+    void ChooseSavegameFolder(bool useLocalFolder);
+    void ReadLoadingScreen();
+    void InitComposedFiles();
+    void ChooseLanguage(const std::string& language);
+    void AddCursors();
+
+    TGCharacter* m_FollowedCharacter = nullptr;
+    std::unique_ptr<TGScene> m_Scene;
+    TGCharacter* m_CurrentCharacter = nullptr;
+    std::vector<std::unique_ptr<TGCharacter>> m_Characters;
+    TGCharacter* m_InterfaceOwner = nullptr;
+    std::unique_ptr<TGText> m_ActiveText;
+    std::vector<std::unique_ptr<TGText>> m_CharacterTexts;
+    std::vector<std::unique_ptr<TGText>> m_ObjectTexts;
+    std::unique_ptr<TGDialog> m_Dialog;
+    TPoint m_LastMousePosition;
+    std::unique_ptr<TQuistralenObjectList> m_InterfacesUnderCursor;
+    std::vector<TKeyBinding> m_KeyBindings;
+    std::string m_MainLoopHandler;
+    std::unique_ptr<TConsole> m_Console;
+    TFileName m_GameFile;
+    std::string m_SavegameFolder;
+    bool m_UseLocalFolder = true;
+    bool m_Resetting = false;
+    int64_t m_LastCacheTotal = 0;
+    bool m_WalkSoundsStarted = false;
+    TStopwatch m_WalkSoundStopwatch;
+};
+
+// The one game control, or null.
+TGameControl* GetGameControl();
+
+// The game control that reacts to changes of the game object's fields.
+class THGameControl : public TGameControl, public TEventHandlerInterface {
+public:
+    explicit THGameControl(TGameParts& parts);
+    // Stops watching the game object first.
+    ~THGameControl() override;
+
+    // Registers the field-change handler on the game object (once the game is built).
+    void WatchGameObject();
+    void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object) override;
+
+private:
+    bool m_Watching = false;
+};
