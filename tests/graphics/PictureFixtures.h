@@ -132,6 +132,7 @@ struct JpegSpec {
     J_COLOR_SPACE input = JCS_RGB; // JCS_GRAYSCALE, JCS_RGB or JCS_CMYK
     bool progressive = false;
     int quality = 100;
+    bool fullChroma = true; // no subsampling: flat blocks then decode almost exactly
 };
 
 inline Bytes MakeJpeg(const Image& image, const JpegSpec& spec)
@@ -149,6 +150,8 @@ inline Bytes MakeJpeg(const Image& image, const JpegSpec& spec)
     info.input_components = spec.input == JCS_GRAYSCALE ? 1 : spec.input == JCS_CMYK ? 4 : 3;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, spec.quality, TRUE);
+    if (spec.fullChroma && info.num_components >= 3)
+        info.comp_info[0].h_samp_factor = info.comp_info[0].v_samp_factor = 1;
     if (spec.progressive)
         jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
