@@ -80,6 +80,12 @@ bool ReadInfo(TPngReadState* state, int* width, int* height, int* colourType, in
         png_error(state->png, "out of memory");
     png_set_read_fn(state->png, state, ReadFromMemory);
     png_set_user_limits(state->png, kMaxPictureSide, kMaxPictureSide);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    png_set_crc_action(state->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+    png_set_option(state->png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
     png_read_info(state->png, state->info);
     png_uint_32 w = 0, h = 0;
     int bitDepth = 0, type = 0, interlace = 0;
