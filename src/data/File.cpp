@@ -1,0 +1,460 @@
+#include "data/File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/Log.h"
+
+bool IsValidEntryFlags(int flags)
+{
+    if (flags < 0 || flags > 15)
+        return false;
+    return (flags & eEntryPngSizeEnciphered) == 0 || flags == eEntryPngSizeEnciphered;
+}
+
+bool XorPngSize(uint8_t* data, int length, std::string_view key)
+{
+    if (!data || length < 24)
+        return false;
+    XorWithPasswordKey(data + 16, 8, key);
+    return true;
+}
+
+namespace {
+
+std::string ExpandHome(const std::string& path)
+{
+    if (path == "~" || path.rfind("~/", 0) == 0) {
+        const char* home = std::getenv("HOME");
+        if (home && *home)
+            return std::string(home) + path.substr(1);
+    }
+    return path;
+}
+
+TFileName AbsoluteName(const TFileName& path)
+{
+    TFileName name(ExpandHome(path.GetFullPath()));
+    name.MakeAbsolute();
+    return name;
+}
+
+bool WriteAllToFd(int fd, const uint8_t* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+TFile::~TFile() { Close(); }
+
+bool TFile::OpenStream(const std::string& path)
+{
+    std::string actual = path;
+    FILE* stream = std::fopen(actual.c_str(), "rbe");
+    if (!stream && (errno == ENOENT || errno == ENOTDIR)) {
+        // Games are made on case-insensitive file systems.
+        actual = FindFileNoCase(path);
+        if (!actual.empty())
+            stream = std::fopen(actual.c_str(), "rbe");
+    }
+    if (!stream)
+        return false;
+    struct stat st {};
+    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT_MAX) {
+        std::fclose(stream);
+        return false;
+    }
+    m_Stream = stream;
+    m_Path = TFileName(actual);
+    m_Size = int(st.st_size);
+    return true;
+}
+
+bool TFile::OpenRead(const TFileName& path)
+{
+    Close();
+    m_Flags = 0;
+    m_UncompressedSize = 0;
+    m_Password.clear();
+    m_Path = path;
+    if (path.IsEmpty() || !OpenStream(path.GetFullPath()))
+        return false;
+    m_Mode = 1;
+    m_WindowStart = 0;
+    m_Position = 0;
+    return true;
+}
+
+bool TFile::OpenWindow(const TFileName& path, const std::string& password, int start, int size)
+{
+    Close();
+    m_Flags = 0;
+    m_UncompressedSize = 0;
+    m_Password = password;
+    m_Path = path;
+    if (path.IsEmpty() || start < 0 || size < 0 || !OpenStream(path.GetFullPath()))
+        return false;
+    int fileSize = m_Size;
+    if (int64_t(start) + size > fileSize) {
+        Close();
+        return false;
+    }
+    m_Mode = 1;
+    m_WindowStart = start;
+    m_Position = 0;
+    m_Size = size;
+    if (!PlaceStream()) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool TFile::OpenWrite(const TFileName& path)
+{
+    Close();
+    m_Path = AbsoluteName(path);
+    m_Stream = std::fopen(m_Path.GetFullPath().c_str(), "wbe");
+    if (!m_Stream)
+        return false;
+    m_Mode = 2;
+    m_WindowStart = 0;
+    m_Position = 0;
+    m_Size = -1;
+    m_WriteFailed = false;
+    return true;
+}
+
+bool TFile::OpenWriteBeside(const TFileName& target)
+{
+    Close();
+    m_Path = AbsoluteName(target);
+    if (!m_Path.HasName() && !m_Path.HasExt())
+        return false;
+    std::string pattern = m_Path.GetPathWithSep() + "." + m_Path.GetFullName() + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    m_Stream = fdopen(fd, "wb");
+    if (!m_Stream) {
+        ::close(fd);
+        ::unlink(name.data());
+        return false;
+    }
+    m_TemporaryPath = name.data();
+    m_Mode = 2;
+    m_WindowStart = 0;
+    m_Position = 0;
+    m_Size = -1;
+    m_WriteFailed = false;
+    return true;
+}
+
+bool TFile::Commit()
+{
+    if (m_TemporaryPath.empty())
+        return Close();
+    std::string temporary = m_TemporaryPath;
+    m_TemporaryPath.clear();
+    bool ok = !m_WriteFailed;
+    int error = 0;
+    if (std::fflush(m_Stream) != 0 || fsync(fileno(m_Stream)) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (std::fclose(m_Stream) != 0 && ok) {
+        error = errno;
+        ok = false;
+    }
+    m_Stream = nullptr;
+    m_Mode = 0;
+    m_WriteFailed = false;
+    if (ok && std::rename(temporary.c_str(), m_Path.GetFullPath().c_str()) != 0) {
+        error = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        LogWarning("Could not write '%s': %s", m_Path.GetFullPath().c_str(),
+            error ? std::strerror(error) : "a write failed");
+    }
+    return ok;
+}
+
+bool TFile::Close()
+{
+    bool ok = true;
+    if (m_Stream) {
+        if (m_Mode == 2 && std::fflush(m_Stream) != 0)
+            ok = false;
+        if (std::fclose(m_Stream) != 0 && m_Mode == 2)
+            ok = false;
+        if (m_WriteFailed)
+            ok = false;
+        m_Stream = nullptr;
+    }
+    if (!m_TemporaryPath.empty()) {
+        ::unlink(m_TemporaryPath.c_str());
+        m_TemporaryPath.clear();
+        ok = false;
+    }
+    m_Mode = 0;
+    m_WriteFailed = false;
+    return ok;
+}
+
+bool TFile::PlaceStream()
+{
+    return fseeko(m_Stream, off_t(m_WindowStart) + m_Position, SEEK_SET) == 0;
+}
+
+bool TFile::Seek(int offset, int origin)
+{
+    if (!m_Stream)
+        return false;
+    int64_t target;
+    switch (origin) {
+    case 0:
+        target = offset;
+        break;
+    case 1:
+        target = int64_t(m_Position) + offset;
+        break;
+    case 2:
+        if (m_Size >= 0) {
+            target = int64_t(m_Size) - offset;
+        } else {
+            if (fseeko(m_Stream, 0, SEEK_END) != 0)
+                return false;
+            target = int64_t(ftello(m_Stream)) - m_WindowStart - offset;
+        }
+        break;
+    default:
+        return false;
+    }
+    if (target < 0 || int64_t(m_WindowStart) + target > INT_MAX) {
+        PlaceStream();
+        return false;
+    }
+    m_Position = int(target);
+    return PlaceStream();
+}
+
+int TFile::Tell() const { return m_Stream ? m_WindowStart + m_Position : 0; }
+
+bool TFile::IsEof() const
+{
+    if (m_Size >= 0 && m_Position >= m_Size)
+        return true;
+    return m_Stream && std::feof(m_Stream);
+}
+
+int TFile::Read(void* dest, int n)
+{
+    if (m_Mode != 1 || n <= 0 || !dest)
+        return 0;
+    if (m_Size >= 0) {
+        if (m_Position >= m_Size)
+            return 0;
+        if (n > m_Size - m_Position)
+            n = m_Size - m_Position;
+    }
+    size_t got = std::fread(dest, 1, size_t(n), m_Stream);
+    m_Position += int(got);
+    return int(got);
+}
+
+bool TFile::ReadByte(uint8_t& value) { return Read(&value, 1) == 1; }
+
+bool TFile::ReadU32BE(uint32_t& value)
+{
+    uint8_t b[4];
+    if (Read(b, 4) != 4)
+        return false;
+    value = uint32_t(b[0]) << 24 | uint32_t(b[1]) << 16 | uint32_t(b[2]) << 8 | b[3];
+    return true;
+}
+
+int TFile::ReadAll(TMemoryBuffer& buffer, int limit)
+{
+    int want = limit > 0 ? limit : m_Size;
+    // Room for what the window still holds, not for whatever limit was asked.
+    if (m_Size >= 0 && want > m_Size - m_Position)
+        want = m_Size - m_Position;
+    if (want < 0)
+        want = 0;
+    if (!buffer.Clear(want))
+        return 0;
+    int total = 0;
+    while (!IsEof() && total < want) {
+        int piece = want - total < kPieceSize ? want - total : kPieceSize;
+        if (!buffer.Grow(total + piece))
+            break;
+        int got = Read(buffer.Data() + total, piece);
+        total += got;
+        buffer.SetLength(total);
+        if (got < piece)
+            break;
+    }
+    return total;
+}
+
+bool TFile::ReadAllDecoded(TMemoryBuffer& buffer)
+{
+    int want = m_Size - m_Position;
+    if (m_Mode != 1 || want < 0)
+        return false;
+    if (ReadAll(buffer, want) != want) {
+        LogError("Could not read file '%s'", m_FileName.IsOk() ? m_FileName.GetFullPath().c_str()
+                                                                : m_Path.GetFullPath().c_str());
+        return false;
+    }
+    if (IsEnciphered())
+        buffer.Xor(m_Password);
+    else if (IsHeaderEnciphered() && !IsCompressed() && buffer.Data())
+        XorWithPasswordKey(buffer.Data(), size_t(buffer.GetLength() < kScrambledHeaderSize ? buffer.GetLength()
+                                                                                           : kScrambledHeaderSize),
+            m_Password);
+    if (IsCompressed() && !buffer.Deompress(m_UncompressedSize))
+        return false;
+    return true;
+}
+
+int TFile::Write(const void* data, int n)
+{
+    if (m_Mode != 2 || n <= 0 || !data)
+        return 0;
+    size_t put = std::fwrite(data, 1, size_t(n), m_Stream);
+    if (put != size_t(n))
+        m_WriteFailed = true;
+    m_Position += int(put);
+    return int(put);
+}
+
+int TFile::Write(const TMemoryBuffer& buffer, bool keepPosition)
+{
+    int position = m_Position;
+    int put = Write(buffer.Data(), buffer.GetLength());
+    if (keepPosition && m_Mode == 2) {
+        m_Position = position;
+        if (!PlaceStream())
+            m_WriteFailed = true;
+    }
+    return put;
+}
+
+bool TFile::WriteBuffer(TMemoryBuffer& buffer, const std::string& password, int flags, int& storedSize)
+{
+    if (!IsValidEntryFlags(flags)) {
+        LogError("Invalid container entry flags %d", flags);
+        return false;
+    }
+    if ((flags & eEntryCompressed) && !buffer.Compress())
+        return false;
+    if (flags & eEntryEnciphered)
+        buffer.Xor(password);
+    else if ((flags & eEntryHeaderEnciphered) && !(flags & eEntryCompressed) && buffer.Data())
+        XorWithPasswordKey(buffer.Data(),
+            size_t(buffer.GetLength() < kScrambledHeaderSize ? buffer.GetLength() : kScrambledHeaderSize), password);
+    int put = Write(buffer);
+    storedSize = put;
+    return put == buffer.GetLength() && !m_WriteFailed;
+}
+
+bool TFile::CopyFile(const TFileName& source, const std::string& password, int flags, int& storedSize,
+    int* sourceSize)
+{
+    storedSize = 0;
+    if (sourceSize)
+        *sourceSize = 0;
+    if (!IsValidEntryFlags(flags)) {
+        LogError("Invalid container entry flags %d", flags);
+        return false;
+    }
+    if (m_Mode != 2)
+        return false;
+    TFile input;
+    if (!input.OpenRead(source))
+        return false;
+    int length = input.GetSize();
+
+    if (flags & (eEntryCompressed | eEntryPngSizeEnciphered)) {
+        TMemoryBuffer buffer;
+        if (input.ReadAll(buffer) != length)
+            return false;
+        if (sourceSize)
+            *sourceSize = length;
+        if ((flags & eEntryPngSizeEnciphered) && !XorPngSize(buffer.Data(), buffer.GetLength(), source.GetName()))
+            return false;
+        return WriteBuffer(buffer, password, flags & ~eEntryPngSizeEnciphered, storedSize);
+    }
+
+    std::vector<uint8_t> piece(size_t(length < kPieceSize ? (length > 0 ? length : 1) : kPieceSize));
+    int copied = 0;
+    for (;;) {
+        int got = input.Read(piece.data(), int(piece.size()));
+        if (got <= 0)
+            break;
+        if (flags & eEntryEnciphered) {
+            XorWithPasswordKey(piece.data(), size_t(got), password, size_t(copied));
+        } else if ((flags & eEntryHeaderEnciphered) && copied < kScrambledHeaderSize) {
+            int head = kScrambledHeaderSize - copied < got ? kScrambledHeaderSize - copied : got;
+            XorWithPasswordKey(piece.data(), size_t(head), password, size_t(copied));
+        }
+        int put = Write(piece.data(), got);
+        storedSize += put;
+        copied += got;
+        if (put != got)
+            return false;
+    }
+    if (sourceSize)
+        *sourceSize = copied;
+    // A source that changed size or failed to read would leave the table wrong.
+    return copied == length && !m_WriteFailed;
+}
+
+bool TFile::ExtractTo(const TFileName& destination)
+{
+    if (m_Mode != 1 || m_Size < 0 || !Seek(0, 0))
+        return false;
+    std::string path = destination.GetFullPath();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    std::vector<uint8_t> piece(size_t(m_Size < kPieceSize ? (m_Size > 0 ? m_Size : 1) : kPieceSize));
+    bool ok = true;
+    int copied = 0;
+    while (ok && copied < m_Size) {
+        int got = Read(piece.data(), int(piece.size()));
+        if (got <= 0)
+            ok = false;
+        else if (!WriteAllToFd(fd, piece.data(), size_t(got)))
+            ok = false;
+        copied += got > 0 ? got : 0;
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
+}

@@ -1,0 +1,220 @@
+#include "data/FileHelpers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <vector>
+
+#include "data/File.h"
+#include "data/MemoryBuffer.h"
+#include "platform/Log.h"
+
+namespace {
+
+std::mutex g_TemporaryMutex;
+std::string g_TemporaryFolder;
+std::vector<std::string> g_TemporaryFiles;
+
+void RemoveTemporaryFolderAtExit()
+{
+    std::lock_guard<std::mutex> lock(g_TemporaryMutex);
+    for (const std::string& path : g_TemporaryFiles)
+        ::unlink(path.c_str());
+    g_TemporaryFiles.clear();
+    if (!g_TemporaryFolder.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_TemporaryFolder, ec);
+        g_TemporaryFolder.clear();
+    }
+}
+
+// Called with the lock held.
+const std::string& TemporaryFolderLocked()
+{
+    if (g_TemporaryFolder.empty()) {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qzplayer-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (mkdtemp(name.data())) {
+            g_TemporaryFolder = name.data();
+            static bool registered = false;
+            if (!registered) {
+                registered = true;
+                std::atexit(RemoveTemporaryFolderAtExit);
+            }
+        } else {
+            LogError("Could not create a temporary folder in '%s': %s", base && *base ? base : "/tmp",
+                std::strerror(errno));
+        }
+    }
+    return g_TemporaryFolder;
+}
+
+// Only the last path part: a name from a game or a caller never leaves the folder.
+std::string SafePart(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c == '/' || c == '\\' || c == '\0')
+            c = '_';
+    return out;
+}
+
+} // namespace
+
+std::string GetTemporaryFolder()
+{
+    std::lock_guard<std::mutex> lock(g_TemporaryMutex);
+    return TemporaryFolderLocked();
+}
+
+TFileName CreateTemporaryFileName(std::string_view name, std::string_view extension)
+{
+    std::lock_guard<std::mutex> lock(g_TemporaryMutex);
+    const std::string& folder = TemporaryFolderLocked();
+    if (folder.empty())
+        return TFileName();
+    std::string fullName = SafePart(name);
+    if (!extension.empty())
+        fullName += "." + SafePart(extension);
+    if (fullName.empty() || fullName == "." || fullName == "..")
+        fullName = "tmp" + fullName;
+    std::string path = folder + "/" + fullName;
+    ::unlink(path.c_str());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        LogError("Could not create the temporary file '%s': %s", path.c_str(), std::strerror(errno));
+        return TFileName();
+    }
+    ::close(fd);
+    if (std::find(g_TemporaryFiles.begin(), g_TemporaryFiles.end(), path) == g_TemporaryFiles.end())
+        g_TemporaryFiles.push_back(path);
+    return TFileName(path);
+}
+
+void RemoveTemporaryFiles()
+{
+    std::lock_guard<std::mutex> lock(g_TemporaryMutex);
+    for (const std::string& path : g_TemporaryFiles)
+        ::unlink(path.c_str());
+    g_TemporaryFiles.clear();
+}
+
+bool ScrambleFileHeader(const TFileName& path, std::string_view key)
+{
+    std::string name = FindFileNoCase(path.GetFullPath());
+    if (name.empty())
+        return false;
+    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    uint8_t head[TFile::kScrambledHeaderSize];
+    size_t got = 0;
+    while (got < sizeof head) {
+        ssize_t n = ::pread(fd, head + got, sizeof head - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    bool ok = got > 0;
+    if (ok) {
+        XorWithPasswordKey(head, got, key);
+        size_t put = 0;
+        while (put < got) {
+            ssize_t n = ::pwrite(fd, head + put, got - put, off_t(put));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            put += size_t(n);
+        }
+        ok = put == got;
+    }
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+std::optional<std::time_t> GetFileModificationTime(const TFileName& path)
+{
+    struct stat st {};
+    if (::stat(path.GetFullPath().c_str(), &st) != 0)
+        return std::nullopt;
+    return st.st_mtime;
+}
+
+uint32_t ReadU32BE(const uint8_t* bytes)
+{
+    return uint32_t(bytes[0]) << 24 | uint32_t(bytes[1]) << 16 | uint32_t(bytes[2]) << 8 | bytes[3];
+}
+
+namespace {
+
+bool ParseDigits(std::string_view text, int& value)
+{
+    if (text.empty())
+        return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        v = v * 10 + (c - '0');
+        if (v > INT_MAX)
+            return false;
+    }
+    value = int(v);
+    return true;
+}
+
+} // namespace
+
+bool ParseResolution(std::string_view text, int& width, int& height)
+{
+    size_t x = text.find('x');
+    if (x == std::string_view::npos)
+        return false;
+    int w, h;
+    if (!ParseDigits(text.substr(0, x), w) || !ParseDigits(text.substr(x + 1), h))
+        return false;
+    width = w;
+    height = h;
+    return true;
+}
+
+uint64_t GetLargestFreeMemoryBlock()
+{
+    std::ifstream maps("/proc/self/maps");
+    if (!maps)
+        return 0;
+    std::vector<std::pair<uint64_t, uint64_t>> regions;
+    std::string line;
+    while (std::getline(maps, line)) {
+        char* end = nullptr;
+        uint64_t start = std::strtoull(line.c_str(), &end, 16);
+        if (!end || *end != '-')
+            continue;
+        uint64_t stop = std::strtoull(end + 1, nullptr, 16);
+        regions.emplace_back(start, stop);
+    }
+    std::sort(regions.begin(), regions.end());
+    uint64_t best = 0;
+    uint64_t free = 0;
+    for (const auto& region : regions) {
+        if (region.first > free)
+            best = std::max(best, region.first - free);
+        free = std::max(free, region.second);
+    }
+    return best;
+}

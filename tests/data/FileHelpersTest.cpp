@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "FilesTestUtil.h"
+#include "data/FileHelpers.h"
+#include "data/MemoryBuffer.h"
+
+TEST(FileHelpers, ParseResolutionTakesDigitsXDigitsOnly)
+{
+    struct Case {
+        const char* text;
+        bool ok;
+        int width;
+        int height;
+    } cases[] = {
+        {"1024x768", true, 1024, 768},
+        {"0x0", true, 0, 0},
+        {"1920x01080", true, 1920, 1080},
+        {"1024X768", false, 0, 0},
+        {"x768", false, 0, 0},
+        {"1024x", false, 0, 0},
+        {"1024x768 ", false, 0, 0},
+        {" 1024x768", false, 0, 0},
+        {"10x24x768", false, 0, 0},
+        {"-1x5", false, 0, 0},
+        {"99999999999x5", false, 0, 0},
+        {"", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int width = -7, height = -7;
+        EXPECT_EQ(ParseResolution(c.text, width, height), c.ok) << c.text;
+        EXPECT_EQ(width, c.ok ? c.width : -7) << c.text;
+        EXPECT_EQ(height, c.ok ? c.height : -7) << c.text;
+    }
+}
+
+TEST(FileHelpers, ScrambleFileHeaderTogglesTheFirst300Bytes)
+{
+    TScratchFolder dir;
+    WriteBytes(dir / "empty.qv000", {});
+    EXPECT_FALSE(ScrambleFileHeader(dir / "empty.qv000", "VIDEOKEY"));
+    EXPECT_TRUE(ReadBytes(dir / "empty.qv000").empty());
+
+    TBytes small = PatternBytes(100, 2);
+    WriteBytes(dir / "small.qv000", small);
+    ASSERT_TRUE(ScrambleFileHeader(dir / "small.qv000", "VIDEOKEY"));
+    TBytes expected = small;
+    XorWithPasswordKey(expected.data(), expected.size(), "VIDEOKEY");
+    EXPECT_EQ(ReadBytes(dir / "small.qv000"), expected);
+
+    TBytes large = PatternBytes(5000, 3);
+    WriteBytes(dir / "Large.QV001", large);
+    ASSERT_TRUE(ScrambleFileHeader(dir / "large.qv001", "VIDEOKEY")) << "found without regard to case";
+    TBytes scrambled = ReadBytes(dir / "Large.QV001");
+    EXPECT_NE(TBytes(scrambled.begin(), scrambled.begin() + 300), TBytes(large.begin(), large.begin() + 300));
+    EXPECT_EQ(TBytes(scrambled.begin() + 300, scrambled.end()), TBytes(large.begin() + 300, large.end()));
+    ASSERT_TRUE(ScrambleFileHeader(dir / "Large.QV001", "VIDEOKEY"));
+    EXPECT_EQ(ReadBytes(dir / "Large.QV001"), large);
+    EXPECT_FALSE(ScrambleFileHeader(dir / "missing.qv002", "VIDEOKEY"));
+}
+
+TEST(FileHelpers, TemporaryFilesArePrivateAndRemovedOnRequest)
+{
+    std::string folder = GetTemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_NE(folder, "/tmp");
+
+    TFileName picture = CreateTemporaryFileName("qtp_savepic3", "png");
+    EXPECT_EQ(picture.GetFullPath(), folder + "/qtp_savepic3.png");
+    ASSERT_EQ(stat(picture.GetFullPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // Folder parts of a name stay inside the private folder.
+    TFileName escaped = CreateTemporaryFileName("../../etc/passwd", "");
+    EXPECT_EQ(escaped.GetPath(), folder);
+    TFileName dots = CreateTemporaryFileName("..", "");
+    EXPECT_EQ(dots.GetPath(), folder);
+
+    // The same name again is a fresh file.
+    WriteBytes(picture.GetFullPath(), {1, 2, 3});
+    TFileName again = CreateTemporaryFileName("qtp_savepic3", "png");
+    EXPECT_EQ(again, picture);
+    EXPECT_TRUE(ReadBytes(again.GetFullPath()).empty());
+
+    RemoveTemporaryFiles();
+    EXPECT_FALSE(picture.FileExists());
+    EXPECT_FALSE(escaped.FileExists());
+    EXPECT_TRUE(TFileName(folder + "/").DirExists());
+}
+
+TEST(FileHelpers, SmallQueries)
+{
+    TScratchFolder dir;
+    WriteBytes(dir / "a.bin", {1});
+    auto time = GetFileModificationTime(dir / "a.bin");
+    ASSERT_TRUE(time.has_value());
+    EXPECT_GT(*time, 1500000000);
+    EXPECT_FALSE(GetFileModificationTime(dir / "missing.bin").has_value());
+
+    const uint8_t bytes[4] = {0x12, 0x34, 0x56, 0x78};
+    EXPECT_EQ(ReadU32BE(bytes), 0x12345678u);
+    EXPECT_GT(GetLargestFreeMemoryBlock(), uint64_t(1) << 20);
+}

@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "FilesTestUtil.h"
+#include "data/File.h"
+#include "data/QmdFile.h"
+#include "platform/Log.h"
+
+namespace {
+
+TBytes Content(const TMemoryBuffer& buffer)
+{
+    return TBytes(buffer.Data(), buffer.Data() + buffer.GetLength());
+}
+
+// Copies `source` into a fresh output file with the flags and returns what was stored.
+TBytes CopyThrough(const TScratchFolder& dir, const std::string& source, int flags, const std::string& password,
+    int* storedSize = nullptr, bool* ok = nullptr)
+{
+    TFile out;
+    EXPECT_TRUE(out.OpenWrite(dir / "out.bin"));
+    int stored = -1;
+    bool copied = out.CopyFile(source, password, flags, stored);
+    EXPECT_TRUE(out.Close());
+    if (storedSize)
+        *storedSize = stored;
+    if (ok)
+        *ok = copied;
+    return ReadBytes(dir / "out.bin");
+}
+
+} // namespace
+
+TEST(File, WindowKeepsReadsAndSeeksInside)
+{
+    TScratchFolder dir;
+    TBytes data = PatternBytes(2000);
+    WriteBytes(dir / "data.bin", data);
+
+    TFile file;
+    ASSERT_TRUE(file.OpenWindow(dir / "data.bin", "pw", 1000, 100));
+    EXPECT_EQ(file.GetSize(), 100);
+    EXPECT_EQ(file.GetPassword(), "pw");
+    uint8_t bytes[16];
+    ASSERT_EQ(file.Read(bytes, 16), 16);
+    EXPECT_EQ(0, std::memcmp(bytes, data.data() + 1000, 16));
+    EXPECT_EQ(file.Tell(), 1016);
+
+    ASSERT_TRUE(file.Seek(95));
+    EXPECT_EQ(file.Read(bytes, 10), 5);
+    EXPECT_EQ(0, std::memcmp(bytes, data.data() + 1095, 5));
+
+    ASSERT_TRUE(file.Seek(0, 2));
+    EXPECT_EQ(file.GetPosition(), 100);
+    EXPECT_TRUE(file.IsEof());
+    EXPECT_EQ(file.Read(bytes, 1), 0);
+
+    ASSERT_TRUE(file.Seek(-10, 1));
+    EXPECT_EQ(file.Tell(), 1090);
+    EXPECT_FALSE(file.Seek(-1, 0));
+    EXPECT_EQ(file.Tell(), 1090);
+    uint32_t word = 0;
+    ASSERT_TRUE(file.ReadU32BE(word));
+    EXPECT_EQ(word, uint32_t(data[1090]) << 24 | uint32_t(data[1091]) << 16 | uint32_t(data[1092]) << 8 | data[1093]);
+
+    // Windows reaching outside the file are not opened.
+    EXPECT_FALSE(file.OpenWindow(dir / "data.bin", "", 1990, 11));
+    EXPECT_FALSE(file.OpenWindow(dir / "data.bin", "", -1, 10));
+    EXPECT_TRUE(file.OpenWindow(dir / "data.bin", "", 1990, 10));
+}
+
+TEST(File, OpensPlainFilesWithoutRegardToCase)
+{
+    TScratchFolder dir;
+    std::filesystem::create_directories(dir / "Pictures");
+    WriteBytes(dir / "Pictures/Door.PNG", {1, 2, 3});
+    TFile file;
+    ASSERT_TRUE(file.OpenRead(dir / "pictures/door.png"));
+    EXPECT_EQ(file.GetSize(), 3);
+    EXPECT_EQ(file.GetPath().GetFullPath(), dir / "Pictures/Door.PNG");
+    EXPECT_EQ(file.GetFlags(), 0);
+    EXPECT_FALSE(file.OpenRead(dir / "pictures/window.png"));
+    EXPECT_FALSE(file.OpenRead(dir.Path())) << "folders are not files";
+    EXPECT_FALSE(file.OpenRead(TFileName()));
+}
+
+TEST(File, ReadAllTakesWholeFilesInPiecesAndUpToALimit)
+{
+    TScratchFolder dir;
+    TBytes data = PatternBytes(3 * TFile::kPieceSize / 2 + 7);
+    WriteBytes(dir / "big.bin", data);
+    TFile file;
+    ASSERT_TRUE(file.OpenRead(dir / "big.bin"));
+    TMemoryBuffer buffer;
+    buffer << "stale";
+    EXPECT_EQ(file.ReadAll(buffer), int(data.size()));
+    EXPECT_EQ(Content(buffer), data);
+    EXPECT_TRUE(file.IsEof());
+
+    ASSERT_TRUE(file.OpenWindow(dir / "big.bin", "", 10, 1000));
+    EXPECT_EQ(file.ReadAll(buffer, 100), 100);
+    EXPECT_EQ(Content(buffer), TBytes(data.begin() + 10, data.begin() + 110));
+    // A limit past the window reads what the window holds.
+    TMemoryBuffer fresh;
+    EXPECT_EQ(file.ReadAll(fresh, 1 << 30), 900);
+    EXPECT_LE(fresh.GetCapacity(), 1000);
+}
+
+TEST(File, WriteBufferAndCopyFileStoreEveryFlagCombination)
+{
+    TScratchFolder dir;
+    const std::string password = "SECRET";
+    TBytes data = PatternBytes(TFile::kPieceSize + 1234, 5, true);
+    WriteBytes(dir / "source.dat", data);
+
+    for (int flags = 0; flags < 8; ++flags) {
+        SCOPED_TRACE(flags);
+        int stored = -1;
+        TBytes copied = CopyThrough(dir, dir / "source.dat", flags, password, &stored);
+        EXPECT_EQ(stored, int(copied.size()));
+
+        TMemoryBuffer fromBuffer;
+        fromBuffer.Append(data.data(), int(data.size()));
+        TFile out;
+        ASSERT_TRUE(out.OpenWrite(dir / "buffer.bin"));
+        int bufferStored = -1;
+        ASSERT_TRUE(out.WriteBuffer(fromBuffer, password, flags, bufferStored));
+        ASSERT_TRUE(out.Close());
+        EXPECT_EQ(ReadBytes(dir / "buffer.bin"), copied) << "file and buffer entries are stored alike";
+        EXPECT_EQ(bufferStored, stored);
+
+        // What readers undo, in the order they undo it.
+        TFile in;
+        ASSERT_TRUE(in.OpenWindow(dir / "out.bin", password, 0, int(copied.size())));
+        in.SetFlags(flags);
+        in.SetUncompressedSize(int(data.size()));
+        TMemoryBuffer decoded;
+        ASSERT_TRUE(in.ReadAllDecoded(decoded));
+        EXPECT_TRUE(Content(decoded) == data);
+
+        if (flags == 4 || flags == 6 || flags == 2) {
+            // Whole-stream encipherment changes every byte's key position alike;
+            // header encipherment leaves everything from byte 300 on untouched.
+            bool onlyHead = flags == 4;
+            EXPECT_EQ(TBytes(copied.begin() + 300, copied.end()) == TBytes(data.begin() + 300, data.end()), onlyHead);
+            EXPECT_NE(TBytes(copied.begin(), copied.begin() + 300), TBytes(data.begin(), data.begin() + 300));
+        }
+    }
+}
+
+TEST(File, CopyFileEnciphersAPngSizeAndRefusesBadFlags)
+{
+    TScratchFolder dir;
+    TBytes png = PatternBytes(100, 8);
+    WriteBytes(dir / "door.png", png);
+    bool ok = false;
+    TBytes stored = CopyThrough(dir, dir / "door.png", eEntryPngSizeEnciphered, "ignored", nullptr, &ok);
+    ASSERT_TRUE(ok);
+    TBytes expected = png;
+    XorWithPasswordKey(expected.data() + 16, 8, "door");
+    EXPECT_EQ(stored, expected);
+    EXPECT_NE(stored, png);
+
+    TLogCapture log;
+    WriteBytes(dir / "tiny.png", PatternBytes(23));
+    CopyThrough(dir, dir / "tiny.png", eEntryPngSizeEnciphered, "", nullptr, &ok);
+    EXPECT_FALSE(ok) << "a PNG header needs 24 bytes";
+    for (int flags : {8 | 1, 8 | 2, 8 | 4, 16, -1}) {
+        CopyThrough(dir, dir / "door.png", flags, "", nullptr, &ok);
+        EXPECT_FALSE(ok) << flags;
+    }
+    EXPECT_TRUE(log.Contains("Invalid container entry flags 9"));
+    CopyThrough(dir, dir / "missing.png", 0, "", nullptr, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(File, WriteFailuresAreReported)
+{
+    // /dev/full accepts the open and fails every write.
+    if (access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    TFile file;
+    ASSERT_TRUE(file.OpenWrite("/dev/full"));
+    TMemoryBuffer buffer;
+    TBytes data = PatternBytes(3 * 65536);
+    buffer.Append(data.data(), int(data.size()));
+    int stored = 0;
+    EXPECT_FALSE(file.WriteBuffer(buffer, "", 0, stored));
+    EXPECT_FALSE(file.Close());
+}
+
+TEST(File, WriteBesideReplacesTheTargetOnlyOnCommit)
+{
+    TScratchFolder dir;
+    WriteBytes(dir / "save.dat", {9, 9, 9});
+    TMemoryBuffer buffer;
+    buffer << "new content";
+
+    {
+        TFile file;
+        ASSERT_TRUE(file.OpenWriteBeside(dir / "save.dat"));
+        EXPECT_EQ(file.Write(buffer), buffer.GetLength());
+        EXPECT_EQ(ReadBytes(dir / "save.dat"), (TBytes{9, 9, 9})) << "the old file stays while writing";
+        // Closed without commit: discarded.
+    }
+    EXPECT_EQ(ReadBytes(dir / "save.dat"), (TBytes{9, 9, 9}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1) << "no leftovers";
+
+    TFile file;
+    ASSERT_TRUE(file.OpenWriteBeside(dir / "save.dat"));
+    file.Write(buffer);
+    // keepPosition writes without moving on: the next write overwrites.
+    TMemoryBuffer patch;
+    patch << "N";
+    file.Write(patch, true);
+    EXPECT_EQ(file.Tell(), buffer.GetLength());
+    ASSERT_TRUE(file.Seek(0));
+    file.Write(patch, true);
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(ReadBytes(dir / "save.dat"), (TBytes{'N', 'e', 'w', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 'N'}));
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "save.dat").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(file.OpenWriteBeside(dir / "no/such/folder/save.dat"));
+}
+
+TEST(File, ExtractToCopiesTheWindowAsStored)
+{
+    TScratchFolder dir;
+    TBytes data = PatternBytes(TFile::kPieceSize * 2 + 3);
+    WriteBytes(dir / "container.bin", data);
+    TFile file;
+    ASSERT_TRUE(file.OpenWindow(dir / "container.bin", "pw", 5, TFile::kPieceSize + 10));
+    file.SetFlags(eEntryEnciphered);
+    uint8_t skip[3];
+    file.Read(skip, 3);
+    ASSERT_TRUE(file.ExtractTo(dir / "entry.bin"));
+    EXPECT_EQ(ReadBytes(dir / "entry.bin"), TBytes(data.begin() + 5, data.begin() + 5 + TFile::kPieceSize + 10));
+    struct stat st {};
+    ASSERT_EQ(stat((dir / "entry.bin").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // Symbolic links are not followed.
+    std::filesystem::create_symlink(dir / "elsewhere.bin", dir / "link.bin");
+    EXPECT_FALSE(file.ExtractTo(dir / "link.bin"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.bin"));
+}
+
+TEST(QmdFile, VersionRangeFollowsTheDirection)
+{
+    TQmdFile file;
+    file.SetVersions(120, 151);
+    EXPECT_TRUE(file.IsVersionInRange(99, -1));
+    EXPECT_TRUE(file.IsVersionInRange(120, 121));
+    EXPECT_FALSE(file.IsVersionInRange(121, -1));
+    EXPECT_FALSE(file.IsVersionInRange(99, 120));
+    file.SetWriting(true);
+    EXPECT_TRUE(file.IsVersionInRange(151, -1));
+    EXPECT_FALSE(file.IsVersionInRange(99, 151));
+    EXPECT_FALSE(file.IsSavegame());
+    file.SetSavegame(true);
+    EXPECT_TRUE(file.IsSavegame());
+}
