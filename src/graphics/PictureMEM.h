@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/PictureSpriteBase.h"
+#include "data/Sprite.h"
 #include "graphics/PictureMemoryBlock.h"
 
 // The byte layout pictures take when they reserve a buffer. The drawing back end sets
@@ -22,7 +22,7 @@ void GetPicturePixelFormat(bool& rgbOrder, bool& bottomUp);
 constexpr int kMaxPictureSide = 100000;
 constexpr int64_t kMaxPictureBytes = int64_t(1) << 30;
 
-class TPictureMEM : public TPictureSpriteBase {
+class TPictureMEM : public TSprite {
 public:
     TPictureMEM();
     ~TPictureMEM();

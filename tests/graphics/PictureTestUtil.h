@@ -15,7 +15,7 @@ inline std::unique_ptr<TPictureMEM> DecodeBytes(const fixtures::Bytes& bytes,
     bool* ok = nullptr)
 {
     auto picture = std::make_unique<TPictureMEM>();
-    picture->SetTransparency(mode, key);
+    picture->SetTransparency(TTransparencyMode(mode), uint32_t(key));
     TPictureStream stream(bytes, "test." + extension);
     bool result = DecodePicture(stream, extension, *picture);
     if (ok)
