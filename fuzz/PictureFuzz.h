@@ -12,12 +12,13 @@
 
 inline int FuzzPicture(const uint8_t* data, size_t size, const char* extension)
 {
-    static TPictureMemoryBlock block(16384 * 1024);
-    static bool quiet = [] {
+    static TPictureMemoryBlock block;
+    static bool ready = [] {
         SetLogToStderr(false);
-        return true;
+        return block.Reserve(16384 * 1024);
     }();
-    (void)quiet;
+    if (!ready)
+        return 0;
     TPictureMEM picture;
     picture.SetMemoryBlock(&block);
     if (size & 1)

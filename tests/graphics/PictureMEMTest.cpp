@@ -39,7 +39,8 @@ TEST(PictureMEM, ReserveComputesSizesIn64Bits)
 TEST(PictureMEM, ReserveInATooSmallBlockNamesBothSizes)
 {
     TLogCapture log;
-    TPictureMemoryBlock block(16384 * 1024);
+    TPictureMemoryBlock block;
+    ASSERT_TRUE(block.Reserve(16384 * 1024));
     TPictureMEM picture;
     picture.SetPath(TFileName("big.png"));
     picture.SetMemoryBlock(&block);
@@ -60,7 +61,8 @@ TEST(PictureMEM, ReserveInATooSmallBlockNamesBothSizes)
 
 TEST(PictureMEM, DetachFromBlockCopiesThePixels)
 {
-    TPictureMemoryBlock block(1024);
+    TPictureMemoryBlock block;
+    ASSERT_TRUE(block.Reserve(1024));
     TPictureMEM picture;
     picture.SetMemoryBlock(&block);
     Image image = fixtures::Pattern(5, 4);
