@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Runs the player on the demo game. Without a display it runs under a virtual
-# X server for a few seconds so the command still shows the log.
+# Runs the player on the demo game, from the build folder (its messages.log lands
+# there). Without a display it runs under a virtual X server for a few seconds so the
+# command still shows the window's log.
 set -euo pipefail
-build=${1:-build}
-game=games/demo/demo.qmd
-[ -f "$build/games/demo/demo.qmd" ] && game="$build/games/demo/demo.qmd"
-[ -f "$game" ] || game=""
+build=$(cd "${1:-build}" && pwd)
+root=$(pwd)
+args=(-w -ll info)
+if [ -f "$build/games/demo/demo.qmd" ]; then
+  args+=("$build/games/demo/demo.qmd")
+elif [ -f "$root/games/demo/demo.qmd" ]; then
+  args+=("$root/games/demo/demo.qmd")
+fi
+cd "$build"
 
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$build/qzplayer" -w $game
+  exec ./qzplayer "${args[@]}"
 fi
-echo "No display: running the demo for 10 seconds under Xvfb"
+seconds=${DEMO_SECONDS:-10}
+echo "No display: running the demo for $seconds seconds under Xvfb"
 status=0
-timeout 10 xvfb-run -a "$build/qzplayer" -w $game || status=$?
-# timeout's 124 is the expected end of a headless run.
+# timeout's TERM reaches the player, which shuts down as when its window is closed.
+xvfb-run -a timeout -s TERM "$seconds" ./qzplayer "${args[@]}" || status=$?
 [ "$status" -eq 124 ] && status=0
 exit $status

@@ -1,10 +1,13 @@
 #include "platform/Log.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 
 #include "platform/StringUtil.h"
 
@@ -19,6 +22,11 @@ struct TLogState {
     std::map<int, TLogSink> sinks;
     int nextSink = 1;
 };
+
+// Copies of the state that a signal handler may read without the lock.
+std::atomic<int> g_LogFd {-1};
+std::atomic<bool> g_ToStderr {true};
+std::atomic<long> g_LocalOffsetSeconds {0};
 
 TLogState& State()
 {
@@ -53,6 +61,7 @@ void WriteLine(int level, std::string_view text)
     std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
+    g_LocalOffsetSeconds.store(local.tm_gmtoff, std::memory_order_relaxed);
     std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
     std::string line = std::string(stamp) + ": " + LevelPrefix(level) + std::string(text) + "\n";
     if (s.toStderr) {
@@ -129,6 +138,7 @@ bool OpenLogFile(const std::string& path)
         std::fclose(s.file);
     s.file = f;
     s.path = path;
+    g_LogFd.store(fileno(f));
     return true;
 }
 
@@ -136,6 +146,7 @@ void CloseLogFile()
 {
     TLogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    g_LogFd.store(-1);
     if (s.file)
         std::fclose(s.file);
     s.file = nullptr;
@@ -157,6 +168,37 @@ void SetLogToStderr(bool enabled)
 {
     std::lock_guard<std::mutex> lock(State().mutex);
     State().toStderr = enabled;
+    g_ToStderr.store(enabled);
+}
+
+void LogErrorFromSignalHandler(const char* text)
+{
+    // Only async-signal-safe calls: the clock, write and plain character work.
+    char line[1200];
+    size_t n = 0;
+    timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    long day = (static_cast<long>(ts.tv_sec) + g_LocalOffsetSeconds.load(std::memory_order_relaxed)) % 86400;
+    if (day < 0)
+        day += 86400;
+    int parts[3] = {static_cast<int>(day / 3600), static_cast<int>(day / 60 % 60), static_cast<int>(day % 60)};
+    for (int i = 0; i < 3; ++i) {
+        line[n++] = static_cast<char>('0' + parts[i] / 10);
+        line[n++] = static_cast<char>('0' + parts[i] % 10);
+        line[n++] = ':';
+    }
+    line[n++] = ' ';
+    const char* prefix = "Error: ";
+    for (const char* p = prefix; *p; ++p)
+        line[n++] = *p;
+    for (const char* p = text; *p && n < sizeof line - 1; ++p)
+        line[n++] = *p;
+    line[n++] = '\n';
+    if (g_ToStderr.load())
+        (void)!write(STDERR_FILENO, line, n);
+    int fd = g_LogFd.load();
+    if (fd >= 0)
+        (void)!write(fd, line, n);
 }
 
 int AddLogSink(TLogSink sink)

@@ -43,6 +43,10 @@ std::string GetLogFilePath();
 
 void SetLogToStderr(bool enabled);
 
+// An error line written with async-signal-safe calls only (the crash report); it goes
+// to standard error and the log file like any other error line.
+void LogErrorFromSignalHandler(const char* text);
+
 // Extra receivers of every written line (tests, the debug console).
 using TLogSink = std::function<void(int level, const std::string& text)>;
 int AddLogSink(TLogSink sink);

@@ -1,0 +1,51 @@
+#include "control/MainLoop.h"
+
+#include "platform/Stopwatch.h"
+
+int FramePacingDelay(bool inputFocus, int32_t frameMilliseconds)
+{
+    if (!inputFocus)
+        return 50;
+    if (frameMilliseconds < 0)
+        frameMilliseconds = 0;
+    return frameMilliseconds < 5 ? 5 - frameMilliseconds : 0;
+}
+
+TMainLoop::TMainLoop(TMainLoopControl& control, TEventSource& events, const TInputSettings& settings)
+    : m_Control(control),
+      m_Events(events),
+      m_Translator(control, settings, [&events](int x, int y) { events.WarpMouse(x, y); })
+{
+}
+
+void TMainLoop::Run()
+{
+    TStopwatch frameWatch;
+    SDL_Event event;
+    for (;;) {
+        m_Translator.GenerateKeyRepeat();
+        while (m_Events.PollEvent(event))
+            m_Translator.HandleEvent(event);
+        m_Translator.FlushPendingKey();
+
+        if (!m_Translator.IsApplicationActive()) {
+            // Minimised: no frames until something happens.
+            if (m_Events.WaitEvent(event))
+                m_Translator.HandleEvent(event);
+            else
+                m_Events.Sleep(50);
+        } else {
+            frameWatch.Restart();
+            m_Translator.RunFrameInput();
+            m_Control.Update();
+            m_Control.Paint(true);
+            if (m_Control.IsQuitRequested())
+                return;
+            int delay = FramePacingDelay(m_Translator.HasInputFocus(), frameWatch.GetElapsed());
+            if (delay > 0)
+                m_Events.Sleep(delay);
+        }
+        if (!m_Translator.IsRunning())
+            return;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+// Start-up and shutdown of the player: from the command line, "config.ini" and the
+// game's own settings to an open window and a running game, and back down again in
+// the reverse order.
+
+#include <string>
+
+#include "control/GameWindow.h"
+#include "control/InputTranslator.h"
+#include "control/StartupServices.h"
+#include "control/StartupSettings.h"
+
+// The folders start-up works with; tests point them at temporary folders.
+struct TStartupFolders {
+    std::string programFolder;  // "config.ini" of the first pass; the data folder by default
+    std::string userDataFolder; // where games with a data-folder name keep their data
+};
+TStartupFolders DefaultStartupFolders();
+
+extern const char* const kLogFileName;
+
+class TStartup {
+public:
+    TStartup(TStartupServices& services, TGameWindow& window, TInputSettings& input,
+             TStartupFolders folders = DefaultStartupFolders());
+    ~TStartup();
+
+    // True when the game runs. windowSize goes in as the default window size and comes
+    // back as the window's size; gameSize comes back as the game's resolution.
+    bool Init(const std::string& programPath, TSize& windowSize, TSize& gameSize, int argc, const char* const* argv);
+    // Safe after a failed Init and when called twice.
+    void Shutdown();
+
+    TMainLoopControl* GetGameControl() const { return m_GameControl; }
+    const TStartupSettings& GetSettings() const { return m_Settings; }
+    const std::string& GetProgramFolder() const { return m_ProgramFolder; }
+    const std::string& GetDataFolder() const { return m_DataFolder; }
+
+private:
+    bool ParseCommandLine(int argc, const char* const* argv);
+    void ReadConfig(const std::string& folder, bool withInputFile);
+    bool ChooseDataFolder(const TGameStartSettings& game);
+    bool OpenWindow(const TSize& windowSize, const TSize& gameSize);
+
+    TStartupServices& m_Services;
+    TGameWindow& m_Window;
+    TInputSettings& m_Input;
+    TStartupFolders m_Folders;
+
+    TStartupSettings m_Settings;
+    std::string m_ProgramFolder;
+    std::string m_DataFolder;
+    TMainLoopControl* m_GameControl = nullptr;
+    bool m_GraphicsCreated = false;
+    bool m_Started = false;
+};
+
+// The data folder of the running game (ends with "/"); the working directory until
+// start-up has chosen it.
+const std::string& GetDataFolder();

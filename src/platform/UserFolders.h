@@ -1,0 +1,27 @@
+#pragma once
+// Where the player finds itself and the user's folders. Every folder returned here
+// ends with "/" (empty when it cannot be found).
+
+#include <string>
+
+// The current working directory.
+std::string GetCurrentFolder();
+// The folder of the running executable, from /proc/self/exe.
+std::string GetExecutableFolder();
+// The user's home folder: $HOME, else the password database.
+std::string GetHomeFolder();
+// $XDG_DATA_HOME, else ~/.local/share: savegames, logs and the game's data folders.
+std::string GetUserDataFolder();
+// $XDG_CACHE_HOME, else ~/.cache.
+std::string GetUserCacheFolder();
+// The user's login name, else the numeric user id.
+std::string GetUserName();
+
+// Creates the folder and every missing parent with the given mode (before the umask).
+// True when the folder exists afterwards.
+bool CreateFolders(const std::string& path, unsigned mode = 0777);
+
+// A folder only this user can use: $XDG_RUNTIME_DIR when it is a directory owned by this
+// user and closed to others, else "qzplayer" in the user's cache folder, created with
+// mode 0700. Empty when neither can be had.
+std::string GetPrivateRuntimeFolder();

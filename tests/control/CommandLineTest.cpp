@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "control/CommandLine.h"
+
+namespace {
+
+struct TParseCase {
+    std::vector<const char*> words; // after the program name
+    bool ok;
+    const char* found;     // short name expected found, or ""
+    const char* value;     // its value, or nullptr
+    const char* parameter; // expected free parameter, or nullptr for none
+    const char* error;     // first line of the error text, or ""
+};
+
+TEST(CommandLine, ParsesShortAndLongNamesValuesAndTheParameter)
+{
+    const TParseCase cases[] = {
+        {{"-w"}, true, "w", "", nullptr, ""},
+        {{"--window"}, true, "w", "", nullptr, ""},
+        {{"-ns", "-nv"}, true, "nv", "", nullptr, ""},
+        {{"-r", "640x480"}, true, "r", "640x480", nullptr, ""},
+        {{"-r=640x480"}, true, "r", "640x480", nullptr, ""},
+        {{"--resolution=desktop"}, true, "r", "desktop", nullptr, ""},
+        {{"--resolution", "game"}, true, "r", "game", nullptr, ""},
+        {{"-lf", "-w"}, true, "lf", "-w", nullptr, ""},
+        {{"-s", "3"}, true, "s", "3", nullptr, ""},
+        {{"-s", "-1"}, true, "s", "-1", nullptr, ""},
+        {{"game.qul", "-w"}, true, "w", "", "game.qul", ""},
+        {{"--", "-w"}, true, "", nullptr, "-w", ""},
+        {{"-"}, true, "", nullptr, "-", ""},
+        {{"-s", "x"}, false, "", nullptr, nullptr, "'x' is not a correct numeric value for option 's'."},
+        {{"-x"}, false, "", nullptr, nullptr, "Unknown option 'x'"},
+        {{"--bogus"}, false, "", nullptr, nullptr, "Unknown long option 'bogus'"},
+        {{"-window"}, false, "", nullptr, nullptr, "Unknown option 'window'"},
+        {{"-r"}, false, "", nullptr, nullptr, "Option 'r' requires a value."},
+        {{"-w=1"}, false, "", nullptr, nullptr, "Unexpected value for switch 'w'"},
+        {{"a.qul", "b.qul"}, false, "", nullptr, nullptr, "Unexpected parameter 'b.qul'"},
+        {{"--help"}, false, "", nullptr, nullptr, "Usage: qzplayer [-w] [-ns] [-nv] [-r <str>]"},
+        {{"-h"}, false, "", nullptr, nullptr, "Usage: qzplayer"},
+    };
+    for (const TParseCase& c : cases) {
+        std::vector<const char*> argv {"/usr/games/qzplayer"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        SCOPED_TRACE(c.words.empty() ? "" : c.words[0]);
+        TCommandLine line;
+        std::string error;
+        ASSERT_EQ(line.Parse(static_cast<int>(argv.size()), argv.data(), error), c.ok) << error;
+        if (!c.ok) {
+            EXPECT_EQ(error.compare(0, std::strlen(c.error), c.error), 0) << error;
+            EXPECT_NE(error.find("Usage: qzplayer"), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(error.empty());
+        if (c.found[0]) {
+            std::string value;
+            EXPECT_TRUE(line.GetValue(c.found, value));
+            EXPECT_EQ(value, c.value);
+        }
+        EXPECT_EQ(line.HasParameter(), c.parameter != nullptr);
+        if (c.parameter) {
+            EXPECT_EQ(line.GetParameter(), c.parameter);
+        }
+    }
+}
+
+TEST(CommandLine, UsageListsEveryOptionWithItsHelp)
+{
+    std::string usage = TCommandLine::Usage("qzplayer");
+    EXPECT_NE(usage.find("[-s <num>]"), std::string::npos);
+    EXPECT_NE(usage.find("[input file]"), std::string::npos);
+    for (const TCommandLine::TEntry& e : TCommandLine::Entries()) {
+        SCOPED_TRACE(e.longName);
+        size_t at = usage.find(std::string("  -") + e.shortName + ", --" + e.longName);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_NE(usage.find(e.help, at), std::string::npos);
+    }
+    EXPECT_EQ(TCommandLine::Entries().size(), 13u);
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+
+#include "control/MainLoop.h"
+#include "platform/Clock.h"
+#include "RecordingControl.h"
+#include "SdlEvents.h"
+
+namespace {
+
+using TCalls = std::vector<std::string>;
+
+TEST(FramePacing, SleepsWhatIsLeftOfFiveMillisecondsOrFiftyWithoutFocus)
+{
+    struct TCase {
+        bool focus;
+        int32_t frame;
+        int sleep;
+    } cases[] = {
+        {true, 0, 5}, {true, 3, 2}, {true, 4, 1}, {true, 5, 0}, {true, 12, 0}, {true, -4, 5},
+        {false, 0, 50}, {false, 100, 50},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FramePacingDelay(c.focus, c.frame), c.sleep) << c.focus << " " << c.frame;
+}
+
+// Hands out the events in batches: one batch per drain of the queue; sleeping or
+// waiting moves on to the next batch.
+class TScriptedEvents : public TEventSource {
+public:
+    TScriptedEvents(TRecordingControl& control, TManualClock& clock) : m_Control(control), m_Clock(clock) {}
+
+    void AddBatch(std::vector<SDL_Event> batch) { m_Batches.push_back(std::move(batch)); }
+
+    bool PollEvent(SDL_Event& event) override
+    {
+        if (m_Current.empty())
+            return false;
+        event = m_Current.front();
+        m_Current.pop_front();
+        return true;
+    }
+    bool WaitEvent(SDL_Event& event) override
+    {
+        m_Control.Add("wait");
+        NextBatch();
+        return PollEvent(event);
+    }
+    void Sleep(int milliseconds) override
+    {
+        m_Control.Add(Format("sleep %d", milliseconds));
+        m_Clock.Advance(milliseconds);
+        NextBatch();
+    }
+    void WarpMouse(int, int) override {}
+
+private:
+    void NextBatch()
+    {
+        if (m_Batches.empty()) {
+            // The script ran out: end the loop rather than spin.
+            m_Current.assign(1, QuitEvent());
+            return;
+        }
+        m_Current.assign(m_Batches.front().begin(), m_Batches.front().end());
+        m_Batches.pop_front();
+    }
+
+    TRecordingControl& m_Control;
+    TManualClock& m_Clock;
+    std::deque<std::vector<SDL_Event>> m_Batches;
+    std::deque<SDL_Event> m_Current;
+};
+
+class MainLoopTest : public ::testing::Test {
+protected:
+    MainLoopTest() : use(clock), events(control, clock) {}
+
+    TCalls Run(std::vector<std::vector<SDL_Event>> batches)
+    {
+        for (auto& batch : batches)
+            events.AddBatch(std::move(batch));
+        events.Sleep(0); // loads the first batch
+        control.Take();
+        TMainLoop loop(control, events, settings);
+        loop.Run();
+        return control.Take();
+    }
+
+    TManualClock clock;
+    TScopedClock use;
+    TInputSettings settings;
+    TRecordingControl control;
+    TScriptedEvents events;
+};
+
+TEST_F(MainLoopTest, FrameDispatchesUpdatesPaintsAndPaces)
+{
+    control.onUpdate = [this] { clock.Advance(3); };
+    TCalls calls = Run({{ButtonEvent(true, 3), ButtonEvent(false, 3)}, {QuitEvent()}});
+    // The quit event still gets its frame.
+    EXPECT_EQ(calls, (TCalls {"event 9", "click 0,0 k1", "update", "paint", "sleep 2", "update", "paint", "sleep 2"}));
+}
+
+TEST_F(MainLoopTest, SlowFrameIsNotFollowedBySleep)
+{
+    control.onUpdate = [this] { clock.Advance(7); };
+    EXPECT_EQ(Run({{QuitEvent()}}), (TCalls {"update", "paint"}));
+}
+
+TEST_F(MainLoopTest, QuitRequestEndsTheLoopAfterThePaintWithoutPacing)
+{
+    control.onUpdate = [this] { control.quitRequested = true; };
+    EXPECT_EQ(Run({{}, {}}), (TCalls {"update", "paint"}));
+}
+
+TEST_F(MainLoopTest, WithoutFocusTheLoopSleepsFiftyMilliseconds)
+{
+    EXPECT_EQ(Run({{WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST)}, {WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED), QuitEvent()}}),
+              (TCalls {"mute", "update", "paint", "sleep 50", "unmute", "update", "paint", "sleep 5"}));
+}
+
+TEST_F(MainLoopTest, MinimisedWindowWaitsForEventsAndRunsNoFrame)
+{
+    EXPECT_EQ(Run({{WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, {QuitEvent()}}),
+              (TCalls {"wait", "update", "paint", "sleep 5", "update", "paint", "sleep 5"}));
+    EXPECT_EQ(Run({{WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {QuitEvent()}}), (TCalls {"wait"}));
+}
+
+TEST_F(MainLoopTest, KeyWaitingForTextIsDeliveredBeforeTheFrame)
+{
+    EXPECT_EQ(Run({{KeyEvent(true, SDLK_q, SDL_SCANCODE_Q)}, {QuitEvent()}}),
+              (TCalls {"key 113 113 0", "update", "paint", "sleep 5", "update", "paint", "sleep 5"}));
+}
+
+} // namespace

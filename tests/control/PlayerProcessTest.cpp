@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/InstanceLock.h"
+#include "platform/UserFolders.h"
+#include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// Runs the built player with its user folders in temporary folders.
+class PlayerProcessTest : public ::testing::Test {
+protected:
+    std::vector<std::pair<std::string, std::string>> Env() const
+    {
+        return {{"XDG_RUNTIME_DIR", runtime.Path()},     {"XDG_DATA_HOME", home / "data"},
+                {"XDG_CACHE_HOME", home / "cache"},      {"SDL_VIDEODRIVER", "offscreen"},
+                {"SDL_AUDIODRIVER", "dummy"},            {"ALSOFT_DRIVERS", "null"}};
+    }
+    TChildProcess Start(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), std::string(QZ_BINARY_DIR) + "/qzplayer");
+        return TChildProcess(args, Env(), work.Path(), work / "stderr.log");
+    }
+    // Waits (up to a minute, for slow machines) until the file holds the text.
+    bool WaitForText(const std::string& name, const std::string& text, TChildProcess& child)
+    {
+        for (int i = 0; i < 600; ++i) {
+            if (work.Read(name).find(text) != std::string::npos)
+                return true;
+            if (child.HasEnded())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+
+    TTempFolder runtime;
+    TTempFolder home;
+    TTempFolder work;
+};
+
+TEST_F(PlayerProcessTest, HelpPrintsTheUsageAndExitsWithOne)
+{
+    TChildProcess child = Start({"--help"});
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err = work.Read("stderr.log");
+    EXPECT_NE(err.find("Usage: qzplayer [-w]"), std::string::npos) << err;
+    EXPECT_NE(err.find("  -ll, --loglevel=<str>"), std::string::npos);
+    EXPECT_NE(err.find("Error: Invalid command line parameters. See stderr.txt for usage."), std::string::npos);
+    EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos);
+}
+
+TEST_F(PlayerProcessTest, SecondInstanceOfTheUserExitsAtOnce)
+{
+    TInstanceLock running;
+    {
+        // The lock as the running player holds it.
+        TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
+        ASSERT_EQ(running.Acquire("Brakmor-" + GetUserName()), TInstanceLock::eAcquired);
+    }
+    TChildProcess child = Start({"-w"});
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 255); // main returned -1
+    EXPECT_EQ(work.Read("stderr.log"), "qzplayer: another instance is already running for this user.\n");
+    EXPECT_FALSE(work.Exists("messages.log"));
+}
+
+TEST_F(PlayerProcessTest, OpensItsWindowLogsTheGlVersionAndShutsDown)
+{
+    TChildProcess child = Start({"-w", "-utc", "on", "-ll", "info"});
+    ASSERT_TRUE(WaitForText("messages.log", "OpenGL version: ", child)) << work.Read("stderr.log");
+    child.Signal(SIGTERM); // becomes the quit event
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::string log = work.Read("messages.log");
+    size_t version = log.find("OpenGL version: ");
+    size_t down = log.find("Shutting down");
+    size_t done = log.find("Shut down\n");
+    ASSERT_NE(down, std::string::npos) << log;
+    EXPECT_LT(version, down);
+    EXPECT_LT(down, done);
+    EXPECT_NE(log.find("OpenGL renderer: "), std::string::npos);
+    EXPECT_NE(work.Read("stderr.log").find("Warning: Invalid value for command line parameter 'usetexcompression'."),
+              std::string::npos);
+    // Nothing else is left in the working folder.
+    EXPECT_EQ(work.Names(), (std::vector<std::string> {"messages.log", "stderr.log"}));
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include "control/Startup.h"
+#include "platform/CrashDumpWriter.h"
+#include "platform/Log.h"
+#include "StartupFakes.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+public:
+    StartupTest() : services(calls), window(calls) {}
+    ~StartupTest() override { SetLogLevel(eLogWarning); }
+
+    // Runs Init with the program name and these words; the program folder and the
+    // user's data folder are temporary.
+    bool Init(std::vector<const char*> words)
+    {
+        words.insert(words.begin(), "qzplayer");
+        startup = std::make_unique<TStartup>(services, window, input,
+                                             TStartupFolders {program.Path(), userData.Path()});
+        windowSize = {640, 480};
+        return startup->Init("qzplayer", windowSize, gameSize, static_cast<int>(words.size()), words.data());
+    }
+    TCalls Shutdown()
+    {
+        calls.clear();
+        startup->Shutdown();
+        return calls;
+    }
+
+    TTempFolder program;
+    TTempFolder userData;
+    TCalls calls;
+    TRecordingServices services;
+    TFakeWindow window;
+    TInputSettings input;
+    std::unique_ptr<TStartup> startup;
+    TSize windowSize;
+    TSize gameSize;
+};
+
+TEST_F(StartupTest, StepsRunInOrderAndShutdownTakesThemDown)
+{
+    services.game.gameSize = {800, 600};
+    services.game.longPressMilliseconds = 750;
+    services.game.introVideo = "intro.ogv";
+    services.game.introVideoFlag = true;
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_EQ(calls, (TCalls {"ordering", "create-control", "preload '' 1", "settings", "create-graphics",
+                              "volumes 100 100 100", "scripts", "open 800x600 window", "setup 800x600 800x600",
+                              "center", "hide-cursor", "init-game ''", "watch", "video 'intro.ogv' 1 2",
+                              "enter-scene", "start-action"}));
+    EXPECT_EQ(startup->GetGameControl(), &services.control);
+    EXPECT_EQ(gameSize, (TSize {800, 600}));
+    EXPECT_EQ(windowSize, (TSize {800, 600}));
+    EXPECT_EQ(input.gameWidth, 800);
+    EXPECT_EQ(input.longPressMilliseconds, 750);
+    EXPECT_EQ(input.viewport.width, 800);
+    EXPECT_TRUE(IsLogFileOpen());
+    EXPECT_EQ(GetLogFilePath(), program / "messages.log");
+
+    EXPECT_EQ(Shutdown(), (TCalls {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data",
+                                   "delete-game-data", "delete-graphics", "close-window"}));
+    EXPECT_FALSE(IsLogFileOpen());
+    EXPECT_TRUE(Shutdown().empty()); // a second shutdown does nothing
+}
+
+TEST_F(StartupTest, OptionsReachTheirSubsystems)
+{
+    program.Write("game.qul", "");
+    ASSERT_TRUE(Init({"-ns", "-nv", "-s", "3", "-l", "Deutsch", "-uld", "false", "-utc", "enabled", "-tcq", "low",
+                      "-utw", "false", "-g", "d3d", "game.qul"}));
+    EXPECT_EQ(calls[2], "preload 'game.qul' 0");
+    for (const char* call : {"sounds-disabled 1", "videos-enabled 0", "init-game 'Deutsch'", "load-game 3"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    // A savegame replaces the scene entry and the start action.
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "enter-scene"), calls.end());
+    EXPECT_TRUE(services.graphics.textureCompression);
+    EXPECT_EQ(services.graphics.textureCompressionQuality, eCompressionLow);
+    EXPECT_FALSE(services.graphics.textureForWidescreen);
+}
+
+TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(StartupTest&)> arrange;
+        std::vector<const char*> words;
+        const char* message;
+        TCalls shutdown;
+    } cases[] = {
+        {"help", [](StartupTest&) {}, {"--help"}, "Invalid command line parameters. See stderr.txt for usage.",
+         {"shutdown-scripts", "shutdown-data", "delete-game-data"}},
+        {"game not loadable", [](StartupTest& t) { t.services.preLoadResult = false; }, {"-w", "missing.qul"},
+         "Error loading game from file 'missing.qul'!",
+         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data"}},
+        {"window", [](StartupTest& t) { t.window.openResult = false; }, {"-w"}, "Unable to open screen surface.",
+         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
+          "delete-graphics"}},
+        {"graphics set-up", [](StartupTest& t) { t.services.setUpResult = false; }, {"-w", "-r", "800x600"},
+         "Make sure graphics driver is up-to-date. If this does not work disabling wide-screen support could help.",
+         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
+          "delete-graphics", "close-window"}},
+        {"game data", [](StartupTest& t) { t.services.initGameResult = false; }, {"-w"}, "",
+         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
+          "delete-graphics", "close-window"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        services = TRecordingServices(calls);
+        window = TFakeWindow(calls);
+        c.arrange(*this);
+        TLogCapture log;
+        EXPECT_FALSE(Init(c.words));
+        if (c.message[0]) {
+            EXPECT_TRUE(log.Contains(c.message));
+        }
+        EXPECT_EQ(Shutdown(), c.shutdown);
+    }
+}
+
+TEST_F(StartupTest, CommandLineWinsOverConfigExceptForTextureCompression)
+{
+    struct TCase {
+        const char* config;
+        std::vector<const char*> words;
+        std::function<bool(const TStartupSettings&)> expect;
+    } cases[] = {
+        {"Fullscreen = Yes", {"-w"}, [](auto& s) { return !s.fullScreen; }},
+        {"UseTextureCompression = Disabled", {"-utc", "enabled"}, [](auto& s) { return !s.textureCompression; }},
+        {"TextureCompressionQuality = Low", {"-tcq", "high"},
+         [](auto& s) { return s.textureCompressionQuality == eCompressionLow; }},
+        {"LogLevel = Error", {"-ll", "info"}, [](auto& s) { return s.logLevel == 5; }},
+        {"Language = English", {"-l", "Deutsch"}, [](auto& s) { return s.language == "Deutsch"; }},
+        {"Resolution = 800x600", {"-w", "-r", "game"},
+         [](auto& s) { return s.resolutionMode == eResolutionGame; }},
+        {"UseTextureForWidescreen = No", {"-utw", "true"}, [](auto& s) { return s.textureForWidescreen; }},
+        {"MusicVolume = 40\nIntro = No", {"-w"}, [](auto& s) { return s.musicVolume == 40 && !s.intro; }},
+        // File counts only when the program got no arguments at all.
+        {"File = game.qmd", {}, [](auto& s) { return s.inputFile == "game.qmd"; }},
+        {"File = game.qmd", {"-w"}, [](auto& s) { return s.inputFile.empty(); }},
+        // With a game file the first pass is skipped and the second reads the same file.
+        {"Intro = No\nFile = other.qmd", {"game.qul"},
+         [](auto& s) { return !s.intro && s.inputFile == "game.qul"; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.config);
+        program.Write("config.ini", c.config);
+        Init(c.words);
+        EXPECT_TRUE(c.expect(startup->GetSettings()));
+        startup->Shutdown();
+    }
+}
+
+TEST_F(StartupTest, InvalidOptionValuesWarnAndLeaveTheSetting)
+{
+    struct TCase {
+        std::vector<const char*> words;
+        const char* warning;
+        std::function<bool(const TStartupSettings&)> unchanged;
+    } cases[] = {
+        {{"-r", "1024X768"}, "Invalid value for command line parameter 'resolution'.",
+         [](auto& s) { return s.resolutionMode == eResolutionAuto; }},
+        {{"-utw", "maybe"}, "Invalid value for command line parameter 'usetexforwidescreen'.",
+         [](auto& s) { return s.textureForWidescreen; }},
+        {{"-utc", "on"}, "Invalid value for command line parameter 'usetexcompression'.",
+         [](auto& s) { return !s.textureCompression; }},
+        {{"-tcq", "best"}, "Invalid value for command line parameter 'texcompressionquality'.",
+         [](auto& s) { return s.textureCompressionQuality == eCompressionMedium; }},
+        {{"-ll", "debug"}, "Invalid value for command line parameter 'loglevel'.",
+         [](auto& s) { return s.logLevel == 2; }},
+        {{"-uld", "yes"}, "Invalid value for command line parameter 'uselocaldir'.",
+         [](auto& s) { return s.useLocalFolder; }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.warning);
+        TLogCapture log;
+        ASSERT_TRUE(Init(c.words));
+        EXPECT_TRUE(log.Contains(c.warning));
+        EXPECT_TRUE(c.unchanged(startup->GetSettings()));
+        startup->Shutdown();
+    }
+}
+
+TEST_F(StartupTest, WindowSizeFollowsModeAndDisplay)
+{
+    struct TCase {
+        std::vector<const char*> words;
+        TSize desktop;
+        const char* open;
+        bool resolutionWarning;
+    } cases[] = {
+        {{"-w", "-r", "1024x768"}, {1920, 1080}, "open 1024x768 window", false},
+        {{"-w", "-r", "desktop"}, {1920, 1080}, "open 640x480 window", true},
+        {{"-w"}, {1920, 1080}, "open 640x480 window", false},
+        {{}, {1920, 1200}, "open 1920x1200 full", false},
+        {{}, {1440, 960}, "open 640x480 full", false}, // exactly 3:2 is not wider
+        {{}, {1280, 1024}, "open 640x480 full", false},
+        {{}, {0, 0}, "open 640x480 full", false}, // display unknown
+        {{"-r", "desktop"}, {1440, 960}, "open 1440x960 full", false},
+        {{"-r", "game"}, {1920, 1200}, "open 640x480 full", false},
+        {{"-r", "800x600"}, {1920, 1200}, "open 800x600 full", false},
+    };
+    const char* warning = "The command line parameter 'resolution' can only be used in fullscreen mode. Parameter is "
+                          "ignored.";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.open);
+        calls.clear();
+        window.desktop = c.desktop;
+        TLogCapture log;
+        ASSERT_TRUE(Init(c.words));
+        EXPECT_NE(std::find(calls.begin(), calls.end(), c.open), calls.end());
+        EXPECT_EQ(log.Contains(warning), c.resolutionWarning);
+        startup->Shutdown();
+    }
+}
+
+TEST_F(StartupTest, GraphicsSetUpMayChangeTheViewport)
+{
+    services.setUpViewport = {80, 0, 640, 480};
+    ASSERT_TRUE(Init({"-w", "-r", "800x480"}));
+    EXPECT_EQ(input.viewport.x, 80);
+    EXPECT_EQ(input.viewport.width, 640);
+}
+
+TEST_F(StartupTest, GameFolderNamesChooseTheDataFolder)
+{
+    services.game.dataFolderOuter = "Studio";
+    services.game.dataFolderName = "My Game";
+    userData.Write("Studio/My Game/config.ini", "MusicVolume = 33\n");
+    program.Write("config.ini", "MusicVolume = 44\nSoundVolume = 55\n");
+    ASSERT_TRUE(Init({}));
+    std::string folder = userData / "Studio/My Game/";
+    EXPECT_EQ(startup->GetDataFolder(), folder);
+    EXPECT_EQ(GetDataFolder(), folder);
+    EXPECT_EQ(services.scriptFolder, folder);
+    EXPECT_EQ(GetLogFilePath(), folder + "messages.log");
+    EXPECT_EQ(TCrashDumpWriter::GetDumpPath().rfind(folder, 0), 0u);
+    // Both names given: the data folder's file is read after the program folder's.
+    EXPECT_EQ(startup->GetSettings().musicVolume, 33);
+    EXPECT_EQ(startup->GetSettings().soundVolume, 55);
+    startup->Shutdown();
+
+    // One name: the folder is created; its file is read only when the first pass did not run.
+    services.game.dataFolderOuter = "";
+    services.game.dataFolderName = "Other";
+    ASSERT_TRUE(Init({}));
+    EXPECT_EQ(startup->GetDataFolder(), userData / "Other/");
+    EXPECT_TRUE(userData.Exists("Other/messages.log"));
+    startup->Shutdown();
+}
+
+TEST_F(StartupTest, GameFolderNamesThatLeaveTheDataFolderAreRefused)
+{
+    for (const char* name : {"..", "../../evil", "a/b", "."}) {
+        SCOPED_TRACE(name);
+        services.game.dataFolderName = name;
+        TLogCapture log;
+        ASSERT_TRUE(Init({}));
+        EXPECT_EQ(startup->GetDataFolder(), program.Path());
+        EXPECT_EQ(log.Count(eLogError), 1);
+        startup->Shutdown();
+    }
+}
+
+TEST_F(StartupTest, VolumesAreWrittenBackWhenThereIsASoundObject)
+{
+    services.hasSound = true;
+    services.volumes[0] = 10;
+    services.volumes[1] = 20;
+    services.volumes[2] = 30;
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_FALSE(program.Exists("config.ini"));
+    startup->Shutdown();
+    EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 10\nSoundVolume = 20\nSpeechVolume = 30\n");
+}
+
+} // namespace
