@@ -284,6 +284,19 @@ int TFile::Read(void* dest, int n)
     return int(got);
 }
 
+bool TFile::ReadFully(void* dest, int n)
+{
+    uint8_t* out = static_cast<uint8_t*>(dest);
+    int got = 0;
+    while (got < n) {
+        int piece = Read(out + got, n - got);
+        if (piece <= 0)
+            return false;
+        got += piece;
+    }
+    return true;
+}
+
 bool TFile::ReadByte(uint8_t& value) { return Read(&value, 1) == 1; }
 
 bool TFile::ReadU32BE(uint32_t& value)

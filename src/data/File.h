@@ -73,6 +73,8 @@ public:
 
     // Up to n bytes, never past the window; the count that came.
     int Read(void* dest, int n);
+    // Exactly n bytes, or false.
+    bool ReadFully(void* dest, int n);
     bool ReadByte(uint8_t& value);
     bool ReadU32BE(uint32_t& value);
     // Reads up to `limit` bytes (0: the size) into the buffer, replacing its content.

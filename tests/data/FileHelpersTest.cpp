@@ -36,7 +36,7 @@ TEST(FileHelpers, ParseResolutionTakesDigitsXDigitsOnly)
 
 TEST(FileHelpers, ScrambleFileHeaderTogglesTheFirst300Bytes)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     WriteBytes(dir / "empty.qv000", {});
     EXPECT_FALSE(ScrambleFileHeader(dir / "empty.qv000", "VIDEOKEY"));
     EXPECT_TRUE(ReadBytes(dir / "empty.qv000").empty());
@@ -93,7 +93,7 @@ TEST(FileHelpers, TemporaryFilesArePrivateAndRemovedOnRequest)
 
 TEST(FileHelpers, SmallQueries)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     WriteBytes(dir / "a.bin", {1});
     auto time = GetFileModificationTime(dir / "a.bin");
     ASSERT_TRUE(time.has_value());

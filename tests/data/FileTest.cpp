@@ -16,7 +16,7 @@ TBytes Content(const TMemoryBuffer& buffer)
 }
 
 // Copies `source` into a fresh output file with the flags and returns what was stored.
-TBytes CopyThrough(const TScratchFolder& dir, const std::string& source, int flags, const std::string& password,
+TBytes CopyThrough(const TTempFolder& dir, const std::string& source, int flags, const std::string& password,
     int* storedSize = nullptr, bool* ok = nullptr)
 {
     TFile out;
@@ -35,7 +35,7 @@ TBytes CopyThrough(const TScratchFolder& dir, const std::string& source, int fla
 
 TEST(File, WindowKeepsReadsAndSeeksInside)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TBytes data = PatternBytes(2000);
     WriteBytes(dir / "data.bin", data);
 
@@ -73,7 +73,7 @@ TEST(File, WindowKeepsReadsAndSeeksInside)
 
 TEST(File, OpensPlainFilesWithoutRegardToCase)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     std::filesystem::create_directories(dir / "Pictures");
     WriteBytes(dir / "Pictures/Door.PNG", {1, 2, 3});
     TFile file;
@@ -88,7 +88,7 @@ TEST(File, OpensPlainFilesWithoutRegardToCase)
 
 TEST(File, ReadAllTakesWholeFilesInPiecesAndUpToALimit)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TBytes data = PatternBytes(3 * TFile::kPieceSize / 2 + 7);
     WriteBytes(dir / "big.bin", data);
     TFile file;
@@ -110,7 +110,7 @@ TEST(File, ReadAllTakesWholeFilesInPiecesAndUpToALimit)
 
 TEST(File, WriteBufferAndCopyFileStoreEveryFlagCombination)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     const std::string password = "SECRET";
     TBytes data = PatternBytes(TFile::kPieceSize + 1234, 5, true);
     WriteBytes(dir / "source.dat", data);
@@ -152,7 +152,7 @@ TEST(File, WriteBufferAndCopyFileStoreEveryFlagCombination)
 
 TEST(File, CopyFileEnciphersAPngSizeAndRefusesBadFlags)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TBytes png = PatternBytes(100, 8);
     WriteBytes(dir / "door.png", png);
     bool ok = false;
@@ -193,7 +193,7 @@ TEST(File, WriteFailuresAreReported)
 
 TEST(File, WriteBesideReplacesTheTargetOnlyOnCommit)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     WriteBytes(dir / "save.dat", {9, 9, 9});
     TMemoryBuffer buffer;
     buffer << "new content";
@@ -228,7 +228,7 @@ TEST(File, WriteBesideReplacesTheTargetOnlyOnCommit)
 
 TEST(File, ExtractToCopiesTheWindowAsStored)
 {
-    TScratchFolder dir;
+    TTempFolder dir;
     TBytes data = PatternBytes(TFile::kPieceSize * 2 + 3);
     WriteBytes(dir / "container.bin", data);
     TFile file;

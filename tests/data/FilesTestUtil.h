@@ -1,8 +1,5 @@
 #pragma once
-// Scratch folders and whole-file helpers for the file and container tests.
-
-#include <gtest/gtest.h>
-#include <unistd.h>
+// Whole-file helpers for the file and container tests.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,34 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "support/TempFolder.h"
+
 using TBytes = std::vector<uint8_t>;
-
-// A fresh folder below the test temporary folder, removed afterwards.
-class TScratchFolder {
-public:
-    TScratchFolder()
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("qz_") + (info ? info->test_suite_name() : "x") + "_"
-            + (info ? info->name() : "y") + "_" + std::to_string(getpid());
-        for (char& c : name)
-            if (c == '/')
-                c = '_';
-        m_Path = std::filesystem::path(::testing::TempDir()) / name;
-        std::filesystem::remove_all(m_Path);
-        std::filesystem::create_directories(m_Path);
-    }
-    ~TScratchFolder()
-    {
-        std::error_code ec;
-        std::filesystem::remove_all(m_Path, ec);
-    }
-    std::string operator/(const std::string& name) const { return (m_Path / name).string(); }
-    std::string Path() const { return m_Path.string(); }
-
-private:
-    std::filesystem::path m_Path;
-};
 
 inline void WriteBytes(const std::string& path, const TBytes& bytes)
 {

@@ -1,0 +1,543 @@
+#include "data/DataGroup.h"
+
+#include <algorithm>
+
+#include "data/EventHandlerInterface.h"
+#include "data/FieldValue.h"
+#include "data/ProjectFileReader.h"
+#include "data/ProjectFileWriter.h"
+#include "data/Quistralen.h"
+#include "data/QuistralenObject.h"
+#include "data/XmlIds.h"
+#include "data/XmlNames.h"
+#include "platform/Log.h"
+
+namespace {
+
+// A field that older projects may lack without failing the load.
+constexpr int kOptionalFieldId = 662;
+
+bool IsAttributeType(int type)
+{
+    return type >= eFieldBool && type <= eFieldFloat;
+}
+
+TProjectFileValue AttributeDefault(int type)
+{
+    switch (type) {
+    case eFieldBool: return TProjectFileValue(false);
+    case eFieldInt: return TProjectFileValue(int32_t(0));
+    case eFieldString: return TProjectFileValue(std::string());
+    case eFieldPath: return TProjectFileValue(TFileName());
+    default: return TProjectFileValue(0.0f);
+    }
+}
+
+void StoreAttribute(int type, void* slot, const TProjectFileValue& value)
+{
+    switch (type) {
+    case eFieldBool: FieldValue<bool>(slot) = value.GetBool(); break;
+    case eFieldInt: FieldValue<int32_t>(slot) = value.GetInt(); break;
+    case eFieldString: FieldValue<std::string>(slot) = value.GetString(); break;
+    case eFieldPath: FieldValue<TFileName>(slot) = value.GetPath(); break;
+    case eFieldFloat: FieldValue<float>(slot) = value.GetFloat(); break;
+    default: break;
+    }
+}
+
+TProjectFileValue AttributeValue(int type, void* slot)
+{
+    switch (type) {
+    case eFieldBool: return TProjectFileValue(FieldValue<bool>(slot));
+    case eFieldInt: return TProjectFileValue(FieldValue<int32_t>(slot));
+    case eFieldString: return TProjectFileValue(FieldValue<std::string>(slot));
+    case eFieldPath: return TProjectFileValue(FieldValue<TFileName>(slot));
+    default: return TProjectFileValue(FieldValue<float>(slot));
+    }
+}
+
+// Reads the element of one field of the element pass into its slot (a null slot
+// reads into a scratch value, so the reader still moves on).
+bool ReadFieldElement(TProjectFileReader& reader, int type, int id, void* slot)
+{
+    switch (type) {
+    case eFieldRectList: return reader.ReadRectList(id, FieldValue<TRectList>(slot));
+    case eFieldSpriteList: return reader.ReadSpriteList(id, FieldValue<TSpriteList>(slot));
+    case eFieldPointList: return reader.ReadPointList(id, FieldValue<TPointList>(slot));
+    case eFieldStringList: return reader.ReadStringList(id, FieldValue<TStringList>(slot));
+    case eFieldIntList: return reader.ReadIntList(id, FieldValue<TIntList>(slot));
+    case eFieldPathList: return reader.ReadPathList(id, FieldValue<TPathList>(slot));
+    case eFieldFloatList: return reader.ReadFloatList(id, FieldValue<TFloatList>(slot));
+    case eFieldPoint: return reader.ReadPoint(id, FieldValue<TPoint>(slot));
+    case eFieldRect: return reader.ReadRect(id, FieldValue<TRect>(slot));
+    case eFieldSprite: return reader.ReadSprite(id, FieldValue<TSprite>(slot));
+    default: return true;
+    }
+}
+
+void WriteLinkElement(TProjectFileWriter& writer, int id, const TLink& link)
+{
+    writer.BeginElement(id);
+    writer.WriteAttribute(eXmlOwning, TProjectFileValue(link.IsOwning()));
+    writer.WriteAttribute(eXmlObjectId, TProjectFileValue(link.GetKey().objectId));
+    writer.WriteAttribute(eXmlTableId, TProjectFileValue(link.GetKey().tableId));
+    writer.WriteAttribute(eXmlAny, TProjectFileValue(link.IsAny()));
+    writer.EndAttributes(false);
+}
+
+void WriteFieldElement(TProjectFileWriter& writer, int type, int id, void* slot)
+{
+    switch (type) {
+    case eFieldRectList: writer.WriteRectList(id, FieldValue<TRectList>(slot)); break;
+    case eFieldSpriteList: writer.WriteSpriteList(id, FieldValue<TSpriteList>(slot)); break;
+    case eFieldPointList: writer.WritePointList(id, FieldValue<TPointList>(slot)); break;
+    case eFieldStringList: writer.WriteStringList(id, FieldValue<TStringList>(slot)); break;
+    case eFieldIntList: writer.WriteIntList(id, FieldValue<TIntList>(slot)); break;
+    case eFieldPathList: writer.WritePathList(id, FieldValue<TPathList>(slot)); break;
+    case eFieldFloatList: writer.WriteFloatList(id, FieldValue<TFloatList>(slot)); break;
+    case eFieldPoint: writer.WritePoint(id, FieldValue<TPoint>(slot)); break;
+    case eFieldRect: writer.WriteRect(id, FieldValue<TRect>(slot)); break;
+    case eFieldSprite: writer.WriteSprite(id, FieldValue<TSprite>(slot)); break;
+    case eFieldLink: WriteLinkElement(writer, id, FieldValue<TLink>(slot)); break;
+    case eFieldLinkList: {
+        const TLinkList& links = FieldValue<TLinkList>(slot);
+        writer.BeginListElement(id);
+        writer.SetChildCount(static_cast<int>(links.size()));
+        for (const TLink& link : links)
+            WriteLinkElement(writer, eXmlLinkListEntry, link);
+        writer.EndElement(id);
+        break;
+    }
+    default: break;
+    }
+}
+
+// Reads the attributes of a link element; the link's field id is the holder's field.
+TLink ReadLinkAttributes(TProjectFileReader& reader, int fieldId)
+{
+    TLink link;
+    link.SetOwning(reader.ReadValue(eXmlOwning, TProjectFileValue(false)).GetBool());
+    TObjectKey key;
+    key.tableId = reader.ReadValue(eXmlTableId, TProjectFileValue(int32_t(-1))).GetInt();
+    key.objectId = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+    link.SetKey(key);
+    link.SetAny(reader.ReadValue(eXmlAny, TProjectFileValue(false)).GetBool());
+    link.SetFieldId(fieldId);
+    return link;
+}
+
+} // namespace
+
+TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuistralenObject* object)
+    : m_Name("Unnamed"), m_Object(object), m_Descriptor(descriptor), m_Project(project),
+      m_Alive(std::make_shared<bool>(true))
+{
+    if (m_Descriptor) {
+        ConstructBlock(m_Current, m_Descriptor->GetCurrentLayout());
+        ConstructBlock(m_Obsolete, m_Descriptor->GetObsoleteLayout());
+    }
+}
+
+TDataGroup::~TDataGroup()
+{
+    *m_Alive = false;
+    DestroyBlock(m_Current);
+    DestroyBlock(m_Obsolete);
+}
+
+void TDataGroup::ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayout> layout)
+{
+    if (!layout || layout->size <= 0)
+        return;
+    size_t cells = (static_cast<size_t>(layout->size) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
+    block.data = std::make_unique<std::max_align_t[]>(cells);
+    block.layout = std::move(layout);
+    unsigned char* base = reinterpret_cast<unsigned char*>(block.data.get());
+    for (const TBlockLayout::Slot& slot : block.layout->slots)
+        ConstructFieldValue(slot.type, base + slot.offset);
+}
+
+void TDataGroup::DestroyBlock(TBlock& block)
+{
+    if (!block.data)
+        return;
+    unsigned char* base = reinterpret_cast<unsigned char*>(block.data.get());
+    for (const TBlockLayout::Slot& slot : block.layout->slots) {
+        void* storage = base + slot.offset;
+        if (slot.type == eFieldLink) {
+            DropReverseLink(FieldValue<TLink>(storage));
+        } else if (slot.type == eFieldLinkList) {
+            for (const TLink& link : FieldValue<TLinkList>(storage))
+                DropReverseLink(link);
+        }
+        DestroyFieldValue(slot.type, storage);
+    }
+    block.data.reset();
+    block.layout.reset();
+}
+
+bool TDataGroup::MatchesLayout(TBlock& block, const std::shared_ptr<const TBlockLayout>& layout)
+{
+    if (block.layout == layout)
+        return true;
+    if (!block.layout || !layout)
+        return false;
+    // A rebuilt descriptor hands out a new layout object; adopt it when it is the same.
+    auto sameSlot = [](const TBlockLayout::Slot& a, const TBlockLayout::Slot& b) {
+        return a.type == b.type && a.offset == b.offset;
+    };
+    if (block.layout->size != layout->size ||
+        !std::equal(block.layout->slots.begin(), block.layout->slots.end(), layout->slots.begin(),
+            layout->slots.end(), sameSlot))
+        return false;
+    block.layout = layout;
+    return true;
+}
+
+void* TDataGroup::GetEntryValue(const TFieldEntry& entry)
+{
+    if (entry.offset < 0 || !m_Descriptor)
+        return nullptr;
+    TBlock& block = entry.obsolete ? m_Obsolete : m_Current;
+    if (!block.data)
+        return nullptr;
+    if (!MatchesLayout(block, entry.obsolete ? m_Descriptor->GetObsoleteLayout() : m_Descriptor->GetCurrentLayout()))
+        return nullptr;
+    return reinterpret_cast<unsigned char*>(block.data.get()) + entry.offset;
+}
+
+void* TDataGroup::GetValue(int fieldId, int type)
+{
+    if (!m_Descriptor)
+        return nullptr;
+    const TFieldEntry& entry = m_Descriptor->GetFieldEntry(fieldId);
+    if (entry.GetType() != type || entry.offset == -1) {
+        LogWarning("TDataGroup::GetValue: Cannot find field in object: %s", GetXMLNameA(fieldId));
+        return nullptr;
+    }
+    void* slot = GetEntryValue(entry);
+    if (!slot)
+        LogWarning("TDataGroup::GetValue: empty field");
+    return slot;
+}
+
+bool TDataGroup::SetValue(int fieldId, const void* value, int type, int mode)
+{
+    if (!value || type == eFieldLink || type == eFieldLinkList || !m_Descriptor)
+        return false;
+    const TFieldEntry* entry = m_Descriptor->FindFieldEntry(fieldId);
+    if (!entry || entry->GetType() != type)
+        return false;
+    void* slot = GetValue(fieldId, type);
+    if (!slot)
+        return false;
+    if ((mode == 1 || mode == 2) && !FieldValueDiffers(type, slot, value))
+        return true;
+    MarkChanged();
+    CopyFieldValueIn(type, slot, value);
+    if (mode != 2)
+        Notify(fieldId, kFieldChangedEvent, nullptr);
+    return true;
+}
+
+void TDataGroup::Notify(int fieldId, int eventKind, TQuistralenObject* object)
+{
+    // Listeners may register, unregister or delete this object while being told: work
+    // from a copy, skip those gone meanwhile, and stop when this group is gone.
+    std::vector<TRegistration> registrations = m_Listeners;
+    std::shared_ptr<bool> alive = m_Alive;
+    for (const TRegistration& registration : registrations) {
+        if (registration.eventKind != eventKind)
+            continue;
+        bool stillRegistered = std::any_of(m_Listeners.begin(), m_Listeners.end(), [&](const TRegistration& r) {
+            return r.listener == registration.listener && r.eventKind == eventKind;
+        });
+        if (!stillRegistered)
+            continue;
+        registration.listener->OnFieldChanged(eventKind, fieldId, object);
+        if (!*alive)
+            return;
+    }
+}
+
+void TDataGroup::AddListener(TEventHandlerInterface* listener, int eventKind)
+{
+    RemoveListener(listener);
+    m_Listeners.push_back({listener, eventKind});
+}
+
+void TDataGroup::RemoveListener(TEventHandlerInterface* listener)
+{
+    auto it = std::find_if(m_Listeners.begin(), m_Listeners.end(),
+        [&](const TRegistration& registration) { return registration.listener == listener; });
+    if (it != m_Listeners.end())
+        m_Listeners.erase(it);
+}
+
+bool TDataGroup::SetName(const std::string& name)
+{
+    if (name == m_Name)
+        return false;
+    m_Name = name;
+    MarkChanged();
+    return true;
+}
+
+void TDataGroup::SetTransient(bool transient)
+{
+    m_Flags = transient ? (m_Flags | kTransient) : (m_Flags & ~kTransient);
+}
+
+void TDataGroup::SetChanged(bool changed)
+{
+    m_Flags = changed ? (m_Flags | kChanged) : (m_Flags & ~kChanged);
+}
+
+void TDataGroup::MarkChanged()
+{
+    m_Flags |= kChanged;
+    if (m_Project)
+        m_Project->SetModified(true);
+}
+
+void TDataGroup::AllocateObsoleteBlock()
+{
+    FreeObsoleteBlock();
+    if (m_Descriptor)
+        ConstructBlock(m_Obsolete, m_Descriptor->GetObsoleteLayout());
+}
+
+void TDataGroup::FreeObsoleteBlock()
+{
+    DestroyBlock(m_Obsolete);
+}
+
+void TDataGroup::Reset()
+{
+    m_Name = "Unnamed";
+    if (m_Descriptor) {
+        for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
+            void* slot = GetEntryValue(*entry);
+            if (!slot)
+                continue;
+            if (entry->GetType() == eFieldLink) {
+                DropReverseLink(FieldValue<TLink>(slot));
+            } else if (entry->GetType() == eFieldLinkList) {
+                for (const TLink& link : FieldValue<TLinkList>(slot))
+                    DropReverseLink(link);
+            }
+            ResetFieldValue(entry->GetType(), slot);
+        }
+    }
+    m_Listeners.clear();
+}
+
+void TDataGroup::DropReverseLink(const TLink& link)
+{
+    if (!link.IsReferencing() || !m_Project || m_Project->IsClearing() || !m_Object)
+        return;
+    m_Project->RemoveReverseLink(m_Object->GetKey(), link.GetKey(), link.GetFieldId());
+}
+
+void TDataGroup::AddReverseLink(const TLink& link, bool sorted)
+{
+    if (!link.IsReferencing() || !m_Project || !m_Object)
+        return;
+    m_Project->AddReverseLink(m_Object->GetKey(), link.GetKey(), link.GetFieldId(), sorted);
+}
+
+void TDataGroup::CopyFrom(const TDataGroup& source, bool withOwnedLinks, const std::vector<int>* exclusion)
+{
+    if (&source == this || source.m_Descriptor != m_Descriptor || !m_Descriptor) {
+        if (&source != this)
+            LogError("TDataGroup::CopyFrom: the objects belong to different tables");
+        return;
+    }
+    TDataGroup& from = const_cast<TDataGroup&>(source);
+    m_Name = source.m_Name;
+    for (const auto& entry : m_Descriptor->GetEntries()) {
+        if (exclusion && std::find(exclusion->begin(), exclusion->end(), entry->GetId()) != exclusion->end())
+            continue;
+        void* to = GetEntryValue(*entry);
+        void* value = from.GetEntryValue(*entry);
+        if (!to || !value)
+            continue;
+        int type = entry->GetType();
+        if (type == eFieldLink) {
+            const TLink& link = FieldValue<TLink>(value);
+            if (!withOwnedLinks && link.IsOwning())
+                continue;
+            DropReverseLink(FieldValue<TLink>(to));
+            FieldValue<TLink>(to) = link;
+            AddReverseLink(link, true);
+        } else if (type == eFieldLinkList) {
+            const TLinkList& links = FieldValue<TLinkList>(value);
+            if (!withOwnedLinks && !links.empty() && links.front().IsOwning())
+                continue;
+            for (const TLink& old : FieldValue<TLinkList>(to))
+                DropReverseLink(old);
+            FieldValue<TLinkList>(to) = links;
+            for (const TLink& link : links)
+                AddReverseLink(link, true);
+        } else {
+            CopyFieldStorage(type, to, value);
+        }
+    }
+    MarkChanged();
+}
+
+void TDataGroup::CollectOwnedKeys(bool wholeListByFirst, std::vector<TObjectKey>& keys)
+{
+    if (!m_Descriptor)
+        return;
+    for (const auto& entry : m_Descriptor->GetEntries()) {
+        void* slot = GetEntryValue(*entry);
+        if (!slot)
+            continue;
+        if (entry->GetType() == eFieldLink) {
+            const TLink& link = FieldValue<TLink>(slot);
+            if (link.IsOwning() && !link.IsEmpty())
+                keys.push_back(link.GetKey());
+        } else if (entry->GetType() == eFieldLinkList) {
+            const TLinkList& links = FieldValue<TLinkList>(slot);
+            bool all = wholeListByFirst && !links.empty() && links.front().IsOwning();
+            for (const TLink& link : links) {
+                if ((all || (!wholeListByFirst && link.IsOwning())) && !link.IsEmpty())
+                    keys.push_back(link.GetKey());
+            }
+        }
+    }
+}
+
+bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
+{
+    if (!m_Descriptor || !m_Object || !reader.IsElement(m_Descriptor->GetObjectFieldId()))
+        return false;
+    m_Name = reader.ReadValue(eXmlName, TProjectFileValue(std::string())).GetString();
+    int objectId = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+    int index = reader.ReadValue(eXmlIndex, TProjectFileValue(int32_t(-1))).GetInt();
+    m_StoredInt = reader.ReadValue(eXmlObjectStoredInt, TProjectFileValue(int32_t(-1))).GetInt();
+    m_Object->SetReadIdentity(objectId, tableId, index);
+
+    for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
+        int type = entry->GetType();
+        if (!IsAttributeType(type))
+            continue;
+        void* slot = GetEntryValue(*entry);
+        if (slot)
+            StoreAttribute(type, slot, reader.ReadValue(entry->GetId(), AttributeDefault(type)));
+    }
+
+    if (!reader.FirstChild())
+        return true;
+    bool ok = ReadElementPass(reader);
+    reader.Parent();
+    return ok;
+}
+
+bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
+{
+    for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
+        int type = entry->GetType();
+        int id = entry->GetId();
+        if (type <= eFieldNone || !IsKnownFieldType(type))
+            continue;
+        // Older projects may lack this one; only then is its absence passed over, and
+        // the element that stands in its place is left for the next field.
+        if (id == kOptionalFieldId && !reader.IsElement(id))
+            continue;
+        void* slot = GetEntryValue(*entry);
+        bool ok;
+        if (type == eFieldLink) {
+            TLink scratch;
+            ok = ReadLink(reader, id, slot ? FieldValue<TLink>(slot) : scratch);
+        } else if (type == eFieldLinkList) {
+            TLinkList scratch;
+            ok = ReadLinkList(reader, id, slot ? FieldValue<TLinkList>(slot) : scratch);
+        } else {
+            ok = ReadFieldElement(reader, type, id, slot);
+        }
+        if (!ok) {
+            LogMessage("Problem reading from field %s", GetXMLNameA(id));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TDataGroup::ReadLink(TProjectFileReader& reader, int fieldId, TLink& link)
+{
+    // A savegame value replaces the project's: its reverse link goes first.
+    if (reader.IsSavegame())
+        DropReverseLink(link);
+    bool found = reader.IsElement(fieldId);
+    if (found)
+        link = ReadLinkAttributes(reader, fieldId);
+    reader.NextSibling();
+    if (found)
+        RecordReadLink(link);
+    return found;
+}
+
+bool TDataGroup::ReadLinkList(TProjectFileReader& reader, int fieldId, std::vector<TLink>& links)
+{
+    if (reader.IsSavegame()) {
+        for (const TLink& link : links)
+            DropReverseLink(link);
+        links.clear();
+    }
+    bool found = reader.IsElement(fieldId);
+    if (found) {
+        links.clear();
+        if (reader.FirstChild()) {
+            do {
+                TLink link = ReadLinkAttributes(reader, fieldId);
+                if (!link.IsEmpty())
+                    links.push_back(link);
+            } while (reader.NextSibling());
+            reader.Parent();
+        }
+    }
+    reader.NextSibling();
+    if (found) {
+        for (const TLink& link : links)
+            RecordReadLink(link);
+    }
+    return found;
+}
+
+void TDataGroup::RecordReadLink(const TLink& link)
+{
+    if (link.IsEmpty() || !m_Project || !m_Object)
+        return;
+    if (link.IsOwning())
+        m_Project->AddPendingParent(m_Object->GetKey(), link.GetKey(), link.GetFieldId());
+    else
+        AddReverseLink(link, false);
+}
+
+bool TDataGroup::WriteObject(TProjectFileWriter& writer, int tableId)
+{
+    if (!m_Descriptor || !m_Object)
+        return false;
+    int objectFieldId = m_Descriptor->GetObjectFieldId();
+    writer.BeginElement(objectFieldId);
+    writer.WriteAttribute(eXmlName, TProjectFileValue(m_Name));
+    writer.WriteAttribute(eXmlObjectId, TProjectFileValue(m_Object->GetKey().objectId));
+    writer.WriteAttribute(eXmlIndex, TProjectFileValue(int32_t(m_Object->GetIndex())));
+    writer.WriteAttribute(eXmlObjectStoredInt, TProjectFileValue(m_StoredInt));
+
+    const std::vector<const TFieldEntry*>& pass = m_Descriptor->GetPassList();
+    for (const TFieldEntry* entry : pass) {
+        if (IsAttributeType(entry->GetType()))
+            writer.WriteAttribute(entry->GetId(), AttributeValue(entry->GetType(), GetEntryValue(*entry)));
+    }
+    writer.EndAttributes(true);
+    for (const TFieldEntry* entry : pass) {
+        int type = entry->GetType();
+        if (type > eFieldNone && IsKnownFieldType(type))
+            WriteFieldElement(writer, type, entry->GetId(), GetEntryValue(*entry));
+    }
+    writer.EndElement(objectFieldId);
+    return true;
+}

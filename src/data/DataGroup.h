@@ -1,0 +1,117 @@
+#pragma once
+// The field values of one data object, laid out in value blocks by its table's
+// descriptor: the current block for the fields this program knows, and while an older
+// file is read and upgraded, a block of obsolete fields.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/ObjectKey.h"
+#include "data/TableDescriptor.h"
+
+class TQuistralen;
+class TQuistralenObject;
+class TEventHandlerInterface;
+class TProjectFileReader;
+class TProjectFileWriter;
+class TLink;
+
+class TDataGroup {
+public:
+    TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuistralenObject* object);
+    ~TDataGroup();
+    TDataGroup(const TDataGroup&) = delete;
+    TDataGroup& operator=(const TDataGroup&) = delete;
+
+    // The field's slot; null after a warning when the field is not in the table, has
+    // another type, or has no storage.
+    void* GetValue(int fieldId, int type);
+    // The slot of an entry of this group's descriptor; null when it has no storage.
+    void* GetEntryValue(const TFieldEntry& entry);
+    // Sets a field with a change mode (0 notify, 1 only when changed and notify,
+    // 2 only when changed and quietly). Links are not set this way.
+    bool SetValue(int fieldId, const void* value, int type, int mode);
+
+    // Tells the listeners registered with the event kind. `object` is the old linked
+    // object for link changes, null otherwise. Safe against listeners that register,
+    // unregister or delete the object while being told.
+    void Notify(int fieldId, int eventKind, TQuistralenObject* object);
+    void AddListener(TEventHandlerInterface* listener, int eventKind);
+    void RemoveListener(TEventHandlerInterface* listener);
+    size_t GetListenerCount() const { return m_Listeners.size(); }
+
+    const std::string& GetName() const { return m_Name; }
+    // Stores a differing name and marks the object and the project changed.
+    bool SetName(const std::string& name);
+    int32_t GetStoredInt() const { return m_StoredInt; }
+    void SetStoredInt(int32_t value) { m_StoredInt = value; }
+
+    void SetTransient(bool transient);
+    bool IsTransient() const { return (m_Flags & kTransient) != 0; }
+    bool IsChanged() const { return (m_Flags & kChanged) != 0; }
+    void SetChanged(bool changed);
+
+    void AllocateObsoleteBlock();
+    void FreeObsoleteBlock();
+    bool HasObsoleteBlock() const { return m_Obsolete.data != nullptr; }
+
+    // Name "Unnamed", every field of the pass list to its reset default, no listeners.
+    void Reset();
+    // Copies the name and every field not excluded from a group of the same table.
+    // Owning links are copied only when asked for; reverse links follow the copy.
+    void CopyFrom(const TDataGroup& source, bool withOwnedLinks, const std::vector<int>* exclusion);
+
+    // Keys of the objects this group owns, in field order. With wholeListByFirst a link
+    // list counts when its first entry owns (and then gives every entry); otherwise
+    // each owning entry counts on its own.
+    void CollectOwnedKeys(bool wholeListByFirst, std::vector<TObjectKey>& keys);
+
+    bool ReadObject(TProjectFileReader& reader, int tableId);
+    bool WriteObject(TProjectFileWriter& writer, int tableId);
+
+    TTableDescriptor* GetDescriptor() const { return m_Descriptor; }
+    TQuistralen* GetProject() const { return m_Project; }
+    TQuistralenObject* GetObject() const { return m_Object; }
+
+private:
+    enum : uint8_t {
+        kChanged = 1,
+        kTransient = 2,
+    };
+
+    struct TBlock {
+        std::unique_ptr<std::max_align_t[]> data;
+        std::shared_ptr<const TBlockLayout> layout;
+    };
+
+    struct TRegistration {
+        TEventHandlerInterface* listener;
+        int eventKind;
+    };
+
+    void ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayout> layout);
+    void DestroyBlock(TBlock& block);
+    bool MatchesLayout(TBlock& block, const std::shared_ptr<const TBlockLayout>& layout);
+    void MarkChanged();
+    void DropReverseLink(const TLink& link);
+    void AddReverseLink(const TLink& link, bool sorted);
+    bool ReadElementPass(TProjectFileReader& reader);
+    bool ReadLink(TProjectFileReader& reader, int fieldId, TLink& link);
+    bool ReadLinkList(TProjectFileReader& reader, int fieldId, std::vector<TLink>& links);
+    void RecordReadLink(const TLink& link);
+
+    std::string m_Name;
+    TBlock m_Current;
+    TBlock m_Obsolete;
+    TQuistralenObject* m_Object;
+    std::vector<TRegistration> m_Listeners;
+    TTableDescriptor* m_Descriptor;
+    int32_t m_StoredInt = -1;
+    TQuistralen* m_Project;
+    uint8_t m_Flags = 0;
+    // Lets a notification notice that a listener deleted this group.
+    std::shared_ptr<bool> m_Alive;
+};

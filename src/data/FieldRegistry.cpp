@@ -1,0 +1,42 @@
+#include "data/FieldRegistry.h"
+
+#include <vector>
+
+#include "data/XmlNames.h"
+
+namespace {
+
+std::vector<TFieldRegistryEntry>& Registry()
+{
+    static std::vector<TFieldRegistryEntry> registry;
+    return registry;
+}
+
+} // namespace
+
+void AllocateFieldRegistry()
+{
+    if (Registry().empty())
+        Registry().resize(kMaxFieldId + 1);
+}
+
+void ClearFieldRegistry()
+{
+    AllocateFieldRegistry();
+    for (TFieldRegistryEntry& entry : Registry())
+        entry = TFieldRegistryEntry();
+}
+
+void FreeFieldRegistry()
+{
+    Registry().clear();
+    Registry().shrink_to_fit();
+}
+
+TFieldRegistryEntry* GetFieldRegistryEntry(int fieldId)
+{
+    std::vector<TFieldRegistryEntry>& registry = Registry();
+    if (fieldId < 0 || fieldId >= static_cast<int>(registry.size()))
+        return nullptr;
+    return &registry[fieldId];
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The reading interface the data model reads projects and savegames through. A reader
+// walks a document with a current element: the model asks whether the current element
+// is the one it expects, reads its attributes, moves into children and on to siblings.
+
+#include <string>
+#include <string_view>
+
+#include "data/FieldValue.h"
+#include "data/ProjectFile.h"
+#include "data/ProjectFileValue.h"
+
+class TProjectFileReader : public TProjectFile {
+public:
+    virtual void Close() = 0;
+    virtual bool OpenFromString(std::string_view text) = 0;
+    // Back to the root element; false when nothing is open.
+    virtual bool Rewind() = 0;
+    // The current element's attribute named after the id, parsed by the default's
+    // kind; the default when it is missing.
+    virtual TProjectFileValue ReadValue(int attributeId, const TProjectFileValue& defaultValue) = 0;
+    virtual bool IsElement(int id) = 0;
+    // Moves to the first child element; false, without moving, when there is none.
+    virtual bool FirstChild() = 0;
+    // Moves to the parent element; false, without moving, at the root.
+    virtual bool Parent() = 0;
+    // Moves to the next sibling element; false, without moving, when there is none.
+    virtual bool NextSibling() = 0;
+
+    // Element readers: when the current element is named after the id its value is
+    // read and the result is true; in every case the reader then moves on to the next
+    // sibling.
+    virtual bool ReadStringList(int id, TStringList& list) = 0;
+    virtual bool ReadSpriteList(int id, TSpriteList& list) = 0;
+    virtual bool ReadRectList(int id, TRectList& list) = 0;
+    virtual bool ReadPointList(int id, TPointList& list) = 0;
+    virtual bool ReadPathList(int id, TPathList& list) = 0;
+    virtual bool ReadFloatList(int id, TFloatList& list) = 0;
+    virtual bool ReadIntList(int id, TIntList& list) = 0;
+    virtual bool ReadSprite(int id, TSprite& sprite) = 0;
+    virtual bool ReadRect(int id, TRect& rect) = 0;
+    virtual bool ReadPoint(int id, TPoint& point) = 0;
+};

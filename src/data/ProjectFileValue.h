@@ -1,0 +1,60 @@
+#pragma once
+// A typed attribute value of a project or savegame file. As a default it decides how
+// attribute text is parsed; as a value it is turned into attribute text.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/FileName.h"
+
+class TProjectFileValue {
+public:
+    enum TKind : int {
+        eKindInt = 1,
+        eKindString = 2,
+        eKindBool = 3,
+        eKindFloat = 4,
+        eKindPath = 5,
+    };
+
+    TProjectFileValue(int32_t value) : m_Int(value), m_Kind(eKindInt) {}
+    TProjectFileValue(const std::string& value) : m_String(value), m_Kind(eKindString) {}
+    TProjectFileValue(const char* value) : m_String(value ? value : ""), m_Kind(eKindString) {}
+    TProjectFileValue(bool value) : m_Bool(value), m_Kind(eKindBool) {}
+    TProjectFileValue(float value) : m_Float(value), m_Kind(eKindFloat) {}
+    TProjectFileValue(const TFileName& value) : m_Path(value), m_Kind(eKindPath) {}
+    // Parses attribute text by the default's kind; missing or empty text gives the
+    // default (an empty path for paths).
+    TProjectFileValue(const char* text, const TProjectFileValue& defaultValue);
+
+    int GetKind() const { return m_Kind; }
+    int32_t GetInt() const { return m_Int; }
+    const std::string& GetString() const { return m_String; }
+    bool GetBool() const { return m_Bool; }
+    float GetFloat() const { return m_Float; }
+    const TFileName& GetPath() const { return m_Path; }
+
+    // The attribute text, escaped where the kind needs it.
+    std::string ToText() const;
+
+private:
+    int32_t m_Int = 0;
+    std::string m_String;
+    bool m_Bool = false;
+    float m_Float = 0.0f;
+    TFileName m_Path;
+    int m_Kind = eKindInt;
+};
+
+// Attribute text parsers: blanks and a sign allowed, stopping at the first character
+// that does not fit, 0 when nothing fits. Ints saturate at the 32-bit range.
+int32_t ParseAttributeInt(std::string_view text);
+float ParseAttributeFloat(std::string_view text);
+// Six decimals with a full stop, whatever the process locale.
+std::string FormatAttributeFloat(float value);
+// Escapes the five markup characters and writes tab, line feed and carriage return
+// as character references, so that they survive attribute-value normalisation;
+// other characters XML cannot hold are dropped. Text that is not UTF-8 is read as
+// Latin-1 first.
+std::string EscapeAttributeText(std::string_view text);

@@ -1,0 +1,822 @@
+#include "data/Quistralen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "control/SignalSlot.h"
+#include "data/DataGroup.h"
+#include "data/FieldRegistry.h"
+#include "data/ProjectFileReader.h"
+#include "data/ProjectFileWriter.h"
+#include "data/QuistralenObjectList.h"
+#include "data/Table.h"
+#include "data/TableDescriptor.h"
+#include "data/XmlFileReader.h"
+#include "data/XmlIds.h"
+#include "data/XmlNames.h"
+#include "platform/Log.h"
+#include "platform/Stopwatch.h"
+
+namespace {
+
+constexpr int kGameObjectId = 1;
+constexpr int kGameTableId = -1;
+
+std::atomic<int> gInstanceCounter{0};
+std::atomic<bool> gLoadSaveSwitch{false};
+
+bool ReverseLinkLess(const TReverseLink& a, const TReverseLink& b)
+{
+    if (a.target.tableId != b.target.tableId)
+        return a.target.tableId < b.target.tableId;
+    if (a.target.objectId != b.target.objectId)
+        return a.target.objectId < b.target.objectId;
+    if (a.source.tableId != b.source.tableId)
+        return a.source.tableId < b.source.tableId;
+    if (a.source.objectId != b.source.objectId)
+        return a.source.objectId < b.source.objectId;
+    return a.fieldId < b.fieldId;
+}
+
+bool TargetLess(const TReverseLink& entry, const TObjectKey& target)
+{
+    if (entry.target.tableId != target.tableId)
+        return entry.target.tableId < target.tableId;
+    return entry.target.objectId < target.objectId;
+}
+
+void Post(const TLoadSaveProgressHandler* events, TLoadSaveProgressEvent& event, int tableIndex)
+{
+    if (events && *events) {
+        event.tableIndex = tableIndex;
+        (*events)(event);
+    }
+}
+
+} // namespace
+
+TQuistralen::TQuistralen(TTableDescriptor* gameDescriptor, int currentVersion)
+    : m_InstanceNumber(gInstanceCounter++), m_CurrentVersion(currentVersion), m_GameDescriptor(gameDescriptor)
+{
+}
+
+TQuistralen::~TQuistralen()
+{
+    // Objects only go now: no index needs keeping, and the descriptors may already be
+    // gone, which the objects' own block layouts do not mind.
+    m_Destroying = true;
+    m_Clearing = true;
+    for (auto& table : m_Tables) {
+        if (table)
+            table->Clear();
+    }
+    m_Tables.clear();
+    m_GameObject.reset();
+}
+
+void TQuistralen::SetLoadSaveSwitch(bool on)
+{
+    gLoadSaveSwitch = on;
+}
+
+bool TQuistralen::GetLoadSaveSwitch()
+{
+    return gLoadSaveSwitch;
+}
+
+const std::vector<int>& TQuistralen::GetTablePriority()
+{
+    // The player's own order; docs/formats.md lists it with the tables' names.
+    static const std::vector<int> priority = {-1, 21, 18, 3, 13, 15, 4, 5, 29, 6, 32, 33, 0, 17, 16, 27, 9, 28, 7,
+        8, 10, 20, 11, 12, 14, 19, 1, 2, 31, 22, 23, 30, 35, 24, 25, 26, 34};
+    return priority;
+}
+
+void TQuistralen::SetTableCount(int count)
+{
+    m_Tables.resize(static_cast<size_t>(std::max(count, 0)));
+    m_Names.resize(m_Tables.size());
+    m_PassOrder.reserve(m_Tables.size());
+}
+
+bool TQuistralen::AddTable(int tableFieldId, int tableIndex, const std::string& enumName,
+    const std::string& singularName, const std::string& pluralName, TTableDescriptor* descriptor,
+    int savegameLinkField, bool preload)
+{
+    if (tableIndex < 0 || tableIndex >= GetTableCount()) {
+        LogError("TQuistralen::AddTable: table '%s' (id: %d) is outside the table count", enumName.c_str(),
+            tableIndex);
+        return false;
+    }
+    if (m_Tables[tableIndex]) {
+        LogError("TQuistralen::AddTable: table '%s' (id: %d) already exists", enumName.c_str(), tableIndex);
+        return false;
+    }
+    m_Tables[tableIndex] = std::make_unique<TTable>(
+        this, tableFieldId, tableIndex, enumName, m_InstanceNumber, descriptor, savegameLinkField, preload);
+    m_PassOrder.push_back(m_Tables[tableIndex].get());
+    m_EnumNames[enumName] = tableIndex;
+    m_SingularNames[singularName] = tableIndex;
+    m_PluralNames[pluralName] = tableIndex;
+    m_Names[tableIndex] = {enumName, singularName, pluralName};
+    return true;
+}
+
+void TQuistralen::New()
+{
+    if (!m_GameObject)
+        m_GameObject = std::make_unique<TQuistralenObject>(
+            kGameObjectId, kGameObjectId, kGameTableId, this, m_GameDescriptor);
+    ClearAll();
+    m_FilePath.Clear();
+    m_Modified = false;
+}
+
+void TQuistralen::ClearAll()
+{
+    m_Clearing = true;
+    if (m_GameObject) {
+        if (m_GameDescriptor)
+            m_GameDescriptor->BuildPassList(false, false, false);
+        m_GameObject->m_DataGroup->Reset();
+        m_GameObject->SetReadIdentity(kGameObjectId, kGameTableId, kGameObjectId);
+    }
+    for (auto& table : m_Tables) {
+        if (!table)
+            continue;
+        if (table->GetDescriptor())
+            table->GetDescriptor()->BuildPassList(false, false, false);
+        table->Clear();
+    }
+    m_ReverseLinks.clear();
+    m_SortedReverseLinks = 0;
+    m_PendingParents.clear();
+    m_Clearing = false;
+}
+
+bool TQuistralen::GetTable(int index, TTable*& out) const
+{
+    out = FindTable(index);
+    return out != nullptr;
+}
+
+TTable* TQuistralen::FindTable(int index) const
+{
+    if (index < 0 || index >= GetTableCount())
+        return nullptr;
+    return m_Tables[index].get();
+}
+
+int TQuistralen::GetTableSize(int index) const
+{
+    TTable* table = FindTable(index);
+    return table ? table->GetCount() : -1;
+}
+
+const std::string& TQuistralen::GetTableName(int index, bool warn, int which) const
+{
+    static const std::string game[3] = {"eGame", "Game", "Game"};
+    static const std::string invalid = "<invalid>";
+    if (index == kGameTableId)
+        return game[which];
+    if (index < 0 || index >= static_cast<int>(m_Names.size()) || !m_Tables[index]) {
+        if (warn)
+            LogWarning("Invalid identifier: %d", index);
+        return invalid;
+    }
+    const TTableNames& names = m_Names[index];
+    return which == 0 ? names.enumName : which == 1 ? names.singularName : names.pluralName;
+}
+
+const std::string& TQuistralen::GetTableEnumName(int index, bool warn) const
+{
+    return GetTableName(index, warn, 0);
+}
+
+const std::string& TQuistralen::GetTableSingularName(int index, bool warn) const
+{
+    return GetTableName(index, warn, 1);
+}
+
+const std::string& TQuistralen::GetTablePluralName(int index, bool warn) const
+{
+    return GetTableName(index, warn, 2);
+}
+
+int TQuistralen::GetTableIndexByPluralName(const std::string& name, bool warn) const
+{
+    if (name == "Game")
+        return kGameTableId;
+    auto it = m_PluralNames.find(name);
+    if (it != m_PluralNames.end())
+        return it->second;
+    if (warn)
+        LogWarning("Invalid table name (plural): %s", name.c_str());
+    return -2;
+}
+
+TQuistralenObject TQuistralen::GetGameObject() const
+{
+    return TQuistralenObject(m_GameObject.get());
+}
+
+TQuistralenObject* TQuistralen::FindRealObject(const TObjectKey& key) const
+{
+    if (m_GameObject && key == m_GameObject->GetKey())
+        return m_GameObject.get();
+    TTable* table = FindTable(key.tableId);
+    return table ? table->FindObject(key.objectId) : nullptr;
+}
+
+bool TQuistralen::GetObject(const TObjectKey& key, TQuistralenObject& out, bool warn) const
+{
+    out.Release();
+    if (m_GameObject && key == m_GameObject->GetKey()) {
+        out = *m_GameObject;
+        return out.IsValid();
+    }
+    TTable* table = FindTable(key.tableId);
+    return table && table->GetObjectById(key, out, !warn);
+}
+
+bool TQuistralen::GetObjectByName(const std::string& name, int tableIndex, TQuistralenObject& out) const
+{
+    out.Release();
+    TTable* table = FindTable(tableIndex);
+    return table && table->GetObjectByName(name, out);
+}
+
+bool TQuistralen::GetObjects(int tableIndex, TQuistralenObjectList& list, bool sorted) const
+{
+    TTable* table = FindTable(tableIndex);
+    return table && table->GetObjects(list, sorted);
+}
+
+TQuistralenObject TQuistralen::CreateObject(int tableIndex, const TQuistralenObject& parent, int parentFieldId)
+{
+    TQuistralenObject out;
+    if (TTable* table = FindTable(tableIndex)) {
+        table->CreateObject(out, parent, parentFieldId, true);
+        m_Modified = true;
+    }
+    return out;
+}
+
+TQuistralenObject TQuistralen::CreateSaveGameObject(int tableIndex, const TQuistralenObject& owner)
+{
+    TQuistralenObject out;
+    if (TTable* table = FindTable(tableIndex))
+        table->CreateSaveGameObject(out, owner);
+    return out;
+}
+
+TQuistralenObject TQuistralen::GetActiveObject(int tableIndex, const TQuistralenObject& dataObject) const
+{
+    TQuistralenObject out;
+    if (TTable* table = FindTable(tableIndex))
+        table->GetActiveObject(dataObject.GetKey(), out);
+    return out;
+}
+
+void TQuistralen::ClearSavegameTable(int tableIndex)
+{
+    if (TTable* table = FindTable(tableIndex))
+        table->ClearIfSavegameOnly();
+}
+
+void TQuistralen::ClearSavegameTables()
+{
+    for (auto& table : m_Tables) {
+        if (table)
+            table->ClearIfSavegameOnly();
+    }
+}
+
+bool TQuistralen::RemoveObject(const TQuistralenObject& object)
+{
+    if (object.IsInvalid() || m_Clearing)
+        return false;
+    m_Modified = true;
+    TObjectKey key = object.GetKey();
+    TQuistralenObject parent = object.GetParent();
+    if (parent.IsValid()) {
+        parent.RemoveLink(object.GetParentField(), key, false);
+        // A parent that does not really own it (after a broken copy) leaves it: it
+        // goes on its own then.
+        if (TQuistralenObject* left = FindRealObject(key))
+            return DeleteObject(TQuistralenObject(left));
+        return true;
+    }
+    if (key.tableId == kGameTableId || !FindTable(key.tableId))
+        return false;
+    return DeleteObject(object);
+}
+
+bool TQuistralen::DeleteObject(const TQuistralenObject& object)
+{
+    if (object.IsInvalid())
+        return false;
+    TObjectKey key = object.GetKey();
+    if (key.tableId == kGameTableId || !FindTable(key.tableId))
+        return false;
+    DeleteOwnedTree(key);
+    return true;
+}
+
+void TQuistralen::DeleteOwnedTree(const TObjectKey& root)
+{
+    // Children go before their owners. Walked with a stack and a visited set, so deep
+    // or looping ownership read from a damaged file neither overflows nor hangs.
+    std::vector<TObjectKey> order;
+    std::unordered_set<TObjectKey, TObjectKeyHash> visited;
+    std::vector<TObjectKey> stack = {root};
+    while (!stack.empty()) {
+        TObjectKey key = stack.back();
+        stack.pop_back();
+        if (key.tableId == kGameTableId || !visited.insert(key).second)
+            continue;
+        TQuistralenObject* object = FindRealObject(key);
+        if (!object)
+            continue;
+        order.push_back(key);
+        std::vector<TObjectKey> children;
+        object->m_DataGroup->CollectOwnedKeys(false, children);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        TQuistralenObject* object = FindRealObject(*it);
+        TTable* table = FindTable(it->tableId);
+        if (object && table)
+            table->RemoveObject(TQuistralenObject(object));
+    }
+}
+
+bool TQuistralen::MoveObject(const TQuistralenObject& object, int direction)
+{
+    if (object.IsInvalid() || object.GetParent().IsInvalid())
+        return false;
+    TTable* table = FindTable(object.GetKey().tableId);
+    if (!table)
+        return false;
+    bool moved = false;
+    switch (direction) {
+    case eMoveUp: moved = table->MoveUp(object); break;
+    case eMoveDown: moved = table->MoveDown(object); break;
+    case eMoveToFront: moved = table->MoveToFront(object); break;
+    case eMoveToBack: moved = table->MoveToBack(object); break;
+    default: return false;
+    }
+    if (moved)
+        m_Modified = true;
+    return moved;
+}
+
+bool TQuistralen::DuplicateObject(TQuistralenObject& out, const TQuistralenObject& source,
+    const TQuistralenObject& parent, int parentFieldId, bool keepIndex)
+{
+    out.Release();
+    if (source.IsInvalid() || !FindTable(source.GetKey().tableId))
+        return false;
+    struct TJob {
+        TQuistralenObject source;
+        TQuistralenObject parent;
+        int fieldId;
+        bool keepIndex;
+        bool root;
+    };
+    std::vector<TJob> stack;
+    stack.push_back({source, parent, parentFieldId, keepIndex, true});
+    std::unordered_set<TObjectKey, TObjectKeyHash> visited;
+    while (!stack.empty()) {
+        TJob job = stack.back();
+        stack.pop_back();
+        TTable* table = FindTable(job.source.GetKey().tableId);
+        if (job.source.IsInvalid() || !table || !visited.insert(job.source.GetKey()).second)
+            continue;
+        TQuistralenObject copy;
+        table->CreateObject(copy, job.parent, job.fieldId, false);
+        if (job.keepIndex)
+            copy.SetIndex(job.source.GetIndex());
+        copy.CopyFieldsFrom(job.source, true);
+        if (job.root)
+            out = copy;
+        TQuistralenObjectList children;
+        job.source.CollectLinkedObjects(children);
+        for (size_t i = children.size(); i-- > 0;)
+            stack.push_back({children[i], copy, children[i].GetParentField(), true, false});
+    }
+    m_Modified = true;
+    return out.IsValid();
+}
+
+bool TQuistralen::CopyObject(
+    TQuistralenObject& out, const TQuistralenObject& source, const TQuistralenObject& parent, int parentFieldId)
+{
+    return DuplicateObject(out, source, parent, parentFieldId, false);
+}
+
+size_t TQuistralen::FindReverseLink(const TReverseLink& entry) const
+{
+    auto sortedEnd = m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(m_SortedReverseLinks);
+    auto it = std::lower_bound(m_ReverseLinks.begin(), sortedEnd, entry, ReverseLinkLess);
+    if (it != sortedEnd && *it == entry)
+        return static_cast<size_t>(it - m_ReverseLinks.begin());
+    // Entries appended by a read in progress are not sorted yet.
+    auto tail = std::find(sortedEnd, m_ReverseLinks.end(), entry);
+    return static_cast<size_t>(tail - m_ReverseLinks.begin());
+}
+
+void TQuistralen::AddReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId, bool sorted)
+{
+    TReverseLink entry{source, target, fieldId};
+    if (!sorted) {
+        m_ReverseLinks.push_back(entry);
+        return;
+    }
+    auto sortedEnd = m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(m_SortedReverseLinks);
+    auto it = std::lower_bound(m_ReverseLinks.begin(), sortedEnd, entry, ReverseLinkLess);
+    if (it != sortedEnd && *it == entry)
+        return;
+    m_ReverseLinks.insert(it, entry);
+    ++m_SortedReverseLinks;
+}
+
+bool TQuistralen::RemoveReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId)
+{
+    size_t position = FindReverseLink({source, target, fieldId});
+    if (position >= m_ReverseLinks.size())
+        return false;
+    m_ReverseLinks.erase(m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(position));
+    if (position < m_SortedReverseLinks)
+        --m_SortedReverseLinks;
+    return true;
+}
+
+void TQuistralen::CollectReverseLinks(const TObjectKey& target, std::vector<TReverseLink>& out) const
+{
+    auto sortedEnd = m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(m_SortedReverseLinks);
+    for (auto it = std::lower_bound(m_ReverseLinks.begin(), sortedEnd, target, TargetLess);
+         it != sortedEnd && it->target == target; ++it)
+        out.push_back(*it);
+    for (auto it = sortedEnd; it != m_ReverseLinks.end(); ++it) {
+        if (it->target == target)
+            out.push_back(*it);
+    }
+}
+
+void TQuistralen::SortLinks()
+{
+    std::sort(m_ReverseLinks.begin(), m_ReverseLinks.end(), ReverseLinkLess);
+    m_ReverseLinks.erase(std::unique(m_ReverseLinks.begin(), m_ReverseLinks.end()), m_ReverseLinks.end());
+    m_SortedReverseLinks = m_ReverseLinks.size();
+}
+
+void TQuistralen::AddPendingParent(const TObjectKey& parent, const TObjectKey& child, int fieldId)
+{
+    m_PendingParents.push_back({parent, child, fieldId});
+}
+
+void TQuistralen::DropOwningLink(const TObjectKey& holderKey, int fieldId, const TObjectKey& child)
+{
+    TQuistralenObject* holder = FindRealObject(holderKey);
+    if (!holder)
+        return;
+    TDataGroup* group = holder->m_DataGroup;
+    const TFieldEntry* entry = group->GetDescriptor()->FindFieldEntry(fieldId);
+    void* slot = entry ? group->GetEntryValue(*entry) : nullptr;
+    if (!slot)
+        return;
+    if (entry->GetType() == eFieldLink) {
+        TLink& link = FieldValue<TLink>(slot);
+        if (link.IsOwning() && link.GetKey() == child)
+            link.Reset();
+    } else if (entry->GetType() == eFieldLinkList) {
+        TLinkList& links = FieldValue<TLinkList>(slot);
+        auto it = std::find_if(links.begin(), links.end(),
+            [&](const TLink& link) { return link.IsOwning() && link.GetKey() == child; });
+        if (it != links.end())
+            links.erase(it);
+    }
+}
+
+bool TQuistralen::SetupParents(bool wholeFileRead)
+{
+    bool ok = true;
+    std::unordered_map<TObjectKey, TObjectKey, TObjectKeyHash> owners;
+    std::vector<TPendingParent> pending;
+    pending.swap(m_PendingParents);
+    for (const TPendingParent& entry : pending) {
+        TQuistralenObject* child = FindRealObject(entry.child);
+        if (!child) {
+            if (!wholeFileRead)
+                continue; // its table was not read in this pass
+            LogWarning("Object %d of table %d owns the missing object %d of table %d; the link is dropped",
+                entry.parent.objectId, entry.parent.tableId, entry.child.objectId, entry.child.tableId);
+            DropOwningLink(entry.parent, entry.fieldId, entry.child);
+            continue;
+        }
+        auto known = owners.find(entry.child);
+        if (known != owners.end() || entry.child.tableId == kGameTableId) {
+            LogError("Object %d of table %d is owned more than once (by object %d of table %d); the link is dropped",
+                entry.child.objectId, entry.child.tableId, entry.parent.objectId, entry.parent.tableId);
+            DropOwningLink(entry.parent, entry.fieldId, entry.child);
+            ok = false;
+            continue;
+        }
+        owners.emplace(entry.child, entry.parent);
+        child->SetParentKey(entry.parent, entry.fieldId);
+    }
+    return CheckOwnershipCycles() && ok;
+}
+
+bool TQuistralen::CheckOwnershipCycles()
+{
+    // Walks up the parents from every object; a walk that meets itself is a cycle,
+    // broken at the link that closes it.
+    enum : char { kOpen = 1, kDone = 2 };
+    std::unordered_map<TObjectKey, char, TObjectKeyHash> state;
+    bool ok = true;
+    std::vector<TQuistralenObject*> path;
+    auto walk = [&](TQuistralenObject* start) {
+        path.clear();
+        TQuistralenObject* current = start;
+        while (current) {
+            char& mark = state[current->m_Key];
+            if (mark == kDone)
+                break;
+            if (mark == kOpen) {
+                LogError("Object %d of table %d owns itself through its children; its owning link is dropped",
+                    current->m_Key.objectId, current->m_Key.tableId);
+                DropOwningLink(current->m_ParentKey, current->m_ParentField, current->m_Key);
+                current->SetParentKey(TObjectKey(), -1);
+                ok = false;
+                break;
+            }
+            mark = kOpen;
+            path.push_back(current);
+            current = current->m_ParentKey.IsEmpty() ? nullptr : FindRealObject(current->m_ParentKey);
+        }
+        for (TQuistralenObject* object : path)
+            state[object->m_Key] = kDone;
+    };
+    for (auto& table : m_Tables) {
+        if (!table)
+            continue;
+        for (const auto& object : table->GetObjectVector()) {
+            if (!object->m_ParentKey.IsEmpty())
+                walk(object.get());
+        }
+    }
+    return ok;
+}
+
+void TQuistralen::ReorderTables()
+{
+    const std::vector<int>& priority = GetTablePriority();
+    auto rank = [&](const TTable* table) {
+        auto it = std::find(priority.begin(), priority.end(), table->GetTableIndex());
+        return static_cast<size_t>(it - priority.begin());
+    };
+    std::stable_sort(m_PassOrder.begin(), m_PassOrder.end(),
+        [&](const TTable* a, const TTable* b) { return rank(a) < rank(b); });
+    for (TTable* table : m_PassOrder) {
+        if (table->GetDescriptor())
+            table->GetDescriptor()->Shuffle(table->GetTableFieldId());
+    }
+}
+
+void TQuistralen::AllocateObsoleteBlocks()
+{
+    if (m_GameObject)
+        m_GameObject->AllocateObsoleteBlock();
+    for (auto& table : m_Tables) {
+        if (table)
+            table->AllocateObsoleteBlocks();
+    }
+}
+
+void TQuistralen::FreeObsoleteBlocks()
+{
+    if (m_GameObject)
+        m_GameObject->FreeObsoleteBlock();
+    for (auto& table : m_Tables) {
+        if (table)
+            table->FreeObsoleteBlocks();
+    }
+}
+
+void TQuistralen::RebuildSchemaIfNeeded(int fileVersion)
+{
+    // Also after an earlier load of another version left the schema at that one.
+    if (m_GameDescriptor && m_GameDescriptor->GetFileVersion() == fileVersion &&
+        m_GameDescriptor->GetCurrentVersion() == m_CurrentVersion)
+        return;
+    BuildSchema(fileVersion, m_CurrentVersion);
+}
+
+bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVersion, bool gameObjectOnly,
+    bool preloadPass, TSignalSlot* progress, const TLoadSaveProgressHandler* events)
+{
+    TStopwatch stopwatch;
+    TLoadSaveProgressEvent event;
+    event.text = "ProgressLoad%s";
+    event.done = true;
+
+    reader.SetSavegame(savegame);
+    if (savegame)
+        ClearSavegameTables();
+    else
+        ClearAll();
+
+    if (!reader.IsElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot)) {
+        LogError("The file is not a %s: its root element is not %s", savegame ? "savegame" : "project",
+            GetXMLNameA(savegame ? eXmlSavegameRoot : eXmlProjectRoot));
+        return false;
+    }
+    if (!savegame) {
+        m_VersionPair[0] = reader.ReadValue(eXmlVersionPairFirst, TProjectFileValue(int32_t(-1))).GetInt();
+        m_VersionPair[1] = reader.ReadValue(eXmlVersionPairSecond, TProjectFileValue(int32_t(-1))).GetInt();
+    }
+    int fileVersion = reader.ReadValue(eXmlFileVersion, TProjectFileValue(int32_t(-1))).GetInt();
+    m_FileVersion = fileVersion;
+    if (outFileVersion)
+        *outFileVersion = fileVersion;
+
+    if (!savegame) {
+        RebuildSchemaIfNeeded(fileVersion);
+        if (fileVersion != m_CurrentVersion)
+            AllocateObsoleteBlocks();
+    }
+    if (GetLoadSaveSwitch())
+        ReorderTables();
+    reader.SetVersions(fileVersion, m_CurrentVersion);
+    reader.FirstChild();
+
+    if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
+        LogError("TQuistralen::Load: the project has no game object");
+        return false;
+    }
+    Post(events, event, kGameTableId);
+    m_GameDescriptor->BuildPassList(savegame, false, false);
+    if (!m_GameObject->m_DataGroup->ReadObject(reader, kGameTableId)) {
+        LogError("TQuistralen::Load: the game object could not be read");
+        return false;
+    }
+    if (m_GameObject->m_Key.objectId < 0)
+        m_GameObject->SetReadIdentity(kGameObjectId, kGameTableId, m_GameObject->m_Index);
+    if (!savegame)
+        m_GameDescriptor->CallLoaded(*m_GameObject);
+
+    if (!gameObjectOnly) {
+        int count = 0;
+        int tableCount = static_cast<int>(m_PassOrder.size());
+        for (TTable* table : m_PassOrder) {
+            ++count;
+            if (progress) {
+                TSignalMessage message;
+                message.id = eSignalLoadingProgress;
+                message.values[0] = count;
+                message.values[1] = tableCount;
+                TSignalReply reply;
+                progress->HandleMessage(message, reply);
+            }
+            Post(events, event, table->GetTableIndex());
+            if (!table->GetDescriptor()) {
+                LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
+                return false;
+            }
+            table->GetDescriptor()->BuildPassList(savegame, false, false);
+            if (!table->Read(reader, savegame ? false : preloadPass))
+                return false;
+        }
+    }
+
+    LogMessage("Serialization finished. Needed time: %d ms", stopwatch.GetElapsed());
+    stopwatch.Restart();
+    bool parentsOk = SetupParents(!gameObjectOnly && (!preloadPass || savegame));
+    LogMessage("SetupParents finished. Needed time: %d ms", stopwatch.GetElapsed());
+    stopwatch.Restart();
+    SortLinks();
+    LogMessage("SortLinks finished. Needed time: %d ms", stopwatch.GetElapsed());
+    return parentsOk;
+}
+
+bool TQuistralen::LoadFromReader(TProjectFileReader& reader, int* outFileVersion, bool savegame,
+    bool gameObjectOnly, bool preloadPass, TSignalSlot* progress, const TLoadSaveProgressHandler* events)
+{
+    RegisterDataObjectThread();
+    if (!reader.Rewind())
+        return false;
+    bool ok = Load(reader, savegame, outFileVersion, gameObjectOnly, preloadPass, progress, events);
+    if (ok && !savegame)
+        m_Modified = false;
+    return ok;
+}
+
+namespace {
+
+// Container entries are opened through the container manager once it is part of the
+// program; until then only plain files are opened.
+bool OpenProjectFile(const TFileName& path, TXMLFileReader& reader)
+{
+    if (!reader.OpenRead(path)) {
+        LogError("The project file %s could not be opened", path.GetFullPath().c_str());
+        return false;
+    }
+    reader.SetFileName(path);
+    return reader.OpenFromFile();
+}
+
+} // namespace
+
+bool TQuistralen::LoadFromFile(const TFileName& path, TXMLFileReader& reader, int* outFileVersion,
+    bool gameObjectOnly, bool preloadPass, TSignalSlot* progress, const TLoadSaveProgressHandler* events)
+{
+    RegisterDataObjectThread();
+    if (path.HasName())
+        m_ProjectPath = path;
+    m_FilePath = path;
+    reader.SetSavegame(false);
+    if (!OpenProjectFile(path, reader))
+        return false;
+    bool ok = Load(reader, false, outFileVersion, gameObjectOnly, preloadPass, progress, events);
+    if (ok)
+        m_Modified = false;
+    return ok;
+}
+
+bool TQuistralen::ReadSavegame(const TFileName& path, int mode, int* outFileVersion)
+{
+    RegisterDataObjectThread();
+    bool savegame = mode == 1;
+    TXMLFileReader reader;
+    reader.SetSavegame(savegame);
+    if (!OpenProjectFile(path, reader))
+        return false;
+    bool ok;
+    if (savegame) {
+        reader.SetFileName(TFileName(path.GetPath() + "/savegame/somesavegame.qmd"));
+        ok = Load(reader, true, outFileVersion, false, false, nullptr, nullptr);
+    } else {
+        ok = Load(reader, false, outFileVersion, false, false, nullptr, nullptr);
+        if (ok)
+            m_Modified = false;
+    }
+    reader.Close();
+    return ok;
+}
+
+bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events)
+{
+    TLoadSaveProgressEvent event;
+    event.text = "ProgressSave%s";
+    event.done = true;
+
+    writer.SetSavegame(savegame);
+    writer.BeginElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot);
+    writer.SetChildCount(static_cast<int>(m_Tables.size()) + 1);
+    if (!savegame) {
+        writer.WriteAttribute(eXmlVersionPairFirst, TProjectFileValue(int32_t(m_VersionPair[0])));
+        writer.WriteAttribute(eXmlVersionPairSecond, TProjectFileValue(int32_t(m_VersionPair[1])));
+    }
+    BuildSchema(m_CurrentVersion, m_CurrentVersion);
+    if (GetLoadSaveSwitch())
+        ReorderTables();
+    writer.SetVersions(m_CurrentVersion, m_CurrentVersion);
+    writer.WriteAttribute(eXmlFileVersion, TProjectFileValue(int32_t(m_CurrentVersion)));
+    writer.EndAttributes(true);
+
+    if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
+        LogError("TQuistralen::Save: the project has no game object");
+        return false;
+    }
+    Post(events, event, kGameTableId);
+    m_GameDescriptor->BuildPassList(savegame, false, true);
+    if (!m_GameObject->m_DataGroup->WriteObject(writer, kGameTableId))
+        return false;
+    for (TTable* table : m_PassOrder) {
+        Post(events, event, table->GetTableIndex());
+        if (!table->GetDescriptor())
+            continue;
+        table->GetDescriptor()->BuildPassList(savegame, false, true);
+        table->Write(writer);
+    }
+    writer.EndElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot);
+    return true;
+}
+
+bool TQuistralen::SaveAsSavegame(TProjectFileWriter& writer)
+{
+    writer.SetSavegame(true);
+    if (!Save(true, writer))
+        return false;
+    return writer.Close();
+}
+
+void ShutdownDataModel()
+{
+    FreeXMLNames();
+    FreeFieldRegistry();
+}

@@ -1,0 +1,101 @@
+#pragma once
+// The layout of one table: its field declarations for one pair of data versions (the
+// file's and this program's), laid out in value blocks, the pass list of the current
+// read or write pass, and the table's callbacks. The current block holds every field
+// this program's version knows, so its layout does not depend on the file version and
+// survives rebuilds; fields only the file knows go into the block of obsolete fields.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/FieldDeclaration.h"
+
+class TQuistralenObject;
+class TProjectFile;
+
+// Where the values of one block lie, recorded once per definition. A data group keeps
+// the layouts its blocks were built with, so its values are always destroyed
+// correctly, whatever the descriptor has been redefined to since.
+struct TBlockLayout {
+    struct Slot {
+        int type;
+        int offset;
+    };
+    int size = 0;
+    std::vector<Slot> slots;
+};
+
+class TTableDescriptor {
+public:
+    using TObjectCallback = std::function<void(TQuistralenObject&)>;
+    using TNameCallback = std::function<std::string(TQuistralenObject&)>;
+
+    TTableDescriptor(int objectFieldId, int tableIndex, int kind, int projectFirst, int projectLast,
+        int savegameFirst, int savegameLast);
+    // Stored in both kinds of file; every savegame version.
+    TTableDescriptor(int objectFieldId, int tableIndex, int projectFirst, int projectLast);
+    TTableDescriptor(const TTableDescriptor&) = delete;
+    TTableDescriptor& operator=(const TTableDescriptor&) = delete;
+
+    void BeginDefinition(int fileVersion, int currentVersion);
+    // Adds the field when it exists in the file version or in the current one.
+    void AddField(const TFieldDeclaration& declaration);
+    void SetDefaultsCallback(TObjectCallback callback) { m_Defaults = std::move(callback); }
+    void SetLoadedCallback(TObjectCallback callback) { m_Loaded = std::move(callback); }
+    void SetNameCallback(TNameCallback callback) { m_Name = std::move(callback); }
+    void ApplyDefaults(TQuistralenObject& object) const;
+    void CallLoaded(TQuistralenObject& object) const;
+    // The display name from the name callback; empty when there is none.
+    std::string GetDisplayName(TQuistralenObject& object) const;
+
+    int GetDataSize() const { return m_CurrentLayout->size; }
+    int GetObsoleteDataSize() const { return m_ObsoleteLayout->size; }
+    std::shared_ptr<const TBlockLayout> GetCurrentLayout() const { return m_CurrentLayout; }
+    std::shared_ptr<const TBlockLayout> GetObsoleteLayout() const { return m_ObsoleteLayout; }
+
+    // The entry of a field id of this table; otherwise a warning and a dummy entry of
+    // type -1 without storage.
+    const TFieldEntry& GetFieldEntry(int fieldId) const;
+    // The entry without a warning; null when the field is not in this table.
+    const TFieldEntry* FindFieldEntry(int fieldId) const;
+    int GetFieldType(int fieldId) const;
+    const std::vector<std::unique_ptr<TFieldEntry>>& GetEntries() const { return m_Entries; }
+
+    bool IsStoredIn(bool savegame) const;
+    bool IsStoredInVersion(const TProjectFile& file) const;
+
+    void BuildPassList(bool savegame, bool linksOnly, bool skipObsolete);
+    const std::vector<const TFieldEntry*>& GetPassList() const { return m_PassList; }
+
+    // Permutes the entry order once per definition; reading and writing then see the
+    // fields in that order. Offsets stay.
+    void Shuffle(int seed);
+    bool IsShuffled() const { return m_Shuffled; }
+
+    int GetFileVersion() const { return m_FileVersion; }
+    int GetCurrentVersion() const { return m_CurrentVersion; }
+    int GetTableIndex() const { return m_TableIndex; }
+    int GetKind() const { return m_Kind; }
+    int GetObjectFieldId() const { return m_ObjectFieldId; }
+
+private:
+    std::vector<std::unique_ptr<TFieldEntry>> m_Entries;
+    std::vector<const TFieldEntry*> m_PassList;
+    std::shared_ptr<TBlockLayout> m_CurrentLayout;
+    std::shared_ptr<TBlockLayout> m_ObsoleteLayout;
+    int m_FileVersion = -1;
+    int m_CurrentVersion = -1;
+    int m_TableIndex;
+    int m_Kind;
+    int m_ObjectFieldId;
+    int m_ProjectFirst;
+    int m_ProjectLast;
+    int m_SavegameFirst;
+    int m_SavegameLast;
+    TObjectCallback m_Defaults;
+    TObjectCallback m_Loaded;
+    TNameCallback m_Name;
+    bool m_Shuffled = false;
+};

@@ -1,0 +1,276 @@
+#include "data/XmlFileReader.h"
+
+#include <cstring>
+
+#include "data/MemoryBuffer.h"
+#include "data/XmlIds.h"
+#include "data/XmlNames.h"
+#include "platform/Log.h"
+
+namespace {
+
+TColourKeyPicker& ColourKeyPicker()
+{
+    static TColourKeyPicker picker;
+    return picker;
+}
+
+pugi::xml_node FirstElement(pugi::xml_node node)
+{
+    while (node && node.type() != pugi::node_element)
+        node = node.next_sibling();
+    return node;
+}
+
+int32_t Wrap(int64_t value)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(value));
+}
+
+} // namespace
+
+void SetSpriteColourKeyPicker(TColourKeyPicker picker)
+{
+    ColourKeyPicker() = std::move(picker);
+}
+
+TXMLFileReader::~TXMLFileReader()
+{
+    Close();
+}
+
+void TXMLFileReader::Close()
+{
+    m_Document.reset();
+    MoveTo(pugi::xml_node());
+}
+
+bool TXMLFileReader::OpenFromString(std::string_view text)
+{
+    return OpenFromBuffer(text.data(), text.size());
+}
+
+bool TXMLFileReader::OpenFromFile()
+{
+    TMemoryBuffer buffer;
+    if (!ReadAllDecoded(buffer)) {
+        LogError("The project file %s could not be read", GetFileName().GetFullPath().c_str());
+        return false;
+    }
+    return OpenFromBuffer(buffer.Data(), static_cast<size_t>(buffer.GetLength()));
+}
+
+bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
+{
+    Close();
+    pugi::xml_parse_result result =
+        m_Document.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
+    if (!result) {
+        LogError("The project file is not well-formed XML: %s at byte %lld", result.description(),
+            static_cast<long long>(result.offset));
+        m_Document.reset();
+        return false;
+    }
+    if (m_Document.document_element().empty()) {
+        LogError("The project file has no root element");
+        return false;
+    }
+    return Rewind();
+}
+
+void TXMLFileReader::MoveTo(pugi::xml_node node)
+{
+    m_Current = node;
+    m_AttributeHint = m_Current.first_attribute();
+}
+
+bool TXMLFileReader::Rewind()
+{
+    MoveTo(m_Document.document_element());
+    return !m_Current.empty();
+}
+
+TProjectFileValue TXMLFileReader::ReadValue(int attributeId, const TProjectFileValue& defaultValue)
+{
+    const char* name = GetXMLNameA(attributeId);
+    if (!*name || !m_Current)
+        return defaultValue;
+    pugi::xml_attribute attribute = m_Current.attribute(name, m_AttributeHint);
+    if (!attribute)
+        return defaultValue;
+    return TProjectFileValue(attribute.value(), defaultValue);
+}
+
+int32_t TXMLFileReader::ReadInt(int attributeId, int32_t defaultValue)
+{
+    return ReadValue(attributeId, TProjectFileValue(defaultValue)).GetInt();
+}
+
+bool TXMLFileReader::IsElement(int id)
+{
+    const char* name = GetXMLNameA(id);
+    return *name && m_Current.type() == pugi::node_element && std::strcmp(m_Current.name(), name) == 0;
+}
+
+bool TXMLFileReader::FirstChild()
+{
+    pugi::xml_node child = FirstElement(m_Current.first_child());
+    if (!child)
+        return false;
+    MoveTo(child);
+    return true;
+}
+
+bool TXMLFileReader::Parent()
+{
+    pugi::xml_node parent = m_Current.parent();
+    if (!parent || parent.type() != pugi::node_element)
+        return false;
+    MoveTo(parent);
+    return true;
+}
+
+bool TXMLFileReader::NextSibling()
+{
+    pugi::xml_node next = FirstElement(m_Current.next_sibling());
+    if (!next)
+        return false;
+    MoveTo(next);
+    return true;
+}
+
+void TXMLFileReader::ReadPointHere(TPoint& point)
+{
+    point.x = ReadInt(eXmlPointX, -1);
+    point.y = ReadInt(eXmlPointY, -1);
+}
+
+void TXMLFileReader::ReadRectHere(TRect& rect)
+{
+    int32_t top = ReadInt(eXmlRectTop, -1);
+    int32_t left = ReadInt(eXmlRectLeft, -1);
+    int32_t bottom = ReadInt(eXmlRectBottom, -1);
+    int32_t right = ReadInt(eXmlRectRight, -1);
+    rect = TRect(left, top, Wrap(int64_t(right) - left + 1), Wrap(int64_t(bottom) - top + 1));
+}
+
+void TXMLFileReader::ReadSpriteHere(TSprite& sprite)
+{
+    sprite.Reset();
+    sprite.SetName(ReadValue(eXmlName, TProjectFileValue(std::string())).GetString());
+    sprite.SetPause(ReadInt(eXmlSpritePause, -1));
+    sprite.SetPath(ReadValue(eXmlPath, TProjectFileValue(TFileName())).GetPath());
+    auto mode = static_cast<TTransparencyMode>(ReadInt(eXmlSpriteMode, -1));
+    if (mode == eTransparencyColorKey)
+        sprite.SetTransparency(mode, static_cast<uint32_t>(ReadInt(eXmlSpriteColour, -1)));
+    else
+        sprite.SetTransparency(mode, 0);
+    if (!FirstChild())
+        return;
+    if (IsElement(eXmlSpritePosition)) {
+        TPoint position;
+        ReadPoint(eXmlSpritePosition, position);
+        sprite.SetPosition(position);
+    }
+    if (IsElement(eXmlSpriteTransparencyPoint)) {
+        // Older files chose the transparency by a point: (-1, -1) none, (-2, -2)
+        // alpha, a pixel position the colour key of that pixel.
+        TPoint point;
+        ReadPointHere(point);
+        uint32_t colour = 0;
+        if (point == TPoint(-1, -1))
+            sprite.SetTransparency(eTransparencyNone);
+        else if (point == TPoint(-2, -2))
+            sprite.SetTransparency(eTransparencyAlpha);
+        else if (point.x >= 0 && point.y >= 0 && ColourKeyPicker() && ColourKeyPicker()(sprite, point.x, point.y, colour))
+            sprite.SetTransparency(eTransparencyColorKey, colour);
+        else
+            sprite.SetTransparency(eTransparencyUndefined);
+    }
+    Parent();
+}
+
+template <typename TReadHere>
+bool TXMLFileReader::ReadElement(int id, TReadHere read)
+{
+    bool found = IsElement(id);
+    if (found)
+        read();
+    NextSibling();
+    return found;
+}
+
+bool TXMLFileReader::ReadPoint(int id, TPoint& point)
+{
+    return ReadElement(id, [&] { ReadPointHere(point); });
+}
+
+bool TXMLFileReader::ReadRect(int id, TRect& rect)
+{
+    return ReadElement(id, [&] { ReadRectHere(rect); });
+}
+
+bool TXMLFileReader::ReadSprite(int id, TSprite& sprite)
+{
+    return ReadElement(id, [&] { ReadSpriteHere(sprite); });
+}
+
+template <typename TList, typename TReadOne>
+bool TXMLFileReader::ReadList(int id, TList& list, TReadOne read)
+{
+    return ReadElement(id, [&] {
+        list.clear();
+        if (!FirstChild())
+            return;
+        size_t count = 0;
+        for (pugi::xml_node node = m_Current; node; node = FirstElement(node.next_sibling()))
+            ++count;
+        list.reserve(count);
+        do {
+            list.emplace_back();
+            read(list.back());
+        } while (NextSibling());
+        Parent();
+    });
+}
+
+bool TXMLFileReader::ReadStringList(int id, TStringList& list)
+{
+    return ReadList(id, list, [&](std::string& value) {
+        value = ReadValue(eXmlStringListValue, TProjectFileValue(std::string())).GetString();
+    });
+}
+
+bool TXMLFileReader::ReadSpriteList(int id, TSpriteList& list)
+{
+    return ReadList(id, list, [&](TSprite& sprite) { ReadSpriteHere(sprite); });
+}
+
+bool TXMLFileReader::ReadRectList(int id, TRectList& list)
+{
+    return ReadList(id, list, [&](TRect& rect) { ReadRectHere(rect); });
+}
+
+bool TXMLFileReader::ReadPointList(int id, TPointList& list)
+{
+    return ReadList(id, list, [&](TPoint& point) { ReadPointHere(point); });
+}
+
+bool TXMLFileReader::ReadPathList(int id, TPathList& list)
+{
+    return ReadList(id, list, [&](TFileName& path) {
+        path = ReadValue(eXmlPath, TProjectFileValue(TFileName())).GetPath();
+    });
+}
+
+bool TXMLFileReader::ReadFloatList(int id, TFloatList& list)
+{
+    return ReadList(id, list, [&](float& value) {
+        value = ReadValue(eXmlFloatListEntry, TProjectFileValue(0.0f)).GetFloat();
+    });
+}
+
+bool TXMLFileReader::ReadIntList(int id, TIntList& list)
+{
+    return ReadList(id, list, [&](int32_t& value) { value = ReadInt(eXmlIntListEntry, 0); });
+}

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "TestSchema.h"
+#include "data/DataGroup.h"
+#include "data/EventHandlerInterface.h"
+#include "platform/Log.h"
+
+using namespace testschema;
+
+namespace {
+
+class TObjectTest : public ::testing::Test {
+protected:
+    TTestProject project;
+};
+
+struct TNotice {
+    int field;
+    bool hadObject;
+    TObjectKey oldKey;
+};
+
+struct TRecordingListener : TEventHandlerInterface {
+    std::vector<TNotice> notices;
+    void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object) override
+    {
+        EXPECT_EQ(eventKind, kFieldChangedEvent);
+        notices.push_back({fieldId, object != nullptr, object ? object->GetKey() : TObjectKey()});
+    }
+};
+
+} // namespace
+
+TEST_F(TObjectTest, EmptyHandlesGiveTheInvalidDefaults)
+{
+    TQuistralenObject empty;
+    EXPECT_TRUE(empty.IsInvalid());
+    EXPECT_EQ(empty.GetInt(kSceneNew), -1);
+    EXPECT_EQ(empty.GetFloat(kSceneScale), -1.0f);
+    EXPECT_FALSE(empty.GetBool(kSceneVisited));
+    EXPECT_EQ(empty.GetString(kCharacterNote), "");
+    EXPECT_EQ(empty.GetPoint(kSceneEntry), TPoint(0, 0));
+    EXPECT_EQ(empty.GetRect(kSceneSize), TRect(0, 0, 0, 0));
+    EXPECT_EQ(empty.GetSprite(kSceneBackground).GetPause(), -1);
+    EXPECT_TRUE(empty.GetLink(kCharacterScene).IsInvalid());
+    EXPECT_EQ(empty.GetName(), "");
+    TIntList numbers = {1, 2};
+    EXPECT_EQ(empty.GetIntList(kCharacterNumbers, numbers), 0);
+    EXPECT_EQ(numbers.size(), 2u); // left alone
+    EXPECT_EQ(empty.GetListSize(kCharacterNumbers), 0);
+    EXPECT_FALSE(empty.SetInt(kSceneNew, 1, eChangeAndNotify));
+    EXPECT_EQ(empty.GetKey(), TObjectKey());
+}
+
+TEST_F(TObjectTest, NewObjectsHoldTheConstructionDefaults)
+{
+    TQuistralenObject scene = project.AddScene("Hall");
+    EXPECT_EQ(scene.GetInt(kSceneNew), -1);
+    EXPECT_EQ(scene.GetRect(kSceneSize), TRect(0, 0, 0, 0));
+    EXPECT_EQ(scene.GetPoint(kSceneEntry), TPoint(0, 0));
+    EXPECT_EQ(scene.GetFloat(kSceneScale), 1.0f); // the table's defaults callback
+    EXPECT_EQ(project.GetGameObject().GetInt(kGameVolume), 80);
+    // A reset (as a project clear does) gives the reset defaults.
+    TQuistralenObject game = project.GetGameObject();
+    game.GetDataGroup()->GetDescriptor()->BuildPassList(false, false, false);
+    game.GetDataGroup()->Reset();
+    EXPECT_EQ(game.GetInt(kGameVolume), -1);
+    EXPECT_EQ(game.GetName(), "Unnamed");
+}
+
+TEST_F(TObjectTest, HandlesAreCountedOnceAndEmptiedWhenTheObjectGoes)
+{
+    TQuistralenObject scene = project.AddScene("Hall");
+    TQuistralenObject* real = scene.Resolve();
+    size_t before = real->GetHandleCount();
+    TQuistralenObject copy(scene);
+    EXPECT_EQ(real->GetHandleCount(), before + 1);
+    copy = scene;
+    copy = copy;
+    copy.Assign(&copy);
+    EXPECT_EQ(real->GetHandleCount(), before + 1);
+    EXPECT_TRUE(copy == scene);
+
+    TQuistralenObjectList list;
+    list.Add(scene);
+    list.Add(copy);
+    TQuistralenObjectList copied(list);
+    EXPECT_EQ(real->GetHandleCount(), before + 5);
+
+    ASSERT_TRUE(scene.Remove());
+    EXPECT_TRUE(copy.IsInvalid());
+    EXPECT_TRUE(scene.IsInvalid());
+    EXPECT_EQ(copy.GetKey(), TObjectKey());
+    EXPECT_TRUE(list[0].IsInvalid());
+    EXPECT_TRUE(copied[1].IsInvalid());
+    EXPECT_EQ(copy.GetInt(kSceneNew), -1);
+}
+
+TEST_F(TObjectTest, AnyObjectsAndEquality)
+{
+    TQuistralenObject anyA(true), anyB(true), empty;
+    TQuistralenObject scene = project.AddScene("Hall");
+    EXPECT_TRUE(anyA == anyB);
+    EXPECT_FALSE(anyA == scene);
+    EXPECT_FALSE(anyA == empty);
+    EXPECT_TRUE(empty == TQuistralenObject());
+    EXPECT_FALSE(empty == scene);
+    EXPECT_TRUE(anyA.IsInvalid());
+    TQuistralenObject copyOfAny(anyA);
+    EXPECT_TRUE(copyOfAny.IsAny());
+}
+
+TEST_F(TObjectTest, ReferencingLinksAreIndexedAndCleanedWhenTheTargetGoes)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TQuistralenObject game = project.GetGameObject();
+
+    EXPECT_TRUE(bob.SetLink(kCharacterScene, hall, false));
+    EXPECT_TRUE(game.SetLink(kGameStart, hall, false));
+    EXPECT_TRUE(bob.SetLink(kCharacterFavourites, lamp, false));
+    EXPECT_TRUE(bob.SetLink(kCharacterFavourites, lamp, false)); // duplicates are allowed
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 2);
+    EXPECT_EQ(bob.GetLink(kCharacterScene), hall);
+    std::vector<TReverseLink> holders;
+    project.CollectReverseLinks(hall.GetKey(), holders);
+    EXPECT_EQ(holders.size(), 2u);
+
+    ASSERT_TRUE(hall.Remove()); // owns the lamp
+    EXPECT_TRUE(lamp.IsInvalid());
+    EXPECT_TRUE(bob.GetLink(kCharacterScene).IsInvalid());
+    EXPECT_TRUE(game.GetLink(kGameStart).IsInvalid());
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 0);
+    EXPECT_TRUE(project.GetReverseLinks().empty());
+    EXPECT_EQ(game.GetListSize(kGameScenes), 0);
+}
+
+TEST_F(TObjectTest, OwningLinksCascadeAndSetParentRecordsTheParent)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TQuistralenObject hat = project.CreateObject(kItems, bob, kCharacterOutfit);
+    EXPECT_EQ(hat.GetParent(), bob);
+    EXPECT_EQ(hat.GetParentField(), kCharacterOutfit);
+    EXPECT_EQ(lamp.GetParent(), hall);
+    TQuistralenObjectList owned;
+    bob.CollectLinkedObjects(owned);
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_EQ(owned[0], hat);
+
+    // A second child in the single owning link replaces and deletes the first.
+    TQuistralenObject cap = project.CreateObject(kItems, bob, kCharacterOutfit);
+    EXPECT_TRUE(hat.IsInvalid());
+    EXPECT_EQ(bob.GetLink(kCharacterOutfit), cap);
+
+    EXPECT_TRUE(bob.Remove());
+    EXPECT_TRUE(cap.IsInvalid());
+    EXPECT_EQ(project.GetTableSize(kItems), 1);
+    EXPECT_EQ(project.GetGameObject().GetListSize(kGameCharacters), 0);
+    EXPECT_FALSE(project.GetGameObject().Remove()); // the game object stays
+}
+
+TEST_F(TObjectTest, NotificationsFollowTheChangeModes)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TRecordingListener listener;
+    hall.AddFieldListener(&listener, kFieldChangedEvent);
+
+    EXPECT_TRUE(hall.SetInt(kSceneNew, 5, eChangeAndNotify));
+    EXPECT_TRUE(hall.SetInt(kSceneNew, 5, eChangeAndNotify)); // same value, still told
+    EXPECT_TRUE(hall.SetInt(kSceneNew, 5, eChangeIfDifferent));
+    EXPECT_EQ(listener.notices.size(), 2u);
+    EXPECT_TRUE(hall.SetInt(kSceneNew, 6, eChangeIfDifferent));
+    EXPECT_EQ(listener.notices.size(), 3u);
+    EXPECT_TRUE(hall.SetInt(kSceneNew, 7, eChangeQuietlyIfDifferent));
+    EXPECT_EQ(hall.GetInt(kSceneNew), 7);
+    EXPECT_EQ(listener.notices.size(), 3u);
+    EXPECT_FALSE(listener.notices[0].hadObject);
+
+    // Strings compare with case, paths without.
+    hall.SetString(kSceneMusic, "x", eChangeIfDifferent); // wrong type: refused
+    EXPECT_EQ(listener.notices.size(), 3u);
+    hall.SetPath(kSceneMusic, TFileName("Music/Theme.ogg"), eChangeIfDifferent);
+    hall.SetPath(kSceneMusic, TFileName("music\\theme.OGG"), eChangeIfDifferent);
+    EXPECT_EQ(listener.notices.size(), 4u);
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TRecordingListener bobListener;
+    bob.AddFieldListener(&bobListener, kFieldChangedEvent);
+    bob.SetString(kCharacterNote, "Hello", eChangeIfDifferent);
+    bob.SetString(kCharacterNote, "hello", eChangeIfDifferent);
+    EXPECT_EQ(bobListener.notices.size(), 2u);
+
+    // Link changes tell the old linked object.
+    TQuistralenObject cellar = project.AddScene("Cellar");
+    bobListener.notices.clear();
+    bob.SetLink(kCharacterScene, hall, true);
+    bob.SetLink(kCharacterScene, cellar, true);
+    bob.SetLink(kCharacterScene, cellar, true); // unchanged: nothing
+    bob.ClearLink(kCharacterScene, true);
+    bob.SetLinkAny(kCharacterScene, false);
+    EXPECT_TRUE(bob.GetLink(kCharacterScene).IsAny());
+    ASSERT_EQ(bobListener.notices.size(), 3u);
+    EXPECT_TRUE(bobListener.notices[0].hadObject);
+    EXPECT_EQ(bobListener.notices[0].oldKey, TObjectKey());
+    EXPECT_EQ(bobListener.notices[1].oldKey, hall.GetKey());
+    EXPECT_EQ(bobListener.notices[2].oldKey, cellar.GetKey());
+    EXPECT_FALSE(bob.SetLinkAny(kCharacterFavourites, false));
+
+    // Appending to a list does not notify; replacing the list notifies once.
+    bobListener.notices.clear();
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    bob.SetLink(kCharacterFavourites, lamp, true);
+    EXPECT_TRUE(bobListener.notices.empty());
+    TQuistralenObjectList items;
+    items.Add(lamp);
+    items.Add(lamp);
+    bob.SetLinkList(kCharacterFavourites, items, true);
+    EXPECT_EQ(bobListener.notices.size(), 1u);
+    EXPECT_FALSE(bobListener.notices[0].hadObject);
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 2);
+    bob.RemoveFieldListener(&bobListener);
+    hall.RemoveFieldListener(&listener);
+}
+
+namespace {
+
+// Deletes its object from inside the notification.
+struct TRemovingListener : TEventHandlerInterface {
+    TQuistralenObject target;
+    TEventHandlerInterface* other = nullptr;
+    int calls = 0;
+    void OnFieldChanged(int, int, TQuistralenObject*) override
+    {
+        ++calls;
+        target.Remove();
+    }
+};
+
+} // namespace
+
+TEST_F(TObjectTest, ListenersMayDeleteTheObjectTheyAreToldAbout)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TRemovingListener remover;
+    TRecordingListener later;
+    remover.target = hall;
+    hall.AddFieldListener(&remover, kFieldChangedEvent);
+    hall.AddFieldListener(&later, kFieldChangedEvent);
+    EXPECT_TRUE(hall.SetInt(kSceneNew, 1, eChangeAndNotify));
+    EXPECT_EQ(remover.calls, 1);
+    EXPECT_TRUE(later.notices.empty());
+    EXPECT_TRUE(hall.IsInvalid());
+}
+
+TEST_F(TObjectTest, ListsCopyInAndOut)
+{
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TSpriteList frames(2);
+    frames[0].SetPath(TFileName("a.png"));
+    frames[1].SetPause(40);
+    EXPECT_TRUE(bob.SetSpriteList(kCharacterFrames, frames, eChangeAndNotify));
+    TPathList sounds = {TFileName("x.ogg"), TFileName("y.ogg")};
+    EXPECT_TRUE(bob.SetValue(kCharacterSounds, &sounds, eFieldPathList, eChangeAndNotify));
+    EXPECT_EQ(bob.GetListSize(kCharacterSounds), 2);
+    TSpriteList out;
+    EXPECT_EQ(bob.GetSpriteList(kCharacterFrames, out), 2);
+    EXPECT_EQ(out[1].GetPause(), 40);
+    EXPECT_FALSE(bob.SetValue(kCharacterScene, &frames, eFieldLink, eChangeAndNotify));
+}
+
+TEST_F(TObjectTest, QualifiedNamesStopAtTheGameObject)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    EXPECT_EQ(lamp.GetQualifiedName(2), "Hall: Lamp");
+    EXPECT_EQ(lamp.GetQualifiedName(0), "Lamp");
+    EXPECT_EQ(hall.GetQualifiedName(5), "Hall");
+}
+
+TEST_F(TObjectTest, DuplicateCopiesTheTreeAndTheReferences)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    hall.SetRect(kSceneSize, TRect(1, 2, 3, 4), eChangeAndNotify);
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    TQuistralenObject chair = project.AddItem(hall, "Chair");
+    chair.SetIndex(7);
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    lamp.SetLink(kItemOwners, bob, false);
+    lamp.SetInt(kItemWeight, 3, eChangeAndNotify);
+
+    TQuistralenObject copy;
+    ASSERT_TRUE(project.DuplicateObject(copy, hall, project.GetGameObject(), kGameScenes, false));
+    EXPECT_NE(copy, hall);
+    EXPECT_EQ(copy.GetName(), "Hall");
+    EXPECT_EQ(copy.GetRect(kSceneSize), TRect(1, 2, 3, 4));
+    TQuistralenObjectList children;
+    ASSERT_TRUE(copy.GetLinksSorted(kSceneItems, children));
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(children[0].GetName(), "Lamp");
+    EXPECT_EQ(children[1].GetName(), "Chair");
+    EXPECT_EQ(children[1].GetIndex(), 7);
+    EXPECT_EQ(children[0].GetParent(), copy);
+    EXPECT_EQ(children[0].GetInt(kItemWeight), 3);
+    EXPECT_NE(children[0], lamp);
+    // The copied reference is indexed: deleting its target cleans it too.
+    EXPECT_EQ(children[0].GetListSize(kItemOwners), 1);
+    bob.Remove();
+    EXPECT_EQ(children[0].GetListSize(kItemOwners), 0);
+    EXPECT_EQ(lamp.GetListSize(kItemOwners), 0);
+    EXPECT_EQ(project.GetTableSize(kItems), 4);
+    TQuistralenObject found;
+    EXPECT_TRUE(project.GetObjectByName("Chair", kItems, found));
+}
+
+TEST_F(TObjectTest, CopyFieldsRefusesObjectsOfAnotherTable)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TLogCapture capture;
+    EXPECT_FALSE(hall.CopyFieldsFrom(bob, true));
+    EXPECT_TRUE(capture.Contains("belong to different tables"));
+    EXPECT_EQ(hall.GetName(), "Hall");
+}
+
+TEST_F(TObjectTest, OtherThreadsSeeOnlyDefaultsWhileTheRestrictionIsOn)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    hall.SetInt(kSceneNew, 3, eChangeAndNotify);
+    RegisterDataObjectThread();
+    SetDataObjectRestriction(true);
+    int seen = 0;
+    std::thread other([&] { seen = hall.GetInt(kSceneNew); });
+    other.join();
+    EXPECT_EQ(seen, -1);
+    EXPECT_EQ(hall.GetInt(kSceneNew), 3);
+    SetDataObjectRestriction(false);
+}

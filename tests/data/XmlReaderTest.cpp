@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "ProjectFixture.h"
+#include "data/DataGroup.h"
+#include "data/XmlFileReader.h"
+#include "platform/Log.h"
+
+using namespace testschema;
+
+namespace {
+
+class TReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override { EnsureXMLNames(); }
+
+    void Open(const std::string& text) { ASSERT_TRUE(reader.OpenFromString(text)); }
+
+    TXMLFileReader reader;
+};
+
+} // namespace
+
+TEST_F(TReaderTest, SpritesReadTheirModeColourAndPosition)
+{
+    Open("<T9>"
+         "<T300 T12=\"frame\" T32=\"40\" T7=\"pics\\walk\\1.png\" T50=\"1\" T51=\"255\"><T8 T1=\"3\" T2=\"4\"/></T300>"
+         "<T301 T50=\"2\" T51=\"255\"/>"
+         "<T302><T8 T1=\"1\" T2=\"1\"/><T10 T1=\"-2\" T2=\"-2\"/></T302>"
+         "<T303><T10 T1=\"-1\" T2=\"-1\"/></T303>"
+         "<T304><T10 T1=\"5\" T2=\"6\"/></T304>"
+         "</T9>");
+    ASSERT_TRUE(reader.FirstChild());
+    TSprite keyed, alpha, old, none, picked;
+    EXPECT_TRUE(reader.ReadSprite(300, keyed));
+    EXPECT_EQ(keyed.GetName(), "frame");
+    EXPECT_EQ(keyed.GetPause(), 40);
+    EXPECT_EQ(keyed.GetPath().GetFullPath(), "pics/walk/1.png");
+    EXPECT_EQ(keyed.GetTransparency(), eTransparencyColorKey);
+    EXPECT_EQ(keyed.GetTransparencyColor(), 255u);
+    EXPECT_EQ(keyed.GetPosition(), TPoint(3, 4));
+    EXPECT_TRUE(reader.ReadSprite(301, alpha));
+    EXPECT_EQ(alpha.GetTransparency(), eTransparencyAlpha);
+    EXPECT_EQ(alpha.GetTransparencyColor(), 0u);
+    EXPECT_EQ(alpha.GetPause(), -1);
+    EXPECT_TRUE(alpha.GetPath().IsEmpty());
+    EXPECT_TRUE(reader.ReadSprite(302, old));
+    EXPECT_EQ(old.GetTransparency(), eTransparencyAlpha);
+    EXPECT_EQ(old.GetPosition(), TPoint(1, 1));
+    EXPECT_TRUE(reader.ReadSprite(303, none));
+    EXPECT_EQ(none.GetTransparency(), eTransparencyNone);
+    // Without a picture loader the pixel cannot be looked up; with one it gives the key.
+    EXPECT_TRUE(reader.ReadSprite(304, picked));
+    EXPECT_EQ(picked.GetTransparency(), eTransparencyUndefined);
+    SetSpriteColourKeyPicker([](const TSprite&, int x, int y, uint32_t& colour) {
+        colour = static_cast<uint32_t>(x * 100 + y);
+        return true;
+    });
+    reader.Rewind();
+    reader.FirstChild();
+    for (int i = 0; i < 4; ++i)
+        reader.NextSibling();
+    EXPECT_TRUE(reader.ReadSprite(304, picked));
+    EXPECT_EQ(picked.GetTransparency(), eTransparencyColorKey);
+    EXPECT_EQ(picked.GetTransparencyColor(), 506u);
+    SetSpriteColourKeyPicker(nullptr);
+}
+
+TEST_F(TReaderTest, ElementReadersMoveOnAndListsReadEveryChildByPosition)
+{
+    Open("<T9>"
+         "<T310><T15 T21=\"F\" T13=\"4\" T19=\"2\"/><T15 T21=\"F\"/><T99 T13=\"5\" T19=\"2\"/></T310>"
+         "<T311><T27 T27=\"1\"/>text<T1 T27=\"2\"/><T27/></T311>"
+         "<T312><T34 T34=\"3\"/><T34 T34=\"0.5\"/></T312>"
+         "<T313 T3=\"20\" T4=\"10\" T5=\"59\" T6=\"39\"/>"
+         "<T314/>"
+         "</T9>");
+    ASSERT_TRUE(reader.FirstChild());
+    EXPECT_TRUE(reader.IsElement(310));
+    reader.NextSibling();
+    TIntList ints;
+    EXPECT_TRUE(reader.ReadIntList(311, ints));
+    EXPECT_EQ(ints, (TIntList{1, 2, 0}));
+    TFloatList floats;
+    EXPECT_TRUE(reader.ReadFloatList(312, floats));
+    EXPECT_EQ(floats, (TFloatList{3.0f, 0.5f}));
+    TPoint point;
+    EXPECT_FALSE(reader.ReadPoint(312, point)); // not there: reports it and moves on
+    EXPECT_TRUE(reader.IsElement(314));
+    TRect rect;
+    EXPECT_FALSE(reader.ReadRect(313, rect));
+    EXPECT_FALSE(reader.NextSibling()); // the last element: the reader stays
+    EXPECT_TRUE(reader.IsElement(314));
+    EXPECT_TRUE(reader.Parent());
+    EXPECT_TRUE(reader.IsElement(9));
+    EXPECT_FALSE(reader.Parent());
+    EXPECT_EQ(reader.ReadValue(17, TProjectFileValue(int32_t(-1))).GetInt(), -1);
+
+    reader.Rewind();
+    reader.FirstChild();
+    reader.NextSibling();
+    reader.NextSibling();
+    reader.NextSibling();
+    EXPECT_TRUE(reader.ReadRect(313, rect));
+    EXPECT_EQ(rect, TRect(10, 20, 30, 40));
+}
+
+TEST(ProjectReader, LinkListsDropEmptyLinksAndObjectsWithoutChildrenKeepDefaults)
+{
+    std::string text = ReadTextFile(GoldenPath("fixture.qmd"));
+    // Bob's favourites get a third link without a key.
+    size_t at = text.find("<T15 T21=\"F\" T13=\"1\" T19=\"2\" T36=\"F\"/>");
+    ASSERT_NE(at, std::string::npos);
+    text.insert(at, "<T15 T21=\"F\" T36=\"F\"/>");
+    // Ann loses every child element and her T232 attribute.
+    size_t ann = text.find("<T222 T12=\"Ann\"");
+    size_t end = text.find("</T222>", ann) + 7;
+    text.replace(ann, end - ann, "<T222 T12=\"Ann\" T13=\"1\" T14=\"1\"/>");
+    TTestProject project;
+    TLogCapture capture;
+    ASSERT_TRUE(ReadProject(project, text));
+    EXPECT_EQ(capture.Count(eLogWarning) + capture.Count(eLogError), 0);
+    EXPECT_FALSE(capture.Contains("Problem reading"));
+    TQuistralenObject bob, ann2;
+    project.GetObjectByName("Bob", kCharacters, bob);
+    project.GetObjectByName("Ann", kCharacters, ann2);
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 2);
+    EXPECT_EQ(ann2.GetString(kCharacterNote), "");
+    EXPECT_EQ(ann2.GetDataGroup()->GetStoredInt(), -1);
+    EXPECT_EQ(ann2.GetPoint(kCharacterPosition), TPoint(0, 0));
+    EXPECT_TRUE(ann2.GetLink(kCharacterScene).IsInvalid());
+}
+
+TEST(ProjectReader, AMissingOptionalFieldIsPassedOver)
+{
+    std::string text = ReadTextFile(GoldenPath("fixture.qmd"));
+    size_t at = text.find("\t\t<T662>\r\n\t\t</T662>\r\n");
+    ASSERT_NE(at, std::string::npos);
+    text.erase(at, 22);
+    TTestProject project;
+    ASSERT_TRUE(ReadProject(project, text));
+    // Moved before the start link, it is still missing where it is expected.
+    std::string moved = ReadTextFile(GoldenPath("fixture.qmd"));
+    moved.erase(moved.find("\t\t<T662>\r\n\t\t</T662>\r\n"), 22);
+    moved.insert(moved.find("\t\t<T121 "), "\t\t<T662>\r\n\t\t</T662>\r\n");
+    TLogCapture capture;
+    EXPECT_FALSE(ReadProject(project, moved));
+    EXPECT_TRUE(capture.Contains("Problem reading from field T121"));
+}

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "TestSchema.h"
+#include "data/XmlStringWriter.h"
+#include "data/XmlWriter.h"
+
+using namespace testschema;
+
+namespace {
+
+const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n";
+
+std::string Body(const TXMLWriter& writer)
+{
+    return writer.GetText().substr(kDeclaration.size());
+}
+
+} // namespace
+
+TEST(XmlWriter, ValueElementsHaveTheirExactForms)
+{
+    EnsureXMLNames();
+    TXMLWriter writer;
+    EXPECT_EQ(writer.GetText(), kDeclaration);
+    writer.WritePoint(300, TPoint(3, 4));
+    writer.WriteRect(301, TRect(10, 20, 30, 40));
+    writer.WriteIntList(302, {});
+    writer.WriteIntList(303, {5, -6});
+    EXPECT_EQ(Body(writer),
+        "<T300 T1=\"3\" T2=\"4\"/>\r\n"
+        "<T301 T3=\"20\" T4=\"10\" T5=\"59\" T6=\"39\"/>\r\n"
+        "<T302>\r\n"
+        "</T302>\r\n"
+        "<T303>\r\n"
+        "\t<T27 T27=\"5\"/>\r\n"
+        "\t<T27 T27=\"-6\"/>\r\n"
+        "</T303>\r\n");
+}
+
+TEST(XmlWriter, SpritesWriteTheColourOnlyInColourKeyMode)
+{
+    EnsureXMLNames();
+    TXMLWriter writer;
+    TSprite keyed;
+    keyed.SetName("a&b");
+    keyed.SetPath(TFileName("pics/a.png"));
+    keyed.SetTransparency(eTransparencyColorKey, 255);
+    keyed.SetPosition(TPoint(-1, 2));
+    TSprite alpha(keyed);
+    alpha.SetTransparency(eTransparencyAlpha);
+    writer.WriteSpriteList(310, {keyed, alpha});
+    EXPECT_EQ(Body(writer),
+        "<T310>\r\n"
+        "\t<T29 T12=\"a&amp;b\" T32=\"-1\" T7=\"pics/a.png\" T50=\"1\" T51=\"255\">\r\n"
+        "\t\t<T8 T1=\"-1\" T2=\"2\"/>\r\n"
+        "\t</T29>\r\n"
+        "\t<T29 T12=\"a&amp;b\" T32=\"-1\" T7=\"pics/a.png\" T50=\"2\">\r\n"
+        "\t\t<T8 T1=\"-1\" T2=\"2\"/>\r\n"
+        "\t</T29>\r\n"
+        "</T310>\r\n");
+}
+
+TEST(XmlWriter, OtherListsUseTheirEntryElements)
+{
+    EnsureXMLNames();
+    TXMLWriter writer;
+    writer.WriteStringList(320, {"x\ty"});
+    writer.WriteFloatList(321, {0.5f});
+    writer.WritePathList(322, {TFileName("m/s.ogg")});
+    writer.WritePointList(323, {TPoint(1, 1)});
+    writer.WriteRectList(324, {TRect(0, 0, 1, 1)});
+    EXPECT_EQ(Body(writer),
+        "<T320>\r\n\t<T25 T26=\"x&#9;y\"/>\r\n</T320>\r\n"
+        "<T321>\r\n\t<T34 T34=\"0.500000\"/>\r\n</T321>\r\n"
+        "<T322>\r\n\t<T7 T7=\"m/s.ogg\"/>\r\n</T322>\r\n"
+        "<T323>\r\n\t<T24 T1=\"1\" T2=\"1\"/>\r\n</T323>\r\n"
+        "<T324>\r\n\t<T22 T3=\"0\" T4=\"0\" T5=\"0\" T6=\"0\"/>\r\n</T324>\r\n");
+}
+
+TEST(XmlWriter, TransientObjectsAreLeftOutOfSavegames)
+{
+    TTestProject project;
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    TQuistralenObject first = project.CreateSaveGameObject(kActiveItems, lamp);
+    TQuistralenObject second = project.CreateSaveGameObject(kActiveItems, lamp);
+    second.SetTransient(true);
+    TXMLWriter writer;
+    ASSERT_TRUE(project.Save(true, writer));
+    const std::string& text = writer.GetText();
+    EXPECT_NE(text.find("<T252 T12=\"Unnamed\" T13=\"0\""), std::string::npos);
+    EXPECT_EQ(text.find("<T252 T12=\"Unnamed\" T13=\"1\""), std::string::npos);
+    EXPECT_EQ(text.substr(kDeclaration.size(), 16), "<T33 T17=\"151\">\r");
+    // Project-only fields are not in a savegame, nor savegame-only tables and fields
+    // in a project.
+    EXPECT_EQ(text.find(" T243="), std::string::npos);
+    EXPECT_NE(text.find(" T246="), std::string::npos);
+    TXMLWriter projectWriter;
+    ASSERT_TRUE(project.Save(false, projectWriter));
+    EXPECT_EQ(projectWriter.GetText().find("<T251"), std::string::npos);
+    EXPECT_EQ(projectWriter.GetText().find(" T246="), std::string::npos);
+    EXPECT_NE(projectWriter.GetText().find(" T243="), std::string::npos);
+}
+
+TEST(XmlStringWriter, ClosingCompressesAndEnciphersAsTheFlagsAsk)
+{
+    EnsureXMLNames();
+    TXMLStringWriter plain;
+    plain.WritePoint(300, TPoint(1, 2));
+    ASSERT_TRUE(plain.Close());
+    std::string text(plain.GetBuffer().View());
+    EXPECT_EQ(text, plain.GetText());
+
+    TXMLStringWriter packed;
+    packed.SetFlags(eEntryCompressed | eEntryEnciphered);
+    packed.SetPassword("secret");
+    packed.WritePoint(300, TPoint(1, 2));
+    ASSERT_TRUE(packed.Close());
+    ASSERT_TRUE(packed.Close()); // once only
+    TMemoryBuffer& buffer = packed.GetBuffer();
+    EXPECT_NE(std::string(buffer.View()), text);
+    ASSERT_TRUE(buffer.Xor("secret"));
+    ASSERT_TRUE(buffer.Deompress(static_cast<int>(text.size())));
+    EXPECT_EQ(std::string(buffer.View()), text);
+}
