@@ -1,29 +1,18 @@
 #include "graphics/PictureMEM.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
 
+#include "data/FileHelpers.h"
 #include "platform/Log.h"
 
 namespace {
 
 std::atomic<bool> g_RgbOrder { true };
 std::atomic<bool> g_BottomUp { false };
-
-// What the system could still give us, as the message's "largest available block".
-unsigned long long AvailableMemoryBytes()
-{
-    long pages = sysconf(_SC_AVPHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0;
-    return static_cast<unsigned long long>(pages) * static_cast<unsigned long long>(pageSize);
-}
 
 // The cubic B-spline kernel.
 double CubicWeight(double x)
@@ -112,7 +101,7 @@ bool TPictureMEM::ReserveBuffer(bool alpha)
         if (m_Pixels) {
             m_Owned = true;
         } else {
-            std::string largest = std::to_string(AvailableMemoryBytes() / 1024);
+            std::string largest = std::to_string(GetLargestFreeMemoryBlock() / 1024);
             LogError("Could not reserve memory (%lld KB) for image '%s'. Largest available "
                      "memory block is %s KB.",
                 static_cast<long long>(size / 1024), GetPathText().c_str(), largest.c_str());
@@ -140,25 +129,6 @@ void TPictureMEM::AttachPixels(uint8_t* pixels, int width, int height, bool alph
     m_RowSize = width * m_BytesPerPixel;
     m_RgbOrder = rgbOrder;
     m_BottomUp = bottomUp;
-}
-
-bool TPictureMEM::DetachFromBlock()
-{
-    if (!IsInBlock())
-        return true;
-    size_t size = size_t(m_RowSize) * size_t(m_Height);
-    uint8_t* copy = new (std::nothrow) uint8_t[size == 0 ? 1 : size];
-    if (!copy) {
-        LogError("Could not reserve memory (%zu KB) for image '%s'. Largest available memory "
-                 "block is %llu KB.",
-            size / 1024, GetPathText().c_str(), AvailableMemoryBytes() / 1024);
-        return false;
-    }
-    std::memcpy(copy, m_Pixels, size);
-    m_Pixels = copy;
-    m_Owned = true;
-    m_InBlock = false;
-    return true;
 }
 
 int TPictureMEM::GetPixelColour(int x, int y, double factor) const

@@ -39,9 +39,6 @@ public:
     // Shows external pixels without copying (screen captures); they are not owned.
     void AttachPixels(uint8_t* pixels, int width, int height, bool alpha, bool rgbOrder,
         bool bottomUp);
-    // Moves a buffer that lies in a block onto the heap, so that the block can be
-    // reused while this picture keeps its pixels.
-    bool DetachFromBlock();
 
     bool HasPixels() const { return m_Pixels != nullptr; }
     uint8_t* GetPixels() const { return m_Pixels; }

@@ -59,22 +59,6 @@ TEST(PictureMEM, ReserveInATooSmallBlockNamesBothSizes)
     EXPECT_FALSE(picture.HasPixels());
 }
 
-TEST(PictureMEM, DetachFromBlockCopiesThePixels)
-{
-    TPictureMemoryBlock block;
-    ASSERT_TRUE(block.Reserve(1024));
-    TPictureMEM picture;
-    picture.SetMemoryBlock(&block);
-    Image image = fixtures::Pattern(5, 4);
-    FillPicture(picture, image, true);
-    ASSERT_TRUE(picture.IsInBlock());
-    ASSERT_TRUE(picture.DetachFromBlock());
-    EXPECT_FALSE(picture.IsInBlock());
-    EXPECT_NE(picture.GetPixels(), block.GetData());
-    std::memset(block.GetData(), 0, block.GetSize());
-    EXPECT_TRUE(PixelsMatch(picture, image));
-}
-
 TEST(PictureMEM, RowsFollowTheLayout)
 {
     TPictureMEM picture;
