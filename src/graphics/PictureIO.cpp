@@ -69,7 +69,8 @@ void TPictureIO::AssignSprite(const TSprite& sprite)
 
 bool TPictureIO::Load(const TFileName& path, int mode)
 {
-    SetPath(path);
+    if (&path != &GetPath())
+        SetPath(path);
     if (m_LoadFailed || IsEmpty())
         return false;
     TGraphicsInterface* graphics = GetGraphicsInterface();
@@ -288,9 +289,9 @@ void TPictureIO::ComputeDrawRects(TRect& source, TRect& destination)
     const TPoint& position = GetPosition();
     // Screen coordinates throughout: the picture's place on the screen, clipped to the
     // control's view on the screen.
-    TRect r(view.offset.x + position.x - view.scroll.x * m_ScrollFactorX / 100,
-        view.offset.y + position.y - view.scroll.y * m_ScrollFactorY / 100, GetScaledWidth(),
-        GetScaledHeight());
+    TRect r(int(view.offset.x + position.x - int64_t(view.scroll.x) * m_ScrollFactorX / 100),
+        int(view.offset.y + position.y - int64_t(view.scroll.y) * m_ScrollFactorY / 100),
+        GetScaledWidth(), GetScaledHeight());
     m_ScreenRect = r;
     const int scale = GetScale();
     if (scale <= 0 || r.width <= 0 || r.height <= 0)
