@@ -12,6 +12,8 @@ std::vector<TFieldRegistryEntry>& Registry()
     return registry;
 }
 
+int gGeneration = 0;
+
 } // namespace
 
 void AllocateFieldRegistry()
@@ -22,6 +24,7 @@ void AllocateFieldRegistry()
 
 void ClearFieldRegistry()
 {
+    ++gGeneration;
     AllocateFieldRegistry();
     for (TFieldRegistryEntry& entry : Registry())
         entry = TFieldRegistryEntry();
@@ -39,4 +42,9 @@ TFieldRegistryEntry* GetFieldRegistryEntry(int fieldId)
     if (fieldId < 0 || fieldId >= static_cast<int>(registry.size()))
         return nullptr;
     return &registry[fieldId];
+}
+
+int GetFieldRegistryGeneration()
+{
+    return gGeneration;
 }

@@ -16,3 +16,6 @@ void ClearFieldRegistry();
 void FreeFieldRegistry();
 // Null for ids outside the registry or when it is not allocated.
 TFieldRegistryEntry* GetFieldRegistryEntry(int fieldId);
+// Grows with every clearing, so a schema can tell whether the registry was rebuilt
+// by another one since it defined itself.
+int GetFieldRegistryGeneration();

@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "control/SignalSlot.h"
+#include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
 #include "data/FieldRegistry.h"
 #include "data/ProjectFileReader.h"
@@ -25,7 +26,6 @@ constexpr int kGameObjectId = 1;
 constexpr int kGameTableId = -1;
 
 std::atomic<int> gInstanceCounter{0};
-std::atomic<bool> gLoadSaveSwitch{false};
 
 bool ReverseLinkLess(const TReverseLink& a, const TReverseLink& b)
 {
@@ -78,12 +78,12 @@ TQuistralen::~TQuistralen()
 
 void TQuistralen::SetLoadSaveSwitch(bool on)
 {
-    gLoadSaveSwitch = on;
+    TComposedFileManager::SetLoadSaveSwitch(on);
 }
 
 bool TQuistralen::GetLoadSaveSwitch()
 {
-    return gLoadSaveSwitch;
+    return TComposedFileManager::GetLoadSaveSwitch();
 }
 
 const std::vector<int>& TQuistralen::GetTablePriority()
@@ -717,11 +717,10 @@ bool TQuistralen::LoadFromReader(TProjectFileReader& reader, int* outFileVersion
 
 namespace {
 
-// Container entries are opened through the container manager once it is part of the
-// program; until then only plain files are opened.
+// A virtual entry name opens the entry in its container, any other name the plain file.
 bool OpenProjectFile(const TFileName& path, TXMLFileReader& reader)
 {
-    if (!reader.OpenRead(path)) {
+    if (!TComposedFileManager::Open(reader, path)) {
         LogError("The project file %s could not be opened", path.GetFullPath().c_str());
         return false;
     }

@@ -135,8 +135,8 @@ public:
     bool Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events = nullptr);
     bool SaveAsSavegame(TProjectFileWriter& writer);
 
-    // Until the container manager owns it: the program-wide switch that makes load and
-    // save reorder the tables and shuffle the fields.
+    // The program-wide switch that makes load and save reorder the tables and shuffle
+    // the fields; the container manager's switch, named here for the data model.
     static void SetLoadSaveSwitch(bool on);
     static bool GetLoadSaveSwitch();
     // The fixed order of table indices (-1 and 0 to 35) the switch sorts the tables by.

@@ -33,3 +33,9 @@ void TQuistralenObjectList::SortByIndex()
     std::stable_sort(m_Items.begin(), m_Items.end(),
         [](const auto& a, const auto& b) { return a->GetIndex() < b->GetIndex(); });
 }
+
+void TQuistralenObjectList::SortByName()
+{
+    std::stable_sort(m_Items.begin(), m_Items.end(),
+        [](const auto& a, const auto& b) { return a->GetName() < b->GetName(); });
+}

@@ -51,6 +51,8 @@ public:
     const_iterator end() const { return const_iterator(m_Items.end()); }
     // Stable sort by ascending index: the order of siblings.
     void SortByIndex();
+    // Stable sort by name, case-sensitive: the order of the console's listings.
+    void SortByName();
 
 private:
     std::vector<std::unique_ptr<TQuistralenObject>> m_Items;

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "GameTestUtil.h"
+#include "data/DataGroup.h"
+#include "data/FieldRegistry.h"
+#include "data/GameFields.h"
+#include "data/GameSchema.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
+#include "data/Table.h"
+#include "data/TableDescriptor.h"
+#include "data/XmlNames.h"
+#include "platform/Log.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+TQuistralenObject Linked(const TQuistralenObject& object, int fieldId)
+{
+    return object.GetLink(fieldId);
+}
+
+int CountOf(const TQuistralenObject& object, int fieldId)
+{
+    TQuistralenObjectList list;
+    object.GetLinks(fieldId, 0, list);
+    return static_cast<int>(list.size());
+}
+
+} // namespace
+
+TEST(QuistralenGame, NewGameHasItsDefaults)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    ASSERT_TRUE(root.IsValid());
+    EXPECT_EQ(root.GetPoint(kFieldGameResolution), TPoint(640, 480));
+    EXPECT_EQ(root.GetInt(kFieldGameSceneFadeTime), 600);
+    EXPECT_EQ(root.GetInt(kFieldGameSceneFadeKind), 3);
+    EXPECT_EQ(root.GetInt(kFieldGameScrollSpeed), 300);
+    EXPECT_EQ(root.GetInt(kFieldGameCommandResetMode), 2);
+    EXPECT_EQ(root.GetInt(kFieldGameVideoCount), 2);
+    EXPECT_EQ(root.GetInt(kFieldGameSpeechOutputMode), 2);
+    EXPECT_EQ(root.GetInt(kFieldGameActionTextMode), 1);
+    EXPECT_TRUE(root.GetBool(kFieldGameKeepSceneCharacters));
+    EXPECT_TRUE(root.GetBool(kFieldGameInterfacesShown));
+    EXPECT_EQ(root.GetInt(kFieldGameSpriteCacheSize), 40);
+    EXPECT_EQ(root.GetInt(kFieldGameEdgeScrollWidthX), 5);
+    EXPECT_EQ(root.GetInt(kFieldGameGraphicsSetting732), 16384);
+    EXPECT_EQ(root.GetInt(kFieldGameGraphicsSetting733), 40000);
+    const std::string& random = root.GetString(kFieldGameRandomText);
+    ASSERT_FALSE(random.empty());
+    EXPECT_EQ(random.find_first_not_of("0123456789"), std::string::npos);
+
+    // One loading screen, one language that is the current one, five interface classes.
+    EXPECT_EQ(game.GetTableSize(eTableLoadings), 1);
+    EXPECT_EQ(Linked(root, kFieldGameLoading).GetKey().tableId, eTableLoadings);
+    EXPECT_EQ(game.GetTableSize(eTableLanguages), 1);
+    TQuistralenObjectList languages;
+    root.GetLinks(kFieldGameLanguages, 0, languages);
+    ASSERT_EQ(languages.size(), 1u);
+    EXPECT_EQ(Linked(root, kFieldGameCurrentLanguage), languages[0]);
+    TQuistralenObjectList classes;
+    root.GetLinks(kFieldGameInterfaceClasses, 1, classes);
+    std::vector<std::string> names;
+    for (const TQuistralenObject& entry : classes)
+        names.push_back(entry.GetString(kFieldInterfaceClassName));
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "MainInterface", "Inventory", "SecondaryInterface", "OptionsInterface", "Miscellaneous"}));
+}
+
+TEST(QuistralenGame, HasTheThirtySixTablesWithTheirNames)
+{
+    TQuistralenGame game;
+    ASSERT_EQ(game.GetTableCount(), kSchemaTableCount);
+    for (int index = 0; index < kSchemaTableCount; ++index) {
+        const TSchemaTableInfo& info = *GetSchemaTableInfo(index);
+        TTable* table = game.FindTable(index);
+        ASSERT_NE(table, nullptr) << index;
+        EXPECT_EQ(table->GetTableFieldId(), info.elementId);
+        EXPECT_EQ(table->GetDescriptor()->GetObjectFieldId(), info.descriptorId);
+        EXPECT_EQ(table->GetSavegameLinkField(), info.activeLink);
+        EXPECT_EQ(table->IsPreload(), index == eTableLanguages || index == eTableLoadings);
+        EXPECT_EQ(game.GetTablePluralName(index, false), info.plural);
+        EXPECT_EQ(game.GetTableIndexByPluralName(info.plural, false), index);
+    }
+    EXPECT_EQ(game.GetPassOrder().front()->GetTableIndex(), eTableLoadings);
+    EXPECT_EQ(game.GetTableSingularName(eTableCommentSetEntries, false), "CommentSetEntry");
+    EXPECT_EQ(game.FindTable(eTableActiveAnimations)->GetSavegameLinkField(), 626);
+    EXPECT_EQ(GetXMLName(741), "T741");
+    EXPECT_EQ(GetXMLName(742), "");
+}
+
+TEST(QuistralenGame, DescriptorsHonourTheDecidedRows)
+{
+    TQuistralenGame game;
+    TTableDescriptor& gameDescriptor = GetGameObjectDescriptor();
+    // Models of the game exist in project versions 141 and 142 only.
+    EXPECT_EQ(gameDescriptor.FindFieldEntry(kFieldGameModels), nullptr);
+    for (int version : {140, 141, 142, 143}) {
+        game.BuildSchema(version, TQuistralenGame::kCurrentVersion);
+        const TFieldEntry* entry = gameDescriptor.FindFieldEntry(kFieldGameModels);
+        bool present = version == 141 || version == 142;
+        ASSERT_EQ(entry != nullptr, present) << version;
+        if (entry) {
+            EXPECT_TRUE(entry->obsolete);
+            EXPECT_EQ(entry->GetLinkedTable(), eTableModels);
+        }
+    }
+    game.BuildSchema(TQuistralenGame::kCurrentVersion, TQuistralenGame::kCurrentVersion);
+
+    // The old text owner stays readable in savegames; the new one has its window.
+    const TFieldEntry* oldOwner = GetGameTableDescriptor(eTableActiveTexts)->FindFieldEntry(kFieldActiveTextOldOwner);
+    ASSERT_NE(oldOwner, nullptr);
+    EXPECT_EQ(oldOwner->GetSavegameLastVersion(), 125);
+    EXPECT_EQ(GetGameTableDescriptor(eTableActiveTexts)
+                  ->FindFieldEntry(kFieldActiveTextOwner)
+                  ->GetSavegameFirstVersion(),
+        125);
+
+    // 557 is both the CommentSetEntries element and a field of CommentSets.
+    EXPECT_EQ(game.FindTable(eTableCommentSetEntries)->GetTableFieldId(), 557);
+    EXPECT_NE(GetGameTableDescriptor(eTableCommentSets)->FindFieldEntry(kFieldCommentSetEntries), nullptr);
+
+    // The second float of a particle container is the float nearest to 0.6667.
+    TQuistralenObject container = game.CreateObject(eTableParticleContainers, game.GetGameObject(),
+        kFieldGameParticleContainers);
+    EXPECT_EQ(container.GetFloat(kFieldParticleContainerFloat447), 0.6667f);
+    EXPECT_NE(container.GetFloat(kFieldParticleContainerFloat447), 2.0f / 3.0f);
+    EXPECT_EQ(container.GetFloat(kFieldParticleContainerFloat446), -3.0f);
+    EXPECT_EQ(CountOf(container, kFieldParticleContainerParticles), 0);
+}
+
+TEST(QuistralenGame, NewGameWritesReadsAndWritesAgainIdentically)
+{
+    TQuistralenGame game;
+    std::string first = WriteGame(game);
+    EXPECT_NE(first.find("<T100 "), std::string::npos);
+    EXPECT_NE(first.find(" T17=\"151\""), std::string::npos);
+
+    TQuistralenGame again;
+    ASSERT_TRUE(ReadGame(again, first));
+    EXPECT_EQ(WriteGame(again), first);
+    // Tables of project files only: Models (windows end before 151) and the
+    // savegame-only tables are not written.
+    EXPECT_EQ(first.find("<T704"), std::string::npos);
+    EXPECT_EQ(first.find("<T534"), std::string::npos);
+    EXPECT_EQ(first.find("<T692"), std::string::npos);
+    EXPECT_NE(first.find("<T106"), std::string::npos);
+
+    std::string savegame = WriteGame(again, true);
+    EXPECT_NE(savegame.find("<T33 "), std::string::npos);
+    EXPECT_EQ(savegame.find("<T106"), std::string::npos); // Buttons
+    EXPECT_EQ(savegame.find("<T108"), std::string::npos); // Actions
+    EXPECT_NE(savegame.find("<T534"), std::string::npos); // ActiveActions
+}
+
+TEST(QuistralenGame, LoadingResetsTheRunningState)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    root.SetBool(kFieldGameShake, true, eChangeAndNotify);
+    std::string text = WriteGame(game);
+    ASSERT_NE(text.find("T629=\"T\""), std::string::npos);
+
+    TQuistralenGame loaded;
+    TQuistralenObject loadedRoot = loaded.GetGameObject();
+    loadedRoot.SetBool(kFieldGameCutscene, true, eChangeAndNotify);
+    loadedRoot.SetBool(kFieldGameInterfacesHidden, true, eChangeAndNotify);
+    loadedRoot.SetInt(kFieldGameSpeechVolume, 20, eChangeAndNotify);
+    ASSERT_TRUE(ReadGame(loaded, text));
+    loadedRoot = loaded.GetGameObject();
+    EXPECT_FALSE(loadedRoot.GetBool(kFieldGameShake));
+    EXPECT_FALSE(loadedRoot.GetBool(kFieldGameCutscene));
+    EXPECT_FALSE(loadedRoot.GetBool(kFieldGameInterfacesHidden));
+    EXPECT_EQ(loadedRoot.GetInt(kFieldGameSpeechVolume), 100);
+    EXPECT_EQ(loadedRoot.GetPoint(kFieldGameVideoPosition), TPoint(-1, -1));
+    // Scroll borders from the resolution.
+    EXPECT_EQ(loadedRoot.GetInt(kFieldGameFollowBorderX), 640 / 6);
+    EXPECT_EQ(loadedRoot.GetInt(kFieldGameFollowBorderY), 480 / 16);
+}
+
+TEST(QuistralenGame, PreLoadReadsOnlyTheStartUpPart)
+{
+    TTempFolder folder;
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    root.SetString(kFieldGameDataFolder, "Demo", eChangeAndNotify);
+    game.CreateObject(eTableScenes, root, kFieldGameScenes).SetName("Hall");
+    root.SetLink(kFieldGameStartCharacter, game.CreateObject(eTableCharacters, root, kFieldGameCharacters), false);
+    std::string path = folder / "game.qmd";
+    ASSERT_TRUE(game.SaveProjectFile(TFileName(path)));
+
+    TQuistralenGame preloaded;
+    TXMLFileReader reader;
+    ASSERT_TRUE(preloaded.ReadVersion(TFileName(path), reader));
+    EXPECT_EQ(preloaded.GetGameObject().GetString(kFieldGameDataFolder), "Demo");
+    EXPECT_EQ(preloaded.GetTableSize(eTableLanguages), 1);
+    EXPECT_EQ(preloaded.GetTableSize(eTableLoadings), 1);
+    EXPECT_EQ(preloaded.GetTableSize(eTableScenes), 0);
+    EXPECT_EQ(preloaded.GetTableSize(eTableInterfaceClasses), 0);
+
+    // The same reader then gives the whole project.
+    ASSERT_TRUE(preloaded.LoadProject(reader, false));
+    EXPECT_EQ(preloaded.GetTableSize(eTableScenes), 1);
+    EXPECT_EQ(preloaded.GetTableSize(eTableInterfaceClasses), 5);
+    EXPECT_EQ(preloaded.GetFilePath().GetFullPath(), path);
+}
+
+TEST(QuistralenGame, OlderProjectsAreRefusedAndTheSchemaReturnsToThisVersion)
+{
+    TQuistralenGame game;
+    struct TCase {
+        int version;
+        const char* message;
+    };
+    for (TCase entry : {TCase{140, "cannot be upgraded yet"}, TCase{98, "only games in Version >= 99"}}) {
+        TLogCapture capture;
+        EXPECT_FALSE(game.UpdateVersion(entry.version, false)) << entry.version;
+        EXPECT_TRUE(capture.Contains(entry.message)) << entry.version;
+    }
+
+    // A file that claims version 140 is read with that version's layout (and here
+    // fails, lacking the Models table); either way the layout returns to 151.
+    std::string text = WriteGame(game);
+    TQuistralenGame old;
+    {
+        TLogCapture capture;
+        EXPECT_FALSE(ReadGame(old, WithVersion(text, 140)));
+    }
+    EXPECT_EQ(GetGameObjectDescriptor().GetFileVersion(), TQuistralenGame::kCurrentVersion);
+    EXPECT_FALSE(old.GetGameObject().GetDataGroup()->HasObsoleteBlock());
+
+    // A version-151 load does not rebuild the schema.
+    int generation = GetFieldRegistryGeneration();
+    TQuistralenGame current;
+    EXPECT_TRUE(ReadGame(current, text));
+    EXPECT_EQ(GetFieldRegistryGeneration(), generation);
+}
+
+TEST(QuistralenGame, SavegameIsReadOverTheProject)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject hall = game.CreateObject(eTableScenes, root, kFieldGameScenes);
+    hall.SetName("Hall");
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    bob.SetName("Bob");
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    std::string project = WriteGame(game);
+
+    root.SetString(kFieldGameSavegameText, "Hall 3.7.2011, 9:05h", eChangeAndNotify);
+    root.SetLink(kFieldGameShownScene, hall, false);
+    bob.SetPoint(kFieldCharacterPosition, TPoint(120, 300), eChangeAndNotify);
+    bob.SetLink(kFieldCharacterScene, hall, false);
+    std::string savegame = WriteGame(game, true);
+
+    TQuistralenGame loaded;
+    ASSERT_TRUE(ReadGame(loaded, project));
+    ASSERT_TRUE(ReadGameSavegame(loaded, savegame));
+    TQuistralenObject loadedBob, loadedHall;
+    ASSERT_TRUE(loaded.GetObjectByName("Bob", eTableCharacters, loadedBob));
+    ASSERT_TRUE(loaded.GetObjectByName("Hall", eTableScenes, loadedHall));
+    EXPECT_EQ(loaded.GetGameObject().GetString(kFieldGameSavegameText), "Hall 3.7.2011, 9:05h");
+    EXPECT_EQ(loaded.GetGameObject().GetLink(kFieldGameShownScene), loadedHall);
+    EXPECT_EQ(loadedBob.GetPoint(kFieldCharacterPosition), TPoint(120, 300));
+    EXPECT_EQ(loadedBob.GetLink(kFieldCharacterScene), loadedHall);
+
+    // The same savegame through a file.
+    TTempFolder folder;
+    folder.Write("savegame01.xml", savegame);
+    TQuistralenGame fromFile;
+    ASSERT_TRUE(ReadGame(fromFile, project));
+    int version = 0;
+    ASSERT_TRUE(fromFile.LoadSavegame(TFileName(folder / "savegame01.xml"), TFileName(folder.Path()), &version));
+    EXPECT_EQ(version, TQuistralenGame::kCurrentVersion);
+    EXPECT_EQ(fromFile.GetGameObject().GetString(kFieldGameSavegameText), "Hall 3.7.2011, 9:05h");
+}
+
+TEST(QuistralenGame, ResetToNewGameForgetsTheLastGame)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    game.CreateObject(eTableScenes, root, kFieldGameScenes);
+    root.SetBool(kFieldGameCutscene, true, eChangeAndNotify);
+    root.SetPoint(kFieldGameResolution, TPoint(1024, 768), eChangeAndNotify);
+    ASSERT_TRUE(game.ResetToNewGame());
+    root = game.GetGameObject();
+    EXPECT_EQ(game.GetTableSize(eTableScenes), 0);
+    EXPECT_EQ(game.GetTableSize(eTableLanguages), 1);
+    EXPECT_FALSE(root.GetBool(kFieldGameCutscene));
+    EXPECT_EQ(root.GetPoint(kFieldGameResolution), TPoint(640, 480));
+    EXPECT_TRUE(game.GetFilePath().IsEmpty());
+}
