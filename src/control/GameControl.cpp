@@ -279,7 +279,7 @@ void TGameControl::UploadFinishedPictures()
 {
     TGraphicsInterface* graphics = GetGraphicsInterface();
     if (graphics && graphics->GetLoadQueue())
-        graphics->GetLoadQueue()->UploadFinishedPictures();
+        graphics->GetLoadQueue()->UploadFinished();
 }
 
 void TGameControl::TrimTextureCache()

@@ -4,7 +4,8 @@
 
 #include <cstdio>
 
-#include "control/BlankGame.h"
+#include "control/GameParts.h"
+#include "control/GameServices.h"
 #include "control/MainLoop.h"
 #include "control/SdlGameWindow.h"
 #include "control/Startup.h"
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     std::atexit(SDL_Quit);
 
     TSdlGameWindow window;
-    TBlankStartupServices services(window);
+    TGameStartupServices services(window, DefaultGameParts());
     TInputSettings& input = ProgramInputSettings();
     TStartup startup(services, window, input);
     if (!startup.Init(programPath, windowSize, gameSize, argc, argv) || !startup.GetGameControl()) {

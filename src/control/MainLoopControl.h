@@ -1,6 +1,5 @@
 #pragma once
-// What the main loop drives: the game control. The master control implements it; until
-// a game can be loaded a blank control stands in (BlankGame.h).
+// What the main loop drives: the game control (the master control implements it).
 
 #include "control/MouseEvents.h"
 

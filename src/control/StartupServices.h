@@ -1,8 +1,7 @@
 #pragma once
 // The subsystems that start-up and shutdown call in their fixed order: the game control
 // with the game loader, the drawing object, the sound object and the script side. Each
-// operation is one step; the game's implementation fills them, and until a game can be
-// loaded TBlankStartupServices (BlankGame.h) stands in.
+// operation is one step; the game's implementation (GameServices.h) fills them.
 
 #include <string>
 

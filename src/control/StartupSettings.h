@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+// The texture-compression qualities (eCompressionLow, ...) are the drawing object's.
+#include "graphics/Texture.h"
+
 struct TSize {
     int width = 0;
     int height = 0;
@@ -16,12 +19,6 @@ enum TResolutionMode : int {
     eResolutionAuto = 1,
     eResolutionDesktop = 2,
     eResolutionSize = 3,
-};
-
-enum TCompressionQuality : int {
-    eCompressionLow = 0,
-    eCompressionMedium = 1,
-    eCompressionHigh = 2,
 };
 
 struct TStartupSettings {

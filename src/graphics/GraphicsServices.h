@@ -30,5 +30,5 @@ public:
     virtual ~TPictureLoadQueueBase() = default;
     // Main thread, once a frame: takes every picture the preloader threads have
     // finished and uploads it as a texture, keeping no pixel copy. The count uploaded.
-    virtual int UploadFinishedPictures() { return 0; }
+    virtual int UploadFinished() { return 0; }
 };

@@ -44,7 +44,7 @@ public:
     // Gives the picture's preloader its block back; state 5.
     void ReleasePreloaded(TPictureIO* picture);
     // The game update's step: uploads every finished picture; the count.
-    int UploadFinished();
+    int UploadFinished() override;
     // Waits until a queued picture is done: promotes it and uploads finished pictures.
     void WaitFor(TPictureIO* picture);
 
