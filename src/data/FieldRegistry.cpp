@@ -32,6 +32,8 @@ void ClearFieldRegistry()
 
 void FreeFieldRegistry()
 {
+    // A schema defined before is gone with the registry: the next one builds again.
+    ++gGeneration;
     Registry().clear();
     Registry().shrink_to_fit();
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "TestGame.h"
 #include "platform/InstanceLock.h"
 #include "platform/UserFolders.h"
 #include "support/ChildProcess.h"
@@ -41,6 +42,7 @@ protected:
     TTempFolder runtime;
     TTempFolder home;
     TTempFolder work;
+    TTempFolder games;
 };
 
 TEST_F(PlayerProcessTest, HelpPrintsTheUsageAndExitsWithOne)
@@ -74,7 +76,8 @@ TEST_F(PlayerProcessTest, SecondInstanceOfTheUserExitsAtOnce)
 
 TEST_F(PlayerProcessTest, OpensItsWindowLogsTheGlVersionAndShutsDown)
 {
-    TChildProcess child = Start({"-w", "-utc", "on", "-ll", "info"});
+    TTestGameFiles game = WriteTestGame(games.Path());
+    TChildProcess child = Start({"-w", "-utc", "on", "-ll", "info", game.projectFile});
     ASSERT_TRUE(WaitForText("messages.log", "OpenGL version: ", child)) << work.Read("stderr.log");
     child.Signal(SIGTERM); // becomes the quit event
     int status = child.Wait();
@@ -91,8 +94,35 @@ TEST_F(PlayerProcessTest, OpensItsWindowLogsTheGlVersionAndShutsDown)
     EXPECT_NE(log.find("OpenGL renderer: "), std::string::npos);
     EXPECT_NE(work.Read("stderr.log").find("Warning: Invalid value for command line parameter 'usetexcompression'."),
               std::string::npos);
-    // Nothing else is left in the working folder.
-    EXPECT_EQ(work.Names(), (std::vector<std::string> {"messages.log", "stderr.log"}));
+    // Nothing else is left in the working folder (the game's data folder) but the
+    // configuration with the volumes written back.
+    EXPECT_EQ(work.Names(), (std::vector<std::string> {"config.ini", "messages.log", "stderr.log"}));
+}
+
+TEST_F(PlayerProcessTest, RunsTheGameFromItsContainerWithoutAnError)
+{
+    TTestGameFiles game = WriteTestGame(games.Path());
+    TChildProcess child = Start({"-w", "-ll", "info", game.containerFile});
+    // The last line of the project load: the game is built right after it.
+    ASSERT_TRUE(WaitForText("messages.log", "SortLinks finished", child)) << work.Read("stderr.log");
+    child.Signal(SIGTERM);
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::string log = work.Read("messages.log");
+    EXPECT_EQ(log.find("Error: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Shut down\n"), std::string::npos) << log;
+}
+
+TEST_F(PlayerProcessTest, WithoutAGameFileStartUpFails)
+{
+    TChildProcess child = Start({"-w"});
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::string err = work.Read("stderr.log");
+    EXPECT_NE(err.find("Error: Error loading game from file ''!"), std::string::npos) << err;
+    EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos) << err;
 }
 
 } // namespace
