@@ -86,10 +86,15 @@ void TQuistralenGame::EnsureCurrentSchema()
     BuildSchema(kCurrentVersion, kCurrentVersion);
 }
 
-bool TQuistralenGame::ReadVersion(const TFileName& projectFile, TXMLFileReader& reader)
+bool TQuistralenGame::ReadVersion(const TFileName& projectFile, TProjectFileReader& reader)
 {
+    auto* xmlReader = dynamic_cast<TXMLFileReader*>(&reader);
+    if (!xmlReader) {
+        LogError("The project file %s needs an XML project reader", projectFile.GetFullPath().c_str());
+        return false;
+    }
     EnsureCurrentSchema();
-    bool ok = LoadFromFile(projectFile, reader, nullptr, false, true);
+    bool ok = LoadFromFile(projectFile, *xmlReader, nullptr, false, true);
     // A file of another version left its layout behind: back to this version's.
     EnsureCurrentSchema();
     FreeObsoleteBlocks();
