@@ -80,7 +80,11 @@ void TQuistralenGame::InitXMLNames()
 void TQuistralenGame::EnsureCurrentSchema()
 {
     const TTableDescriptor& game = GetGameObjectDescriptor();
-    if (IsGameSchemaInstalled() && game.GetFileVersion() == kCurrentVersion &&
+    // Fields shuffled while the load-and-save switch was on stay so until a rebuild.
+    bool shuffled = false;
+    for (int index = 0; index < kSchemaTableCount && !GetLoadSaveSwitch(); ++index)
+        shuffled = shuffled || GetGameTableDescriptor(index)->IsShuffled();
+    if (IsGameSchemaInstalled() && !shuffled && game.GetFileVersion() == kCurrentVersion &&
         game.GetCurrentVersion() == kCurrentVersion)
         return;
     BuildSchema(kCurrentVersion, kCurrentVersion);

@@ -487,3 +487,28 @@ TEST(QuistralenGame, ProjectsAndSavegamesAreReadFromContainerEntries)
     EXPECT_EQ(loaded.GetGameObject().GetString(kFieldGameSavegameText), "Boxed save");
     TComposedFileManager::Reset();
 }
+
+TEST(QuistralenGame, TheOneLoadSaveSwitchShufflesGameFilesAndReadsThemBack)
+{
+    TQuistralenGame game;
+    std::string plain = WriteGame(game);
+    std::string shuffled;
+    TQuistralen::SetLoadSaveSwitch(true);
+    EXPECT_TRUE(TComposedFileManager::GetLoadSaveSwitch());
+    {
+        TQuistralenGame other;
+        shuffled = WriteGame(other);
+        EXPECT_NE(shuffled, plain);
+        // Tables in the fixed order: Loadings, Languages, Fonts...
+        EXPECT_LT(shuffled.find("<T351 "), shuffled.find("<T260 "));
+        EXPECT_LT(shuffled.find("<T260 "), shuffled.find("<T103 "));
+        TQuistralenGame again;
+        ASSERT_TRUE(ReadGame(again, shuffled));
+        EXPECT_EQ(WriteGame(again), shuffled);
+    }
+    TComposedFileManager::SetLoadSaveSwitch(false);
+    EXPECT_FALSE(TQuistralen::GetLoadSaveSwitch());
+    TQuistralenGame back;
+    ASSERT_TRUE(ReadGame(back, plain));
+    EXPECT_EQ(WriteGame(back), plain);
+}
