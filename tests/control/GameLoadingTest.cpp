@@ -320,6 +320,28 @@ TEST_F(GameLoadingTest, AProjectThatCannotBeLoadedNamesTheGameFile)
     EXPECT_FALSE(capture.Contains("Failed to initialize game."));
 }
 
+// The demo game the build makes, in both of its forms.
+class DemoLoadingTest : public GameLoadingTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DemoLoadingTest, TheDemoLoadsAndShowsItsHarbour)
+{
+    std::string file = std::string(QZ_BINARY_DIR) + "/games/demo/" + GetParam();
+    TLogCapture capture;
+    ASSERT_TRUE(Load(file)) << file;
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(control->GetActiveControl(), &control->GetScene());
+    EXPECT_EQ(control->GetScene().GetSceneObject().GetName(), "Harbour");
+    EXPECT_EQ(Game().GetLink(kFieldGameShownScene).GetName(), "Harbour");
+    for (int table = 1; table <= kSchemaTableCount; ++table)
+        EXPECT_TRUE(Has(log, Format("progress %d/%d", table, kSchemaTableCount))) << table;
+    EXPECT_EQ(control->GetLoadingControl(), nullptr);
+    ASSERT_NE(control->GetCurrentCharacter(), nullptr);
+    EXPECT_EQ(control->GetCurrentCharacter()->GetDataObject().GetName(), "Hero");
+    EXPECT_TRUE(Has(log, "place Hero on Harbour at 200,436 facing 270"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothForms, DemoLoadingTest, ::testing::Values("demo.qmd", "demo.qul"));
+
 TEST(ResolveGameFileTest, WorkingFolderFirstThenBesideTheExecutable)
 {
     TTempFolder work;

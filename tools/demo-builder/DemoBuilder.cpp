@@ -111,6 +111,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: demo_builder <output folder>\n");
         return 2;
     }
+    // The player reads every project with the load-and-save switch on (start-up turns
+    // it on), so the demo is written and checked with it on, as the editor writes games.
+    TQuistralen::SetLoadSaveSwitch(true);
     std::string folder = argv[1];
     std::error_code error;
     std::filesystem::create_directories(folder + "/" + kPictureFolder, error);
