@@ -15,12 +15,16 @@ namespace {
 
 const std::string kDemoFolder = std::string(QZ_BINARY_DIR) + "/games/demo";
 
-// The demo as the player reads it; false on any warning or error.
+// The demo as the player reads it (with the load-and-save switch on); false on any
+// warning or error.
 bool LoadCleanly(TQuistralenGame& game, const TFileName& file)
 {
     TLogCapture capture;
     TXMLFileReader reader;
+    bool wasOn = TQuistralen::GetLoadSaveSwitch();
+    TQuistralen::SetLoadSaveSwitch(true);
     bool ok = game.ReadVersion(file, reader) && game.LoadProject(reader, false);
+    TQuistralen::SetLoadSaveSwitch(wasOn);
     return ok && capture.Count(eLogWarning) == 0 && capture.Count(eLogError) == 0;
 }
 
