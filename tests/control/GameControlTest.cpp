@@ -5,8 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "GameFakes.h"
-#include "TestGame.h"
+#include "GameTestBed.h"
 #include "control/GameControl.h"
 #include "control/InputTranslator.h"
 #include "data/ComposedFileManager.h"
@@ -102,29 +101,18 @@ public:
     int64_t total = 0;
 };
 
-class GameControlTest : public ::testing::Test {
+class GameControlTest : public ::testing::Test, protected TGameTestBed {
 protected:
     void SetUp() override
     {
-        SetGraphicsInterface(&graphics);
         auto queue = std::make_unique<TFakeLoadQueue>(log);
         graphics.InstallLoadQueue(std::move(queue));
         auto cache = std::make_unique<TFakeSpriteCache>(log);
         spriteCache = cache.get();
         graphics.InstallSpriteCache(std::move(cache));
-        files = WriteTestGame(folder.Path());
     }
-    void TearDown() override
-    {
-        DeleteControl();
-        SetGraphicsInterface(nullptr);
-        TComposedFileManager::Reset();
-    }
-    void DeleteControl()
-    {
-        std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
-        control.reset();
-    }
+    void TearDown() override { DeleteControl(); }
+    void DeleteControl() { TGameTestBed::DeleteControl(control); }
     // A control with the test game loaded and the game object watched.
     void LoadGame(bool spySteps = false)
     {
@@ -150,13 +138,6 @@ protected:
         return raw;
     }
 
-    TTempFolder folder;
-    TTestGameFiles files;
-    TLog log;
-    TFakeParts parts {log};
-    TFakeScriptHost scripts {log};
-    TScopedScriptHost scriptScope {scripts};
-    RecordingGraphics graphics {640, 480};
     TFakeSpriteCache* spriteCache = nullptr;
     TManualClock clock;
     TScopedClock clockScope {clock};

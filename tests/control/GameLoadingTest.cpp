@@ -5,8 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "GameFakes.h"
-#include "TestGame.h"
+#include "GameTestBed.h"
 #include "control/GameControl.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
@@ -38,21 +37,19 @@ std::string ReadFile(const std::string& path)
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A game control built from fake parts, loading the test game.
-class GameLoadingTest : public ::testing::Test {
+class GameLoadingTest : public ::testing::Test, protected TGameTestBed {
 protected:
     void SetUp() override
     {
-        files = WriteTestGame(folder.Path());
         ASSERT_FALSE(files.projectFile.empty());
-        SetGraphicsInterface(&graphics);
-        control = std::make_unique<THGameControl>(parts);
+        NewControl();
     }
-    void TearDown() override
+    void TearDown() override { DeleteControl(control); }
+    void NewControl()
     {
-        std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
-        control.reset();
-        SetGraphicsInterface(nullptr);
+        DeleteControl(control);
         TComposedFileManager::Reset();
+        control = std::make_unique<THGameControl>(parts);
     }
 
     bool Load(const std::string& file, const std::string& language = "")
@@ -78,13 +75,6 @@ protected:
         return path;
     }
 
-    TTempFolder folder;
-    TTestGameFiles files;
-    TLog log;
-    TFakeParts parts {log};
-    TFakeScriptHost scripts {log};
-    TScopedScriptHost scriptScope {scripts};
-    RecordingGraphics graphics {640, 480};
     TXMLFileReader reader;
     std::unique_ptr<THGameControl> control;
 };
@@ -204,9 +194,7 @@ TEST_F(GameLoadingTest, TheLanguageComesFromTheOptionOrTheGame)
         {"Klingon", "English"}, // unknown: the first language of the table
     };
     for (const LanguageCase& c : cases) {
-        TearDown();
-        SetGraphicsInterface(&graphics);
-        control = std::make_unique<THGameControl>(parts);
+        NewControl();
         ASSERT_TRUE(Load(files.projectFile, c.option)) << c.option;
         EXPECT_EQ(TTText::GetCurrentLanguage(), Find(eTableLanguages, c.expected).GetKey().objectId) << c.option;
     }
@@ -292,9 +280,7 @@ TEST_F(GameLoadingTest, GamesWithoutAPlayableCharacterAreRefused)
     };
     for (const Case& c : cases) {
         std::string path = WriteVariant(c.change);
-        TearDown();
-        SetGraphicsInterface(&graphics);
-        control = std::make_unique<THGameControl>(parts);
+        NewControl();
         TLogCapture capture;
         EXPECT_FALSE(Load(path)) << c.message;
         std::vector<TLogCapture::Line> lines = capture.Lines();

@@ -1,0 +1,37 @@
+#pragma once
+// What the game control's tests share: the test game written to a temporary folder,
+// the fake parts with their log, a recording script side and drawing object.
+
+#include <memory>
+
+#include "GameFakes.h"
+#include "TestGame.h"
+#include "data/ComposedFileManager.h"
+#include "data/QuistralenGame.h"
+#include "graphics/GraphicsInterface.h"
+#include "graphics/RecordingGraphics.h"
+#include "support/TempFolder.h"
+
+struct TGameTestBed {
+    TGameTestBed() { SetGraphicsInterface(&graphics); }
+    ~TGameTestBed()
+    {
+        SetGraphicsInterface(nullptr);
+        TComposedFileManager::Reset();
+    }
+    // Deletes the control, then its game data, as shutdown does.
+    template <typename TControl>
+    static void DeleteControl(std::unique_ptr<TControl>& control)
+    {
+        std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
+        control.reset();
+    }
+
+    TTempFolder folder;
+    TTestGameFiles files = WriteTestGame(folder.Path());
+    TLog log;
+    TFakeParts parts {log};
+    TFakeScriptHost scripts {log};
+    TScopedScriptHost scriptScope {scripts};
+    RecordingGraphics graphics {640, 480};
+};
