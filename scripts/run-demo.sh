@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the player on the demo game, from the build folder (its messages.log lands
-# there). Without a display it runs under a virtual X server for a few seconds so the
-# command still shows the window's log.
+# Runs the player on the demo game, from the build folder. Its messages.log lands in
+# the game's data folder ($XDG_DATA_HOME/qzplayer-demo/, by default under
+# ~/.local/share); the log is shown here too. Without a display it runs under a virtual
+# X server for a few seconds so the command still shows the window's log.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(pwd)
