@@ -181,7 +181,7 @@ bool TGameControl::InitGame(TProjectFileReader& reader, const std::string& langu
         LogError("Error loading game data from file '%s'", m_GameFile.GetFullPath().c_str());
         return false;
     }
-    // The load replaced the game object: read it again.
+    // The game object now holds the whole project's values.
     game = GetGameObject();
     if (graphics)
         graphics->SetCacheSize(game.GetInt(kFieldGameSpriteCacheSize));
