@@ -1,0 +1,229 @@
+#include "runtime/ActionInterpreter.h"
+
+#include <algorithm>
+
+#include "data/FieldValue.h"
+#include "data/GameFields.h"
+#include "data/Quistralen.h"
+#include "platform/Log.h"
+#include "runtime/ActionHost.h"
+#include "runtime/ActionWalk.h"
+#include "runtime/RunningActions.h"
+
+namespace {
+
+TActionPartFunction g_Functions[kLastActionPartCode + 1] = {};
+uint64_t g_ExecutedParts = 0;
+bool g_Initialised = false;
+
+bool IsBackgroundText(int code, const TQuistralenObject& part)
+{
+    return (code == eActionPartCharacterText && part.GetInt(kFieldActionPartValue1) == 1) ||
+        (code == eActionPartFreeText && part.GetInt(kFieldActionPartValue3) == 1);
+}
+
+} // namespace
+
+TActionPass::TActionPass(TGAction& owner, bool skipMode, TSkipRecord* skipRecord)
+    : action(owner)
+    , skip(skipMode)
+    , record(skipRecord)
+{
+    const TQuistralenObject& data = action.GetDataObject();
+    project = data.GetOwner();
+    if (project)
+        game = project->GetGameObject();
+    if (data.GetFieldType(kFieldActionParts) == eFieldLinkList)
+        parts = FieldValue<TLinkList>(data.GetValue(kFieldActionParts, eFieldLinkList));
+}
+
+TTActionPart TActionPass::GetPart(int index) const
+{
+    if (!project || index < 0 || index >= GetPartCount())
+        return TTActionPart();
+    TQuistralenObject* real = project->FindRealObject(parts[static_cast<size_t>(index)].GetKey());
+    return real ? TTActionPart(*real) : TTActionPart();
+}
+
+void TActionPass::JumpTo(int64_t index)
+{
+    jumped = true;
+    if (index >= 0 && index < GetPartCount()) {
+        position = static_cast<int>(index);
+        action.SetInt(kFieldActiveActionPartIndex, position, eChangeIfDifferent);
+        action.SetInt(kFieldActiveActionSkipLevel, 0, eChangeIfDifferent);
+        return;
+    }
+    action.SetInt(kFieldActiveActionPartIndex, -1, eChangeIfDifferent);
+    position = GetPartCount();
+}
+
+void TActionPass::SkipBlock()
+{
+    action.SetInt(kFieldActiveActionSkipLevel, action.GetInt(kFieldActiveActionSkipLevel) + 1, eChangeIfDifferent);
+}
+
+void TActionPass::EnterBlock(bool condition)
+{
+    if (!condition)
+        SkipBlock();
+}
+
+void SetActionPartFunction(int code, TActionPartFunction function)
+{
+    if (code >= kFirstActionPartCode && code <= kLastActionPartCode)
+        g_Functions[code] = function;
+}
+
+TActionPartFunction GetActionPartFunction(int code)
+{
+    if (code < kFirstActionPartCode || code > kLastActionPartCode)
+        return nullptr;
+    return g_Functions[code];
+}
+
+void InitActionInterpreter()
+{
+    if (g_Initialised)
+        return;
+    g_Initialised = true;
+    RegisterFlowActionParts();
+    InstallActionPartNames();
+}
+
+uint64_t GetExecutedActionPartCount() { return g_ExecutedParts; }
+
+void TGAction::ExecuteActionParts(bool skip, TSkipRecord* record)
+{
+    // Refused before the skip prologue: the prologue skips the actions this one started,
+    // and two that started each other would otherwise skip each other without end.
+    if (m_Finished || m_Executing)
+        return;
+    InitActionInterpreter();
+    TActionWalk walk;
+    m_Executing = true;
+    TActionPass pass(*this, skip, record);
+    if (IsInvalid()) {
+        // Its state is gone (the object was deleted); starting over would repeat it.
+        m_Finished = true;
+        m_Executing = false;
+        return;
+    }
+    if (skip && GetInt(kFieldActiveActionPartIndex) >= 0)
+        RunSkipPrologue(pass);
+    if (m_Stopped || m_Finished) {
+        m_Executing = false;
+        return;
+    }
+    int index = GetInt(kFieldActiveActionPartIndex);
+    if (index < 0) {
+        index = 0;
+        SetInt(kFieldActiveActionPartIndex, 0, eChangeIfDifferent);
+    }
+    pass.position = index;
+    if (pass.position < pass.GetPartCount()) {
+        RunParts(pass);
+        if (pass.quit) {
+            // The program ends after this frame; nothing else of the pass matters.
+            m_Executing = false;
+            return;
+        }
+    }
+    EndPass(pass);
+}
+
+void TGAction::RunParts(TActionPass& pass)
+{
+    for (;;) {
+        TTActionPart part = pass.GetPart(pass.position);
+        int code = part.GetInt(kFieldActionPartCode);
+        pass.jumped = false;
+        int depth = GetInt(kFieldActiveActionSkipLevel);
+        if (depth >= 1) {
+            // Inside a block that is passed over: only the block structure counts.
+            if (IsConditionalBlockCode(code))
+                SetInt(kFieldActiveActionSkipLevel, depth + 1, eChangeIfDifferent);
+            else if (code == eActionPartEndIf)
+                SetInt(kFieldActiveActionSkipLevel, depth - 1, eChangeIfDifferent);
+            else if (code == eActionPartElse && depth == 1)
+                SetInt(kFieldActiveActionSkipLevel, 0, eChangeIfDifferent);
+        } else if (TActionPartFunction function = GetActionPartFunction(code)) {
+            function(pass, part);
+            if (pass.quit)
+                return;
+        }
+        ++g_ExecutedParts;
+        if (pass.partsExecuted++ >= kMaxActionPartsPerPass) {
+            LogWarning("Action \"%s\" (active id: %d, data id: %d) has executed more than 10000 action parts without "
+                       "a pause. Action is probably in an endless loop. Execution of action is stopped.",
+                GetName().c_str(), GetKey().objectId, m_DataObject.GetKey().objectId);
+            pass.wait = true;
+            m_Finished = true;
+        }
+        if (pass.wait)
+            return;
+        if (!pass.jumped) {
+            ++pass.position;
+            SetInt(kFieldActiveActionPartIndex, pass.position, eChangeIfDifferent);
+        }
+        if (pass.position >= pass.GetPartCount())
+            return;
+    }
+}
+
+void TGAction::EndPass(TActionPass& pass)
+{
+    if (pass.position >= pass.GetPartCount())
+        m_Finished = true;
+    if (m_Finished && IsValid() && pass.game.GetLink(kFieldGameCutsceneAction) == *this) {
+        pass.game.SetBool(kFieldGameCutscene, false, eChangeIfDifferent);
+        pass.game.SetBool(kFieldGameInterfacesHidden, false, eChangeIfDifferent);
+        pass.game.ClearLink(kFieldGameCutsceneAction, true);
+        std::string name = m_DataObject.GetQualifiedName(3);
+        LogAtLevel(IsActionTraceOn() ? eLogWarning : eLogMessage,
+            "A cutscene was started in action \"%s\" (data id: %d) but was not terminated", name.c_str(),
+            m_DataObject.GetKey().objectId);
+    }
+    if (pass.resumeSounds)
+        GetActionHost().ResumeAllSounds();
+    m_Executing = false;
+}
+
+void TGAction::RunSkipPrologue(TActionPass& pass)
+{
+    // Undoes what the cutscene has already shown: from its begin (or the first part)
+    // up to the current part.
+    int current = std::min(GetInt(kFieldActiveActionPartIndex), pass.GetPartCount());
+    int begin = 0;
+    for (int i = 0; i < pass.GetPartCount(); ++i) {
+        TTActionPart part = pass.GetPart(i);
+        if (part.GetInt(kFieldActionPartCode) == eActionPartCutscene && part.GetInt(kFieldActionPartValue1) == 0) {
+            begin = i;
+            break;
+        }
+    }
+    TActionHost& host = GetActionHost();
+    for (int i = begin; i < current; ++i) {
+        TTActionPart part = pass.GetPart(i);
+        int code = part.GetInt(kFieldActionPartCode);
+        TQuistralenObject target = part.GetLink(kFieldActionPartTarget);
+        if (code == eActionPartStartOrStopAnimation && part.GetInt(kFieldActionPartValue1) == 0) {
+            host.HideAnimation(target);
+        } else if (code == eActionPartStopCharacterAnimation) {
+            if (target.GetInt(1) != 0)
+                host.StopCharacterAnimation(target.GetParent());
+        } else if (IsBackgroundText(code, part)) {
+            host.StopText(target);
+        } else if (code == eActionPartPlaySound) {
+            host.StopPlayingSound(part.GetPath(kFieldActionPartFile));
+        } else if (code == eActionPartStartOrStopAction && part.GetInt(kFieldActionPartValue1) == 0) {
+            for (size_t k = 0; k < GetRunningActionCount(); ++k) {
+                THAction* started = GetRunningAction(k);
+                if (started->GetDataObject() == target && !started->IsFinished()) {
+                    started->ExecuteActionParts(true, pass.record);
+                    break;
+                }
+            }
+        }
+    }
+}
