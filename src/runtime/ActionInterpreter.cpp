@@ -5,6 +5,7 @@
 #include "data/FieldValue.h"
 #include "data/GameFields.h"
 #include "data/Quistralen.h"
+#include "data/TableDescriptor.h"
 #include "platform/Log.h"
 #include "runtime/ActionHost.h"
 #include "runtime/ActionWalk.h"
@@ -20,6 +21,14 @@ bool IsBackgroundText(int code, const TQuistralenObject& part)
 {
     return (code == eActionPartCharacterText && part.GetInt(kFieldActionPartValue1) == 1) ||
         (code == eActionPartFreeText && part.GetInt(kFieldActionPartValue3) == 1);
+}
+
+// Asked quietly: the field the undo of code 61 reads exists in few tables, if any.
+bool HasIntField(const TQuistralenObject& object, int fieldId)
+{
+    const TTableDescriptor* descriptor = object.IsValid() ? object.GetDescriptor() : nullptr;
+    const TFieldEntry* entry = descriptor ? descriptor->FindFieldEntry(fieldId) : nullptr;
+    return entry && entry->GetType() == eFieldInt;
 }
 
 } // namespace
@@ -168,6 +177,10 @@ void TGAction::RunParts(TActionPass& pass)
         }
         if (pass.position >= pass.GetPartCount())
             return;
+        // Stopped by the part (a menu shown, the action stopped): the rest waits, and
+        // the part that did it is not run again.
+        if (m_Stopped)
+            return;
     }
 }
 
@@ -210,7 +223,7 @@ void TGAction::RunSkipPrologue(TActionPass& pass)
         if (code == eActionPartStartOrStopAnimation && part.GetInt(kFieldActionPartValue1) == 0) {
             host.HideAnimation(target);
         } else if (code == eActionPartStopCharacterAnimation) {
-            if (target.GetInt(1) != 0)
+            if (HasIntField(target, 1) && target.GetInt(1) != 0)
                 host.StopCharacterAnimation(target.GetParent());
         } else if (IsBackgroundText(code, part)) {
             host.StopText(target);
