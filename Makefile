@@ -1,6 +1,7 @@
 # The two commands of the README: `make demo` and `make test`.
 BUILD_DIR ?= build
 FUZZ_DIR ?= build-fuzz
+TSAN_DIR ?= build-tsan
 FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -21,6 +22,7 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	./scripts/run-thread-tests.sh $(TSAN_DIR)
 
 demo: build
 	./scripts/run-demo.sh $(BUILD_DIR)
@@ -30,4 +32,4 @@ fuzz: deps
 	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(TSAN_DIR)

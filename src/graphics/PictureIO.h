@@ -1,0 +1,122 @@
+#pragma once
+// A picture as the rest of the player uses it: a sprite that loads its file, turns it
+// into a texture set shared through the sprite cache, draws itself into the current
+// paint control and answers hit tests from the set's opacity mask. Pictures that
+// animations need soon are decoded ahead by the preloader threads.
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "data/Geometry.h"
+#include "data/Sprite.h"
+#include "graphics/PictureMEM.h"
+#include "platform/FileName.h"
+
+class TFile;
+class TPicturePreloader;
+struct TTextureSet;
+
+// Where a picture is in the loading queue. Not queued, done and taken are final for
+// the queue's purposes.
+enum TPictureLoadState : int {
+    ePictureNotQueued = 0,
+    ePictureQueued = 1,
+    ePictureDecoding = 2,
+    ePictureDecoded = 3,
+    ePictureTaken = 4,
+    ePictureDone = 5,
+};
+
+enum TPictureLoadMode : int {
+    ePictureLoadNormal = 0,     // cache, upload, free the pixels
+    ePictureLoadKeepPixels = 1, // upload and keep the pixels
+    ePictureLoadDecodeOnly = 2, // pixels only (preloaders, light maps)
+};
+
+// What picture drawing needs of the current paint control: the whole scroll position,
+// the screen offset of its origin and the size of its view.
+struct TPaintView {
+    TPoint scroll;
+    TPoint offset;
+    int viewWidth = 0;
+    int viewHeight = 0;
+};
+
+// The paint controls live in a higher layer; they answer through this function.
+// False (or no function) when no control is current: nothing is drawn then.
+using TPaintViewProvider = bool (*)(TPaintView& view);
+void SetPaintViewProvider(TPaintViewProvider provider);
+
+// How picture files are opened: through the composed-file manager (virtual entry
+// names and plain files), unless a test installs another way (null restores it).
+// Called from the preloader threads too.
+using TPictureFileOpener = bool (*)(TFile& file, const TFileName& name);
+void SetPictureFileOpener(TPictureFileOpener opener);
+
+class TPictureIO : public TPictureMEM {
+public:
+    TPictureIO();
+    TPictureIO(const TSprite& sprite, bool opacityMask);
+    ~TPictureIO() override;
+
+    // Changing the sprite unloads the picture; an equal sprite changes nothing.
+    virtual void AssignSprite(const TSprite& sprite);
+    void Assign(const TSprite& other) override { AssignSprite(other); }
+
+    bool Load(const TFileName& path, int mode);
+    // Exact size (no tile borders, own textures), normal mode.
+    bool LoadPath(const TFileName& path);
+    bool EnsureTexture(bool keepPixels);
+    bool ReadImage();
+    bool UploadTexture(bool keepPixels);
+    bool LoadFromCache();
+    std::string GetCacheKey() const;
+    // An empty 4-byte set of exactly this size to render into; its GL name or -1.
+    int CreateRenderTexture(int width, int height, bool mipmap);
+    void ReleaseTexture();
+    void Unload();
+
+    void SetLoadState(int state) { m_LoadState.store(state); }
+    int GetLoadState() const { return m_LoadState.load(); }
+    void SetPreloader(TPicturePreloader* preloader) { m_Preloader.store(preloader); }
+    TPicturePreloader* GetPreloader() const { return m_Preloader.load(); }
+
+    void Draw(float alpha, int colour);
+    // The part (x, y, w, h) of the picture at the picture's position, w x h in size.
+    void DrawPart(const TRect& part, float alpha, int colour);
+    // The whole picture stretched into a screen rectangle.
+    void DrawStretched(const TRect& destination, float alpha, int colour);
+    void ComputeDrawRects(TRect& source, TRect& destination);
+    const TRect& GetScreenRect() const { return m_ScreenRect; }
+
+    // Percent of the scroll the picture follows: 0 stays on screen, 100 moves with
+    // the scene.
+    void SetScrollFactor(int horizontal, int vertical)
+    {
+        m_ScrollFactorX = horizontal;
+        m_ScrollFactorY = vertical;
+    }
+    bool IsTransparentAt(const TPoint& point) const;
+    int64_t GetTextureMemorySize() const;
+    bool SaveAsPNG(const TFileName& fileName);
+
+    TTextureSet* GetTextureSet() const { return m_TextureSet; }
+    bool HasLoadFailed() const { return m_LoadFailed; }
+    bool IsExactSize() const { return m_ExactSize; }
+    bool WantsOpacityMask() const { return m_OpacityMask; }
+
+private:
+    void DrawSet(const TRect& source, const TRect& destination, float alpha, int colour);
+    void DropPixels();
+
+    TTextureSet* m_TextureSet = nullptr;
+    bool m_LoadFailed = false;
+    TRect m_ScreenRect;
+    bool m_OpacityMask = false;
+    int m_ScrollFactorX = 0;
+    int m_ScrollFactorY = 0;
+    std::atomic<int> m_LoadState { ePictureNotQueued };
+    std::atomic<TPicturePreloader*> m_Preloader { nullptr };
+    bool m_ExactSize = false;
+};

@@ -1,0 +1,140 @@
+#include "graphics/PictureJPG.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+
+#include "graphics/PictureMEM.h"
+#include "platform/Log.h"
+
+namespace {
+
+// Real pictures have a handful of scans; a stream with more is crafted to stall us.
+constexpr int kMaxScans = 1000;
+
+struct TJpegError {
+    jpeg_error_mgr manager;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr info)
+{
+    TJpegError* error = reinterpret_cast<TJpegError*>(info->err);
+    (*info->err->format_message)(info, error->message);
+    std::longjmp(error->jump, 1);
+}
+
+void OutputMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    LogInfo("JPEG: %s", text);
+}
+
+void LimitScans(j_common_ptr info)
+{
+    if (info->is_decompressor
+        && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans) {
+        TJpegError* error = reinterpret_cast<TJpegError*>(info->err);
+        std::snprintf(error->message, sizeof error->message, "more than %d scans", kMaxScans);
+        std::longjmp(error->jump, 1);
+    }
+}
+
+enum TJpegResult { eJpegOk, eJpegError, eJpegCmyk };
+
+// The library leaves by a long jump on errors, so the functions that call it hold no
+// objects with destructors: only plain data lives in their frames.
+TJpegResult DecodeJpeg(const uint8_t* data, size_t size, TPictureMEM* picture,
+    const TColourKey* key, int* width, int* height, char* message)
+{
+    jpeg_decompress_struct info;
+    TJpegError error;
+    jpeg_progress_mgr progress;
+    std::memset(&info, 0, sizeof info);
+    info.err = jpeg_std_error(&error.manager);
+    error.manager.error_exit = ErrorExit;
+    error.manager.output_message = OutputMessage;
+    error.message[0] = 0;
+    if (setjmp(error.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::memcpy(message, error.message, sizeof error.message);
+        return eJpegError;
+    }
+    jpeg_create_decompress(&info);
+    progress.progress_monitor = LimitScans;
+    info.progress = &progress;
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    *width = static_cast<int>(info.image_width);
+    *height = static_cast<int>(info.image_height);
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return eJpegCmyk;
+    }
+    if (!picture) {
+        jpeg_destroy_decompress(&info);
+        return eJpegOk;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const int components = info.output_components;
+    const int columns = static_cast<int>(info.output_width) < picture->GetPixelWidth()
+        ? static_cast<int>(info.output_width)
+        : picture->GetPixelWidth();
+    const int bytesPerPixel = picture->GetBytesPerPixel();
+    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
+        JPOOL_IMAGE, info.output_width * components, 10);
+    while (info.output_scanline < info.output_height) {
+        JDIMENSION first = info.output_scanline;
+        JDIMENSION count = jpeg_read_scanlines(&info, rows, 10);
+        for (JDIMENSION i = 0; i < count; ++i) {
+            uint8_t* out = picture->GetRow(static_cast<int>(first + i));
+            if (!out)
+                continue;
+            const uint8_t* in = rows[i];
+            for (int x = 0; x < columns; ++x, in += components, out += bytesPerPixel)
+                picture->WritePixel(out, in[0], in[1], in[2], key->Alpha(in[0], in[1], in[2]));
+        }
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return eJpegOk;
+}
+
+bool Report(TJpegResult result, const TPictureStream& file, const char* message)
+{
+    if (result == eJpegCmyk)
+        LogWarning("JPEG file %s uses CMYK colours, which are not supported",
+            file.GetName().c_str());
+    else if (result == eJpegError)
+        LogWarning("JPEG file %s could not be decoded: %s", file.GetName().c_str(), message);
+    return result == eJpegOk;
+}
+
+} // namespace
+
+bool TPictureJPG::ReadHeader(TPictureStream& file, int& width, int& height)
+{
+    char message[JMSG_LENGTH_MAX];
+    std::span<const uint8_t> bytes = file.GetBytes();
+    TJpegResult result
+        = DecodeJpeg(bytes.data(), bytes.size(), nullptr, nullptr, &width, &height, message);
+    return Report(result, file, message);
+}
+
+bool TPictureJPG::ReadPixels(TPictureStream& file, TPictureMEM& picture)
+{
+    if (!picture.HasPixels())
+        return false;
+    char message[JMSG_LENGTH_MAX];
+    const TColourKey key(picture);
+    int width = 0, height = 0;
+    std::span<const uint8_t> bytes = file.GetBytes();
+    TJpegResult result
+        = DecodeJpeg(bytes.data(), bytes.size(), &picture, &key, &width, &height, message);
+    return Report(result, file, message);
+}
