@@ -35,23 +35,40 @@ bool HasIntField(const TQuistralenObject& object, int fieldId)
 
 TActionPass::TActionPass(TGAction& owner, bool skipMode, TSkipRecord* skipRecord)
     : action(owner)
+    , project(owner.GetDataObject().GetOwner())
+    , parts(owner.RefreshParts())
     , skip(skipMode)
     , record(skipRecord)
 {
-    const TQuistralenObject& data = action.GetDataObject();
-    project = data.GetOwner();
     if (project)
         game = project->GetGameObject();
-    if (data.GetFieldType(kFieldActionParts) == eFieldLinkList)
-        parts = FieldValue<TLinkList>(data.GetValue(kFieldActionParts, eFieldLinkList));
 }
 
-TTActionPart TActionPass::GetPart(int index) const
+const TTActionPart& TActionPass::GetPart(int index) const
 {
-    if (!project || index < 0 || index >= GetPartCount())
-        return TTActionPart();
-    TQuistralenObject* real = project->FindRealObject(parts[static_cast<size_t>(index)].GetKey());
-    return real ? TTActionPart(*real) : TTActionPart();
+    static const TTActionPart none;
+    if (index < 0 || index >= GetPartCount())
+        return none;
+    return *parts[static_cast<size_t>(index)];
+}
+
+const std::vector<std::unique_ptr<TTActionPart>>& TGAction::RefreshParts()
+{
+    static const TLinkList noLinks;
+    const TLinkList* links = &noLinks;
+    if (m_DataObject.IsValid() && m_DataObject.GetFieldType(kFieldActionParts) == eFieldLinkList)
+        links = &FieldValue<TLinkList>(m_DataObject.GetValue(kFieldActionParts, eFieldLinkList));
+    if (*links == m_PartLinks)
+        return m_Parts;
+    // Handles, not keys: a part deleted meanwhile leaves an empty handle behind.
+    m_PartLinks = *links;
+    m_Parts.clear();
+    TQuistralen* owner = m_DataObject.GetOwner();
+    for (const TLink& link : m_PartLinks) {
+        TQuistralenObject* real = owner ? owner->FindRealObject(link.GetKey()) : nullptr;
+        m_Parts.push_back(real ? std::make_unique<TTActionPart>(*real) : std::make_unique<TTActionPart>());
+    }
+    return m_Parts;
 }
 
 void TActionPass::JumpTo(int64_t index)
@@ -144,7 +161,7 @@ void TGAction::ExecuteActionParts(bool skip, TSkipRecord* record)
 void TGAction::RunParts(TActionPass& pass)
 {
     for (;;) {
-        TTActionPart part = pass.GetPart(pass.position);
+        const TTActionPart& part = pass.GetPart(pass.position);
         int code = part.GetInt(kFieldActionPartCode);
         pass.jumped = false;
         int depth = GetInt(kFieldActiveActionSkipLevel);
@@ -209,7 +226,7 @@ void TGAction::RunSkipPrologue(TActionPass& pass)
     int current = std::min(GetInt(kFieldActiveActionPartIndex), pass.GetPartCount());
     int begin = 0;
     for (int i = 0; i < pass.GetPartCount(); ++i) {
-        TTActionPart part = pass.GetPart(i);
+        const TTActionPart& part = pass.GetPart(i);
         if (part.GetInt(kFieldActionPartCode) == eActionPartCutscene && part.GetInt(kFieldActionPartValue1) == 0) {
             begin = i;
             break;
@@ -217,7 +234,7 @@ void TGAction::RunSkipPrologue(TActionPass& pass)
     }
     TActionHost& host = GetActionHost();
     for (int i = begin; i < current; ++i) {
-        TTActionPart part = pass.GetPart(i);
+        const TTActionPart& part = pass.GetPart(i);
         int code = part.GetInt(kFieldActionPartCode);
         TQuistralenObject target = part.GetLink(kFieldActionPartTarget);
         if (code == eActionPartStartOrStopAnimation && part.GetInt(kFieldActionPartValue1) == 0) {

@@ -6,6 +6,8 @@
 // through SetActionPartFunction. A code without a function has no effect.
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "data/ActionViews.h"
 #include "data/FieldValue.h"
@@ -58,8 +60,8 @@ struct TActionPass {
     TGAction& action;
     TQuistralen* project = nullptr;
     TQuistralenObject game;
-    // The action's part list as it was when the pass began.
-    TLinkList parts;
+    // The action's parts as they were when the pass began.
+    const std::vector<std::unique_ptr<TTActionPart>>& parts;
     bool skip;
     TSkipRecord* record;
     // Index of the current part; the part count when the pass reached the end.
@@ -77,7 +79,7 @@ struct TActionPass {
 
     int GetPartCount() const { return static_cast<int>(parts.size()); }
     // The part at an index; empty when out of range or deleted meanwhile.
-    TTActionPart GetPart(int index) const;
+    const TTActionPart& GetPart(int index) const;
     // Moves to the part at an index (field 489 follows) without advancing after this
     // part; an index outside the list ends the action.
     void JumpTo(int64_t index);

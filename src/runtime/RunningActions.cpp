@@ -151,7 +151,7 @@ THAction* StartAction(const TQuistralenObject& dataAction)
         return nullptr;
     }
     for (const std::unique_ptr<THAction>& action : g_Actions) {
-        if (action->GetDataObject() != dataAction || action->IsFinished())
+        if (action->IsFinished() || action->GetDataObject().GetKey() != dataAction.GetKey())
             continue;
         if (IsActionTraceOn()) {
             LogMessage("Action not added because it is already running: \"%s\" (data id: %d)",

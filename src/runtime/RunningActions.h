@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     bool IsExecuting() const { return m_Executing; }
     const TQuistralenObject& GetDataObject() const { return m_DataObject; }
     TStopwatch& GetPauseStopwatch() { return m_PauseStopwatch; }
+    // A handle of each part of the data action, in order, taken again when the
+    // action's part list has changed since the last call.
+    const std::vector<std::unique_ptr<TTActionPart>>& RefreshParts();
 
 private:
     void RunSkipPrologue(TActionPass& pass);
@@ -81,6 +85,8 @@ private:
     bool m_Executing = false;
     TStopwatch m_PauseStopwatch;
     TQuistralenObject m_DataObject;
+    TLinkList m_PartLinks;
+    std::vector<std::unique_ptr<TTActionPart>> m_Parts;
 };
 
 // The class the list holds: listens to its own active object (and ignores it).
