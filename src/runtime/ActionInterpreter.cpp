@@ -161,7 +161,8 @@ void TGAction::ExecuteActionParts(bool skip, TSkipRecord* record)
 void TGAction::RunParts(TActionPass& pass)
 {
     for (;;) {
-        const TTActionPart& part = pass.GetPart(pass.position);
+        const int partIndex = pass.position;
+        const TTActionPart& part = pass.GetPart(partIndex);
         int code = part.GetInt(kFieldActionPartCode);
         pass.jumped = false;
         int depth = GetInt(kFieldActiveActionSkipLevel);
@@ -186,12 +187,16 @@ void TGAction::RunParts(TActionPass& pass)
             pass.wait = true;
             m_Finished = true;
         }
-        if (pass.wait)
-            return;
-        if (!pass.jumped) {
+        if (!pass.wait && !pass.jumped) {
             ++pass.position;
             SetInt(kFieldActiveActionPartIndex, pass.position, eChangeIfDifferent);
         }
+        // The started flag belongs to the part that set it: one that skip mode passed
+        // over, or one left by a jump, must not keep the next waiting part from starting.
+        if (pass.position != partIndex && GetBool(kFieldActiveActionPartStarted))
+            SetBool(kFieldActiveActionPartStarted, false, eChangeIfDifferent);
+        if (pass.wait)
+            return;
         if (pass.position >= pass.GetPartCount())
             return;
         // Stopped by the part (a menu shown, the action stopped): the rest waits, and

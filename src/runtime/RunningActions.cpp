@@ -230,8 +230,8 @@ void ContinueActionsForScene()
 {
     if (IsActionTraceOn())
         LogMessage("The following actions are continued because changing from menu to a scene:");
-    for (const std::unique_ptr<THAction>& action : g_Actions)
-        action->Continue();
+    for (size_t i = 0; i < g_Actions.size(); ++i)
+        g_Actions[i]->Continue();
     if (IsActionTraceOn())
         LogMessage("---end of continued actions---");
 }
@@ -267,8 +267,9 @@ THAction* GetRunningAction(size_t index) { return index < g_Actions.size() ? g_A
 
 void PrepareRunningActionsForSave()
 {
-    for (const std::unique_ptr<THAction>& action : g_Actions)
-        action->PrepareForSave();
+    // By index: the field writes notify listeners, which may start actions.
+    for (size_t i = 0; i < g_Actions.size(); ++i)
+        g_Actions[i]->PrepareForSave();
 }
 
 void LoadAction()

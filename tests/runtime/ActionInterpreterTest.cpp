@@ -220,6 +220,8 @@ int g_WorkFramesLeft = 0;
 void WaitingWork(TActionPass& pass, const TTActionPart&)
 {
     TGAction& action = pass.action;
+    if (pass.skip)
+        return;
     if (!action.GetBool(kFieldActiveActionPartStarted)) {
         ++g_WorkStarts;
         action.SetBool(kFieldActiveActionPartStarted, true, eChangeIfDifferent);
@@ -255,6 +257,25 @@ TEST_F(WaitingPartTest, AWaitingPartStartsOnceAndRunsAgainEachFrame)
     EXPECT_FALSE(action->GetBool(kFieldActiveActionPartStarted));
     EXPECT_EQ(ValueOf(after), 1);
     EXPECT_TRUE(action->IsFinished());
+}
+
+TEST_F(WaitingPartTest, APartPassedOverBySkippingLeavesNoStartedFlag)
+{
+    g_WorkStarts = 0;
+    g_WorkFramesLeft = 1;
+    TQuistralenObject after = AddValue("after");
+    THAction* action = StartAction(AddAction("Skipped wait", {CutsceneBegin(), {kCode}, CutsceneEnd(), {kCode},
+        Set(after, 1)}));
+    ProcessActions();
+    EXPECT_TRUE(action->GetBool(kFieldActiveActionPartStarted));
+    SkipCutscene();
+    EXPECT_EQ(PartIndex(action), 3);
+    EXPECT_FALSE(action->GetBool(kFieldActiveActionPartStarted));
+    g_WorkFramesLeft = 1;
+    ProcessActions();
+    EXPECT_EQ(g_WorkStarts, 2) << "the second waiting part started its own work";
+    ProcessActions();
+    EXPECT_EQ(ValueOf(after), 1);
 }
 
 TEST_F(InterpreterTest, StopThisActionEndsThePassAtOnce)
