@@ -1,6 +1,7 @@
 #include "runtime/RunningActions.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 #include "data/GameFields.h"
