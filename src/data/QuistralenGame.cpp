@@ -80,16 +80,25 @@ void TQuistralenGame::InitXMLNames()
 void TQuistralenGame::EnsureCurrentSchema()
 {
     const TTableDescriptor& game = GetGameObjectDescriptor();
-    if (IsGameSchemaInstalled() && game.GetFileVersion() == kCurrentVersion &&
+    // Fields shuffled while the load-and-save switch was on stay so until a rebuild.
+    bool shuffled = false;
+    for (int index = 0; index < kSchemaTableCount && !GetLoadSaveSwitch(); ++index)
+        shuffled = shuffled || GetGameTableDescriptor(index)->IsShuffled();
+    if (IsGameSchemaInstalled() && !shuffled && game.GetFileVersion() == kCurrentVersion &&
         game.GetCurrentVersion() == kCurrentVersion)
         return;
     BuildSchema(kCurrentVersion, kCurrentVersion);
 }
 
-bool TQuistralenGame::ReadVersion(const TFileName& projectFile, TXMLFileReader& reader)
+bool TQuistralenGame::ReadVersion(const TFileName& projectFile, TProjectFileReader& reader)
 {
+    auto* xmlReader = dynamic_cast<TXMLFileReader*>(&reader);
+    if (!xmlReader) {
+        LogError("The project file %s needs an XML project reader", projectFile.GetFullPath().c_str());
+        return false;
+    }
     EnsureCurrentSchema();
-    bool ok = LoadFromFile(projectFile, reader, nullptr, false, true);
+    bool ok = LoadFromFile(projectFile, *xmlReader, nullptr, false, true);
     // A file of another version left its layout behind: back to this version's.
     EnsureCurrentSchema();
     FreeObsoleteBlocks();

@@ -21,9 +21,10 @@ public:
     // Registers the XML names of the field ids 1 to 741, once per process.
     static void InitXMLNames();
 
-    // The start-up part of a project file: the game object and the tables read with
-    // it (Languages, Loadings). The reader stays open for LoadProject.
-    bool ReadVersion(const TFileName& projectFile, TXMLFileReader& reader);
+    // The start-up part of a project file (a plain file or a container entry): the game
+    // object and the tables read with it (Languages, Loadings). The reader, an XML
+    // project reader, stays open for LoadProject.
+    bool ReadVersion(const TFileName& projectFile, TProjectFileReader& reader);
     // The whole project from an opened reader, then the version upgrade and the load
     // fix-ups. `unresolved` leaves out resolving mirrored animations and the
     // start-character check.

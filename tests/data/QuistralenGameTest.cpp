@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "GameTestUtil.h"
+#include "data/ComposedFile.h"
+#include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
 #include "data/FieldRegistry.h"
 #include "data/GameFields.h"
@@ -11,6 +13,7 @@
 #include "data/TableDescriptor.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -19,6 +22,17 @@ TQuistralenObject Linked(const TQuistralenObject& object, int fieldId)
 {
     return object.GetLink(fieldId);
 }
+
+// Installs a random source that always answers the same number.
+class TFixedRandomForTest : public TRandomSource {
+public:
+    explicit TFixedRandomForTest(int value) : m_Value(value) { SetRandomSource(this); }
+    ~TFixedRandomForTest() override { SetRandomSource(nullptr); }
+    int Next() override { return m_Value; }
+
+private:
+    int m_Value;
+};
 
 int CountOf(const TQuistralenObject& object, int fieldId)
 {
@@ -291,4 +305,210 @@ TEST(QuistralenGame, ResetToNewGameForgetsTheLastGame)
     EXPECT_FALSE(root.GetBool(kFieldGameCutscene));
     EXPECT_EQ(root.GetPoint(kFieldGameResolution), TPoint(640, 480));
     EXPECT_TRUE(game.GetFilePath().IsEmpty());
+}
+
+TEST(QuistralenGame, LoadFixUpsRunOnEveryLoad)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    root.SetPoint(kFieldGameResolution, TPoint(0, 600), eChangeAndNotify);
+    TQuistralenObject hall = game.CreateObject(eTableScenes, root, kFieldGameScenes);
+    hall.SetName("Hall");
+    TQuistralenObject ways = game.CreateObject(eTableWaySystems, hall, kFieldSceneWaySystems);
+    hall.SetLink(kFieldSceneActiveWaySystem, ways, false);
+    TQuistralenObject point = game.CreateObject(eTablePoints, ways, kFieldWaySystemPoints);
+    point.SetPoint(kFieldPointPosition, TPoint(33, 44), eChangeAndNotify);
+
+    TQuistralenObject bare = game.CreateObject(eTableObjects, hall, kFieldSceneObjects);
+    bare.SetName("Bare");
+    bare.SetPoint(kFieldObjectWalkTo, TPoint(-1, -1), eChangeAndNotify);
+    TQuistralenObject pictured = game.CreateObject(eTableObjects, hall, kFieldSceneObjects);
+    pictured.SetName("Pictured");
+    pictured.SetPoint(kFieldObjectWalkTo, TPoint(5, 6), eChangeAndNotify);
+    TSprite sprite;
+    sprite.SetPath(TFileName("pics/door.png"));
+    pictured.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, sprite, eChangeAndNotify);
+
+    TQuistralenObject random = game.CreateObject(eTableValues, hall, kFieldSceneValues);
+    random.SetName("Dice");
+    random.SetBool(kFieldValueRandom, true, eChangeAndNotify);
+    random.SetInt(kFieldValueMin, 1, eChangeAndNotify);
+    random.SetInt(kFieldValueMax, 6, eChangeAndNotify);
+
+    // An animation mirroring another takes its frames and values, keeping its direction.
+    TQuistralenObject outfit = bob.GetLink(kFieldCharacterCurrentOutfit);
+    TQuistralenObjectList walk;
+    outfit.GetLinks(kFieldOutfitWalkAnimations, 1, walk);
+    TQuistralenObject right = walk[3], left = walk[2];
+    TSprite frame;
+    frame.SetPath(TFileName("pics/walk.png"));
+    right.SetSpriteList(kFieldAnimationFrames, {frame}, eChangeAndNotify);
+    right.SetInt(kFieldAnimationPause, 70, eChangeAndNotify);
+    TQuistralenObject step = game.CreateObject(eTableAnimationFrames, right, kFieldAnimationFrameObjects);
+    left.SetLink(kFieldAnimationMirrors, right, false);
+    // One mirroring itself keeps its own frame objects.
+    TQuistralenObject front = walk[0];
+    game.CreateObject(eTableAnimationFrames, front, kFieldAnimationFrameObjects);
+    front.SetLink(kFieldAnimationMirrors, front, false);
+    std::string text = WriteGame(game);
+
+    TQuistralenGame loaded;
+    TLogCapture capture;
+    TFixedRandomForTest random4(3); // 1 + 3 % 6
+    ASSERT_TRUE(ReadGame(loaded, text));
+    EXPECT_TRUE(capture.Contains("mirrors itself"));
+    TQuistralenObject loadedBare, loadedPictured, dice;
+    ASSERT_TRUE(loaded.GetObjectByName("Bare", eTableObjects, loadedBare));
+    ASSERT_TRUE(loaded.GetObjectByName("Pictured", eTableObjects, loadedPictured));
+    ASSERT_TRUE(loaded.GetObjectByName("Dice", eTableValues, dice));
+    EXPECT_TRUE(loadedBare.GetLink(kFieldObjectPicture).IsInvalid());
+    EXPECT_EQ(loadedBare.GetPoint(kFieldObjectWalkTo), TPoint(33, 44));
+    EXPECT_TRUE(loadedPictured.GetLink(kFieldObjectPicture).IsValid());
+    EXPECT_EQ(loadedPictured.GetPoint(kFieldObjectWalkTo), TPoint(5, 6));
+    EXPECT_EQ(loaded.GetTableSize(eTableSprites), 1);
+    EXPECT_EQ(dice.GetInt(kFieldValueValue), 4);
+    EXPECT_EQ(loaded.GetGameObject().GetInt(kFieldGameFollowBorderX), 100);
+    EXPECT_EQ(loaded.GetGameObject().GetInt(kFieldGameFollowBorderY), 30);
+
+    TQuistralenObject loadedOutfit = loaded.GetGameObject().GetLink(kFieldGameStartCharacter).GetLink(
+        kFieldCharacterCurrentOutfit);
+    TQuistralenObjectList loadedWalk;
+    loadedOutfit.GetLinks(kFieldOutfitWalkAnimations, 1, loadedWalk);
+    TQuistralenObject mirrored = loadedWalk[2];
+    EXPECT_EQ(mirrored.GetInt(kFieldAnimationDirection), 180);
+    EXPECT_EQ(mirrored.GetInt(kFieldAnimationPause), 70);
+    TSpriteList frames;
+    ASSERT_EQ(mirrored.GetSpriteList(kFieldAnimationFrames, frames), 1);
+    EXPECT_TRUE(frames[0].IsMirrored());
+    TQuistralenObjectList frameObjects;
+    mirrored.GetLinks(kFieldAnimationFrameObjects, 0, frameObjects);
+    ASSERT_EQ(frameObjects.size(), 1u);
+    EXPECT_EQ(frameObjects[0].GetParent(), loadedWalk[3]);
+    EXPECT_EQ(loadedWalk[0].GetListSize(kFieldAnimationFrameObjects), 1);
+    EXPECT_EQ(loaded.GetTableSize(eTableAnimationFrames), 2);
+    (void)step;
+}
+
+TEST(QuistralenGame, AGameWithScenesNeedsAStartCharacter)
+{
+    TQuistralenGame game;
+    game.CreateObject(eTableScenes, game.GetGameObject(), kFieldGameScenes);
+    std::string text = WriteGame(game);
+    TQuistralenGame loaded;
+    {
+        TLogCapture capture;
+        EXPECT_FALSE(ReadGame(loaded, text));
+        EXPECT_TRUE(capture.Contains("The game must have one character activated as first character"));
+    }
+    EXPECT_TRUE(ReadGame(loaded, text, true)); // unresolved: no check
+    TQuistralenGame empty;
+    EXPECT_TRUE(ReadGame(empty, WriteGame(empty)));
+}
+
+TEST(QuistralenGame, OlderSavegamesAreMigrated)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    TQuistralenObject text = bob.GetLink(kFieldCharacterNameText);
+    std::string project = WriteGame(game);
+
+    TQuistralenObject active = game.CreateSaveGameObject(eTableActiveTexts, text);
+    active.SetLink(kFieldActiveTextOldOwner, bob, false);
+    TQuistralenObject animation = game.CreateSaveGameObject(eTableActiveAnimations, TQuistralenObject());
+    root.SetInt(kFieldGameCharacterSpeechMode, 2, eChangeAndNotify);
+    std::string savegame = WriteGame(game, true);
+
+    // Savegames older than 100 lack whole tables; their steps are run directly below.
+    struct TCase {
+        int version;
+        bool ownerMoved, explicitSet;
+    };
+    for (TCase entry : {TCase{151, false, false}, TCase{130, false, true}, TCase{100, true, true}}) {
+        TQuistralenGame loaded;
+        ASSERT_TRUE(ReadGame(loaded, project));
+        ASSERT_TRUE(ReadGameSavegame(loaded, WithVersion(savegame, entry.version))) << entry.version;
+        TQuistralenObjectList list;
+        loaded.GetObjects(eTableActiveTexts, list, false);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].GetLink(kFieldActiveTextOwner).IsValid(), entry.ownerMoved) << entry.version;
+        loaded.GetObjects(eTableActiveAnimations, list, false);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].GetBool(kFieldActiveAnimationExplicit), entry.explicitSet) << entry.version;
+        EXPECT_EQ(loaded.GetGameObject().GetInt(kFieldGameCharacterSpeechMode), 2);
+
+        if (entry.version != 100)
+            continue;
+        ASSERT_TRUE(loaded.MigrateSavegame(46));
+        TQuistralenObject loadedRoot = loaded.GetGameObject();
+        EXPECT_EQ(loadedRoot.GetInt(kFieldGameCharacterSpeechMode), 0);
+        EXPECT_TRUE(loadedRoot.GetBool(kFieldGameFollowCharacter));
+        EXPECT_EQ(loadedRoot.GetInt(kFieldGameOldInt556), 100);
+        EXPECT_EQ(loadedRoot.GetLink(kFieldGameStartCharacter).GetInt(kFieldCharacterOldInt553), 100);
+    }
+}
+
+TEST(QuistralenGame, ProjectsAndSavegamesAreReadFromContainerEntries)
+{
+    TTempFolder folder;
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    root.SetString(kFieldGameDataFolder, "Boxed", eChangeAndNotify);
+    std::string project = WriteGame(game);
+    root.SetString(kFieldGameSavegameText, "Boxed save", eChangeAndNotify);
+    std::string savegame = WriteGame(game, true);
+
+    const std::string password = "TESTPASS";
+    TMemoryBuffer projectBuffer, savegameBuffer;
+    projectBuffer.Append(project.data(), static_cast<int>(project.size()));
+    savegameBuffer.Append(savegame.data(), static_cast<int>(savegame.size()));
+    TComposedFile main;
+    main.Create(-1, eComposedMain, true);
+    ASSERT_TRUE(main.AddBuffer(&projectBuffer, TFileName("project.xml"), nullptr, eEntryCompressed | eEntryEnciphered));
+    ASSERT_TRUE(main.Write(TFileName(folder / "game.qul"), password));
+    TComposedFile saved;
+    saved.Create(-1, eComposedSavegame, true);
+    ASSERT_TRUE(saved.AddBuffer(&savegameBuffer, TFileName("qtp_savedata.xml"), nullptr, eEntryEnciphered));
+    ASSERT_TRUE(saved.Write(TFileName(folder / "savegame01.dat"), password));
+
+    ASSERT_TRUE(TComposedFileManager::OpenMainFile(TFileName(folder / "game.qul"), password));
+    TFileName entry = MakeComposedEntryName(TFileName(folder / "game.qul"), eComposedMain, -1, 0);
+    TQuistralenGame loaded;
+    TXMLFileReader reader;
+    ASSERT_TRUE(loaded.ReadVersion(entry, reader));
+    EXPECT_EQ(loaded.GetGameObject().GetString(kFieldGameDataFolder), "Boxed");
+    ASSERT_TRUE(loaded.LoadProject(reader, false));
+
+    ASSERT_TRUE(TComposedFileManager::OpenGFile(TFileName(folder / "savegame01.dat"), password));
+    ASSERT_TRUE(loaded.LoadSavegame(TFileName("qtp_savedata.xml#g#-01#00000#"), TFileName(folder / "game.qul")));
+    EXPECT_EQ(loaded.GetGameObject().GetString(kFieldGameSavegameText), "Boxed save");
+    TComposedFileManager::Reset();
+}
+
+TEST(QuistralenGame, TheOneLoadSaveSwitchShufflesGameFilesAndReadsThemBack)
+{
+    TQuistralenGame game;
+    std::string plain = WriteGame(game);
+    std::string shuffled;
+    TQuistralen::SetLoadSaveSwitch(true);
+    EXPECT_TRUE(TComposedFileManager::GetLoadSaveSwitch());
+    {
+        TQuistralenGame other;
+        shuffled = WriteGame(other);
+        EXPECT_NE(shuffled, plain);
+        // Tables in the fixed order: Loadings, Languages, Fonts...
+        EXPECT_LT(shuffled.find("<T351 "), shuffled.find("<T260 "));
+        EXPECT_LT(shuffled.find("<T260 "), shuffled.find("<T103 "));
+        TQuistralenGame again;
+        ASSERT_TRUE(ReadGame(again, shuffled));
+        EXPECT_EQ(WriteGame(again), shuffled);
+    }
+    TComposedFileManager::SetLoadSaveSwitch(false);
+    EXPECT_FALSE(TQuistralen::GetLoadSaveSwitch());
+    TQuistralenGame back;
+    ASSERT_TRUE(ReadGame(back, plain));
+    EXPECT_EQ(WriteGame(back), plain);
 }

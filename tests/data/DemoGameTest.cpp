@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/ComposedFileManager.h"
+#include "data/GameFields.h"
+#include "data/Passwords.h"
+#include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
+#include "data/XmlFileReader.h"
+#include "platform/Log.h"
+
+namespace {
+
+const std::string kDemoFolder = std::string(QZ_BINARY_DIR) + "/games/demo";
+
+// The demo as the player reads it; false on any warning or error.
+bool LoadCleanly(TQuistralenGame& game, const TFileName& file)
+{
+    TLogCapture capture;
+    TXMLFileReader reader;
+    bool ok = game.ReadVersion(file, reader) && game.LoadProject(reader, false);
+    return ok && capture.Count(eLogWarning) == 0 && capture.Count(eLogError) == 0;
+}
+
+void ExpectDemoContent(TQuistralenGame& game, const std::string& picturePrefix)
+{
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject hero = root.GetLink(kFieldGameStartCharacter);
+    TQuistralenObject harbour = root.GetLink(kFieldGameStartScene);
+    ASSERT_EQ(hero.GetName(), "Hero");
+    ASSERT_EQ(harbour.GetName(), "Harbour");
+    EXPECT_EQ(hero.GetLink(kFieldCharacterStartObject).GetParent(), harbour);
+    EXPECT_EQ(harbour.GetSprite(kFieldSceneBackground).GetPath().GetFullPath().rfind(picturePrefix, 0), 0u);
+    EXPECT_EQ(game.GetTableSize(eTableFonts), 1);
+    EXPECT_EQ(game.GetTableSize(eTableCursors), 1);
+    TQuistralenObjectList walk;
+    hero.GetLink(kFieldCharacterCurrentOutfit).GetLinks(kFieldOutfitWalkAnimations, 1, walk);
+    ASSERT_EQ(walk.size(), 4u);
+    EXPECT_EQ(walk[0].GetListSize(kFieldAnimationFrames), 2);
+}
+
+} // namespace
+
+TEST(DemoGame, BothFormsLoadWithoutAWarning)
+{
+    if (!std::filesystem::exists(kDemoFolder + "/demo.qmd"))
+        GTEST_SKIP() << "the demo game is made by the build (demo_game)";
+    TQuistralenGame plain;
+    ASSERT_TRUE(LoadCleanly(plain, TFileName(kDemoFolder + "/demo.qmd")));
+    ExpectDemoContent(plain, "pics/");
+    for (const char* name : {"harbour.png", "chest.png", "font.png", "hero_front_1.png"})
+        EXPECT_TRUE(std::filesystem::exists(kDemoFolder + "/pics/" + std::string(name))) << name;
+
+    TFileName container(kDemoFolder + "/demo.qul");
+    ASSERT_TRUE(TComposedFileManager::OpenMainFile(container, GetMainContainerPassword()));
+    int last = TComposedFileManager::GetMainFile().GetEntryCount() - 1;
+    TQuistralenGame packed;
+    EXPECT_TRUE(LoadCleanly(packed, MakeComposedEntryName(container, eComposedMain, -1, last)));
+    ExpectDemoContent(packed, "pics/harbour.png#v#-01#");
+    // The pictures are entries of the same container.
+    TFile picture;
+    EXPECT_TRUE(TComposedFileManager::Open(
+        picture, packed.GetGameObject().GetLink(kFieldGameStartScene).GetSprite(kFieldSceneBackground).GetPath()));
+    uint8_t signature[8] = {};
+    EXPECT_TRUE(picture.ReadFully(signature, 8));
+    EXPECT_EQ(signature[1], 'P');
+    TComposedFileManager::Reset();
+}

@@ -1,0 +1,158 @@
+#include "DemoGame.h"
+
+#include "data/GameFields.h"
+#include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
+#include "data/TextViews.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+const char* const kDirectionNames[] = {"front", "back", "left", "right"};
+const int kDirections[] = {270, 90, 180, 0};
+
+TSprite Sprite(const TFileName& path, TPoint position, TTransparencyMode mode)
+{
+    TSprite sprite;
+    sprite.SetPath(path);
+    sprite.SetPosition(position);
+    sprite.SetTransparency(mode);
+    return sprite;
+}
+
+std::string HeroPicture(int direction, int step)
+{
+    return "hero_" + std::string(kDirectionNames[direction]) + "_" + std::to_string(step) + ".png";
+}
+
+// The text of the only language.
+void SetText(const TQuistralenObject& text, const std::string& value)
+{
+    TQuistralenObjectList versions;
+    text.GetLinks(kFieldTextLanguages, 0, versions);
+    for (TQuistralenObject& version : versions)
+        version.SetString(kFieldTextLanguageText, value, eChangeIfDifferent);
+}
+
+TQuistralenObject Make(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
+    const std::string& name)
+{
+    TQuistralenObject object = game.CreateObject(table, parent, fieldId);
+    object.SetName(name);
+    return object;
+}
+
+void SetFrames(TQuistralenObject& animation, const TSpriteList& frames)
+{
+    animation.SetSpriteList(kFieldAnimationFrames, frames, eChangeIfDifferent);
+    animation.SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent); // outfit animations repeat
+    animation.SetInt(kFieldAnimationPause, 160, eChangeIfDifferent);
+    animation.SetPoint(kFieldAnimationCentre, TPoint(20, 89), eChangeIfDifferent); // the feet
+}
+
+} // namespace
+
+std::vector<std::string> DemoPictureNames()
+{
+    std::vector<std::string> names = {"harbour.png", "chest.png", "cursor.png", "cursor_inactive.png", "font.png"};
+    for (int direction = 0; direction < 4; ++direction) {
+        for (int step = 0; step < 3; ++step)
+            names.push_back(HeroPicture(direction, step));
+    }
+    return names;
+}
+
+void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const std::vector<TRect>& fontRects)
+{
+    game.ResetToNewGame();
+    TQuistralenObject root = game.GetGameObject();
+    root.SetName("Demo");
+    root.SetPoint(kFieldGameResolution, TPoint(kWidth, kHeight), eChangeIfDifferent);
+    root.SetString(kFieldGameDataFolder, "qzplayer-demo", eChangeIfDifferent);
+    TQuistralenObject language = root.GetLink(kFieldGameCurrentLanguage);
+    language.SetName("English");
+    TTText::SetCurrentLanguage(language);
+
+    TQuistralenObject font = Make(game, eTableFonts, root, kFieldGameFonts, "Default");
+    font.SetSprite(kFieldFontPicture, Sprite(pathOf("font.png"), TPoint(0, 0), eTransparencyAlpha), eChangeIfDifferent);
+    font.SetRectList(kFieldFontRects, fontRects, eChangeIfDifferent);
+    font.SetInt(kFieldFontSpacing, 2, eChangeIfDifferent);
+    font.SetInt(kFieldFontSpaceWidth, 8, eChangeIfDifferent);
+    root.SetLink(kFieldGameActionTextFont, font, false);
+    root.SetRect(kFieldGameActionTextRect, TRect(0, kHeight - 30, kWidth, 30), eChangeIfDifferent);
+
+    TQuistralenObject harbour = Make(game, eTableScenes, root, kFieldGameScenes, "Harbour");
+    SetText(harbour.GetLink(kFieldSceneNameText), "Harbour");
+    harbour.SetSprite(kFieldSceneBackground, Sprite(pathOf("harbour.png"), TPoint(0, 0), eTransparencyNone),
+        eChangeIfDifferent);
+    harbour.SetLink(kFieldSceneFont, font, false);
+    root.SetLink(kFieldGameStartScene, harbour, false);
+
+    // A way along the shore.
+    TQuistralenObject ways = Make(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");
+    harbour.SetLink(kFieldSceneActiveWaySystem, ways, false);
+    std::vector<TQuistralenObject> points;
+    for (TPoint position : {TPoint(60, 420), TPoint(220, 440), TPoint(420, 430), TPoint(590, 420)}) {
+        TQuistralenObject point = Make(game, eTablePoints, ways, kFieldWaySystemPoints, "Point");
+        point.SetPoint(kFieldPointPosition, position, eChangeIfDifferent);
+        point.SetInt(kFieldPointScale, -1, eChangeIfDifferent);
+        points.push_back(point);
+    }
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        points[i].SetLink(kFieldPointConnections, points[i + 1], false);
+        points[i + 1].SetLink(kFieldPointConnections, points[i], false);
+    }
+
+    TQuistralenObject chest = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Chest");
+    SetText(chest.GetLink(kFieldObjectNameText), "Old chest");
+    chest.GetLink(kFieldObjectPicture)
+        .SetSprite(kFieldSpritePicture, Sprite(pathOf("chest.png"), TPoint(440, 336), eTransparencyAlpha),
+            eChangeIfDifferent);
+    chest.SetPointList(kFieldObjectPolygon, {TPoint(440, 336), TPoint(519, 336), TPoint(519, 395), TPoint(440, 395)},
+        eChangeIfDifferent);
+    chest.SetPoint(kFieldObjectWalkTo, TPoint(470, 430), eChangeIfDifferent);
+    chest.SetInt(kFieldObjectDirection, 90, eChangeIfDifferent);
+
+    // Where the hero starts: a place without a picture.
+    TQuistralenObject start = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Start");
+    start.GetLink(kFieldObjectPicture).Remove();
+    start.SetPoint(kFieldObjectWalkTo, TPoint(200, 436), eChangeIfDifferent);
+    start.SetInt(kFieldObjectDirection, 270, eChangeIfDifferent);
+
+    TQuistralenObject hero = Make(game, eTableCharacters, root, kFieldGameCharacters, "Hero");
+    SetText(hero.GetLink(kFieldCharacterNameText), "Hero");
+    hero.SetLink(kFieldCharacterStartObject, start, false);
+    hero.SetLink(kFieldCharacterTextFont, font, false);
+    root.SetLink(kFieldGameStartCharacter, hero, false);
+    TQuistralenObject outfit = hero.GetLink(kFieldCharacterCurrentOutfit);
+    outfit.SetName("Travelling clothes");
+    for (int list : {kFieldOutfitWalkAnimations, kFieldOutfitStandAnimations}) {
+        TQuistralenObjectList animations;
+        outfit.GetLinks(list, 1, animations);
+        for (size_t i = 0; i < animations.size() && i < 4; ++i) {
+            int direction = static_cast<int>(i); // created front, back, left, right
+            TSpriteList frames;
+            if (list == kFieldOutfitWalkAnimations) {
+                frames.push_back(Sprite(pathOf(HeroPicture(direction, 1)), TPoint(0, 0), eTransparencyAlpha));
+                frames.push_back(Sprite(pathOf(HeroPicture(direction, 2)), TPoint(0, 0), eTransparencyAlpha));
+            } else {
+                frames.push_back(Sprite(pathOf(HeroPicture(direction, 0)), TPoint(0, 0), eTransparencyAlpha));
+            }
+            SetFrames(animations[i], frames);
+        }
+    }
+
+    TQuistralenObject cursor = Make(game, eTableCursors, root, kFieldGameCursors, "Arrow");
+    TQuistralenObject active = cursor.GetLink(kFieldCursorActiveAnimation);
+    TQuistralenObject inactive = cursor.GetLink(kFieldCursorInactiveAnimation);
+    active.SetSpriteList(kFieldAnimationFrames, {Sprite(pathOf("cursor.png"), TPoint(0, 0), eTransparencyAlpha)},
+        eChangeIfDifferent);
+    inactive.SetSpriteList(kFieldAnimationFrames,
+        {Sprite(pathOf("cursor_inactive.png"), TPoint(0, 0), eTransparencyAlpha)}, eChangeIfDifferent);
+    for (TQuistralenObject* animation : {&active, &inactive})
+        animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
+    harbour.SetLink(kFieldSceneCursor, cursor, false);
+}
