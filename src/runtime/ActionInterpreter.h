@@ -1,0 +1,108 @@
+#pragma once
+// The action-part interpreter: the state of one pass over a running action's parts and
+// the table of functions that run each command code. The flow, condition and value
+// codes are built in; the codes of scenes, characters, items, animations, texts,
+// interfaces, sound, video, scripts and savegames are installed by their own modules
+// through SetActionPartFunction. A code without a function has no effect.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "data/ActionViews.h"
+#include "data/FieldValue.h"
+
+class TGAction;
+class TQuistralen;
+struct TSkipRecord;
+
+// Parts one pass may run; the next one stops the action as an endless loop.
+constexpr int kMaxActionPartsPerPass = 10000;
+// Command codes with a meaning; every other code does nothing.
+constexpr int kFirstActionPartCode = 5;
+constexpr int kLastActionPartCode = 156;
+
+// Command codes the interpreter itself knows.
+enum TActionPartCode : int {
+    eActionPartElse = 5,
+    eActionPartEndIf = 6,
+    eActionPartStopAction = 16,
+    eActionPartStartOrStopAnimation = 19,
+    eActionPartCharacterText = 23,
+    eActionPartPlaySound = 24,
+    eActionPartPause = 30,
+    eActionPartQuit = 55,
+    eActionPartStopCharacterAnimation = 61,
+    eActionPartIfValue = 69,
+    eActionPartSetValue = 70,
+    eActionPartFreeText = 71,
+    eActionPartJump = 78,
+    eActionPartIfCurrentCharacter = 79,
+    eActionPartSetRandomValue = 83,
+    eActionPartIfCharacterOnScene = 84,
+    eActionPartIfLanguage = 92,
+    eActionPartIfCommand = 95,
+    eActionPartIfCurrentObject = 103,
+    eActionPartIfSavegameExists = 123,
+    eActionPartSetCondition = 139,
+    eActionPartIfCondition = 140,
+    eActionPartSetCutsceneFlag = 141,
+    eActionPartSetInterfacesHiddenFlag = 142,
+    eActionPartCutscene = 144,
+    eActionPartStartOrStopAction = 148,
+};
+
+// One call of TGAction::ExecuteActionParts. Part functions read the part, act, and
+// steer the pass through wait, jumped and position.
+struct TActionPass {
+    TActionPass(TGAction& action, bool skip, TSkipRecord* record);
+
+    TGAction& action;
+    TQuistralen* project = nullptr;
+    TQuistralenObject game;
+    // The action's parts as they were when the pass began.
+    const std::vector<std::unique_ptr<TTActionPart>>& parts;
+    bool skip;
+    TSkipRecord* record;
+    // Index of the current part; the part count when the pass reached the end.
+    int position = 0;
+    int partsExecuted = 0;
+    // The part waits or ends the pass: the position does not advance.
+    bool wait = false;
+    // The part set the position itself.
+    bool jumped = false;
+    bool dialogEnded = false;
+    // A video paused the sounds; they resume when the pass ends.
+    bool resumeSounds = false;
+    // The program ends: the pass returns at once.
+    bool quit = false;
+
+    int GetPartCount() const { return static_cast<int>(parts.size()); }
+    // The part at an index; empty when out of range or deleted meanwhile.
+    const TTActionPart& GetPart(int index) const;
+    // Moves to the part at an index (field 489 follows) without advancing after this
+    // part; an index outside the list ends the action.
+    void JumpTo(int64_t index);
+    // Passes over the parts up to the matching ELSE or END IF.
+    void SkipBlock();
+    // An IF code's outcome: the block runs when true and is passed over when false.
+    void EnterBlock(bool condition);
+};
+
+using TActionPartFunction = void (*)(TActionPass& pass, const TTActionPart& part);
+
+// Installs the function that runs a command code (5 to 156); nullptr removes it.
+void SetActionPartFunction(int code, TActionPartFunction function);
+TActionPartFunction GetActionPartFunction(int code);
+
+// The built-in codes of flow, conditions and values (ActionPartsFlow.cpp).
+void RegisterFlowActionParts();
+// The command names part descriptions start from (ActionPartNames.cpp).
+void InstallActionPartNames();
+
+// Fills the table of built-in codes and the command names that action-part
+// descriptions start from. Runs once; the running actions call it on first use.
+void InitActionInterpreter();
+
+// Parts run by every pass since the program started (statistics, benchmarks).
+uint64_t GetExecutedActionPartCount();
