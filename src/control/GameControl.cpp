@@ -5,6 +5,7 @@
 
 #include "control/Console.h"
 #include "control/CursorControl.h"
+#include "control/GameActionHost.h"
 #include "control/GameParts.h"
 #include "control/InputTranslator.h"
 #include "data/ComposedFileManager.h"
@@ -19,6 +20,7 @@
 #include "runtime/Dialog.h"
 #include "runtime/DisplayedText.h"
 #include "runtime/Interface.h"
+#include "runtime/ActionHost.h"
 #include "runtime/RunningActions.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
@@ -52,10 +54,12 @@ TGameControl::TGameControl(TGameParts& parts)
       m_Scene(parts.CreateScene()),
       m_Dialog(parts.CreateDialog()),
       m_InterfacesUnderCursor(std::make_unique<TQuistralenObjectList>()),
-      m_Console(parts.CreateConsole())
+      m_Console(parts.CreateConsole()),
+      m_ActionHost(std::make_unique<TGameActionHost>(*this))
 {
     SetGame(new TQuistralenGame());
     g_GameControl = this;
+    SetActionHost(m_ActionHost.get());
 }
 
 TGameControl::~TGameControl()
@@ -64,6 +68,9 @@ TGameControl::~TGameControl()
     DeleteAllAnimations();
     DeleteModelRegistry();
     DeleteAllActions();
+    // The actions were the host's only callers; what follows takes its answers apart.
+    if (&GetActionHost() == m_ActionHost.get())
+        SetActionHost(nullptr);
     DeleteAllTexts();
     m_CurrentCharacter = nullptr;
     m_FollowedCharacter = nullptr;
@@ -116,6 +123,42 @@ void TGameControl::RemoveActiveText()
 {
     m_ActiveText.reset();
     GetGameObject().ClearLink(kFieldGameActiveText, true);
+}
+
+void TGameControl::StopText(const TQuistralenObject& text)
+{
+    for (auto it = m_CharacterTexts.begin(); it != m_CharacterTexts.end(); ++it) {
+        if ((*it)->GetTextObject() == text) {
+            std::unique_ptr<TGText> stopped = std::move(*it);
+            m_CharacterTexts.erase(it);
+            stopped->End();
+            break;
+        }
+    }
+    if (m_ActiveText && m_ActiveText->GetTextObject() == text)
+        RemoveActiveText();
+}
+
+void TGameControl::ResetCommand()
+{
+    TCommandState& state = GetCommandState();
+    state.ClearObjectUnderCursor();
+    state.ResetCommand();
+    GetGameObject().ClearLink(kFieldGameRememberedObject, false);
+    state.ResetItemCommand(true);
+    m_InterfacesUnderCursor->Clear();
+}
+
+void TGameControl::ResetScroll()
+{
+    TQuistralenObject game = GetGameObject();
+    const TPoint& target = game.GetPoint(kFieldGameScrollTarget);
+    m_Scene->SetScrollX(float(target.x));
+    m_Scene->SetScrollY(float(target.y));
+    game.SetPoint(kFieldGameScrollPosition, m_Scene->GetScrollPos(), eChangeQuietlyIfDifferent);
+    if (game.GetBool(kFieldGameFollowCharacter))
+        CenterOnCurrentCharacter();
+    game.SetBool(kFieldGameScrolling, false, eChangeQuietlyIfDifferent);
 }
 
 void TGameControl::FinishAllWalks()

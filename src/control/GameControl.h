@@ -16,6 +16,7 @@
 #include "platform/Stopwatch.h"
 
 class TConsole;
+class TGameActionHost;
 class TGCharacter;
 class TGDialog;
 class TGScene;
@@ -107,12 +108,22 @@ public:
     // Ends and deletes every character and object text, then the active text.
     void DeleteAllTexts();
     void RemoveActiveText();
+    // Ends and deletes the first character text showing the text data object; then
+    // removes the active text when it shows it.
+    void StopText(const TQuistralenObject& text);
     void FinishAllWalks();
+    // No object under the cursor, no used item, no remembered object, no interfaces
+    // under the cursor.
+    void ResetCommand();
 
     // --- seams of the scrolling, character and interface handling ---
     virtual void SetCurrentCharacter(const TQuistralenObject& character, bool sceneChange,
         const TQuistralenObject& scene);
     virtual void ScrollToFollowedCharacter(const TQuistralenObject& character) {}
+    virtual void CenterOnCurrentCharacter() {}
+    // After a skipped cutscene: the scroll target at once, then the current character
+    // centred when the view follows it.
+    virtual void ResetScroll();
     virtual void ArrangeInterfaces(bool followMouse, TGInterface* interface) {}
     virtual void UpdateInterfaces() {}
     // Moves the mouse again to its last position (the object under it may have changed).
@@ -170,6 +181,8 @@ private:
     int64_t m_LastCacheTotal = 0;
     bool m_WalkSoundsStarted = false;
     TStopwatch m_WalkSoundStopwatch;
+    // Installed for the running actions while this control exists.
+    std::unique_ptr<TGameActionHost> m_ActionHost;
 };
 
 // The one game control, or null.

@@ -20,6 +20,7 @@
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
 #include "platform/UserFolders.h"
+#include "runtime/ActionInterpreter.h"
 #include "runtime/Character.h"
 #include "runtime/Interface.h"
 #include "runtime/Scene.h"
@@ -57,15 +58,13 @@ TQuistralenObjectList TableObjects(const TQuistralenGame& game, int tableIndex)
     return list;
 }
 
-// A container base path from the game is relative to the game file's folder.
-TComposedContainerList ContainerList(const TQuistralenObject& game, int countField, int pathField,
-    const TFileName& gameFile)
+// A container base path from the game is relative to the game file's folder, like
+// every plain game file.
+TComposedContainerList ContainerList(const TQuistralenObject& game, int countField, int pathField)
 {
     TComposedContainerList list;
     list.count = game.GetInt(countField);
-    list.path = game.GetPath(pathField);
-    if (list.path.IsOk() && !list.path.IsAbsolute())
-        list.path = TFileName(gameFile.GetPath(), list.path.GetFullPath());
+    list.path = TComposedFileManager::ResolveGamePath(game.GetPath(pathField));
     return list;
 }
 
@@ -96,6 +95,7 @@ bool TGameControl::PreLoad(const std::string& fileName, TXMLFileReader& reader, 
 
     // Nothing of an earlier game's containers may answer for this one.
     TComposedFileManager::Reset();
+    TComposedFileManager::SetGameFolder(m_GameFile.GetPath());
     TFileName projectFile = m_GameFile;
     const std::string& extension = m_GameFile.GetExt();
     if (EqualsNoCase(extension, "qul") || EqualsNoCase(extension, "exe")) {
@@ -153,15 +153,18 @@ void TGameControl::InitComposedFiles()
 {
     TQuistralenObject game = GetGameObject();
     TComposedFileManager::Init(GetMainContainerPassword(),
-        ContainerList(game, kFieldGameContainerCountO, kFieldGameContainerPathO, m_GameFile),
-        ContainerList(game, kFieldGameContainerCountS, kFieldGameContainerPathS, m_GameFile),
-        ContainerList(game, kFieldGameContainerCountC, kFieldGameContainerPathC, m_GameFile),
-        ContainerList(game, kFieldGameContainerCountI, kFieldGameContainerPathI, m_GameFile),
-        ContainerList(game, kFieldGameVideoCount, kFieldGameVideoPath, m_GameFile));
+        ContainerList(game, kFieldGameContainerCountO, kFieldGameContainerPathO),
+        ContainerList(game, kFieldGameContainerCountS, kFieldGameContainerPathS),
+        ContainerList(game, kFieldGameContainerCountC, kFieldGameContainerPathC),
+        ContainerList(game, kFieldGameContainerCountI, kFieldGameContainerPathI),
+        ContainerList(game, kFieldGameVideoCount, kFieldGameVideoPath));
 }
 
 bool TGameControl::InitGame(TProjectFileReader& reader, const std::string& language)
 {
+    // Part names and part functions exist before the definition scripts or the start
+    // action can run an action.
+    InitActionInterpreter();
     TQuistralenObject game = GetGameObject();
     TGraphicsInterface* graphics = GetGraphicsInterface();
     if (graphics) {

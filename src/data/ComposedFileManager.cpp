@@ -21,6 +21,7 @@ struct TManagerState {
     TContainerArray kindC;
     TContainerArray kindI;
     TFileName videoPath;
+    std::string gameFolder;
     bool active = false;
 };
 
@@ -121,7 +122,20 @@ void TComposedFileManager::Reset()
     state.savegame.Close();
     state.kindO.Close();
     state.videoPath.Clear();
+    state.gameFolder.clear();
     state.active = false;
+}
+
+void TComposedFileManager::SetGameFolder(const std::string& folder) { State().gameFolder = folder; }
+
+TFileName TComposedFileManager::ResolveGamePath(const TFileName& name)
+{
+    const std::string& folder = State().gameFolder;
+    if (folder.empty() || name.IsEmpty() || name.IsAbsolute())
+        return name;
+    TFileName resolved(name);
+    resolved.MakeAbsolute(folder);
+    return resolved;
 }
 
 bool TComposedFileManager::OpenGFile(const TFileName& path, const std::string& password)
@@ -159,7 +173,7 @@ bool TComposedFileManager::Open(TFile& file, const TFileName& name)
     }
     file.Close();
     file.SetFileName(name);
-    return file.OpenRead(name);
+    return file.OpenRead(ResolveGamePath(name));
 }
 
 bool TComposedFileManager::LoadToMemory(TMemoryBuffer& buffer, const TFileName& name)
@@ -169,9 +183,10 @@ bool TComposedFileManager::LoadToMemory(TMemoryBuffer& buffer, const TFileName& 
         TComposedFile* container = GetFile(entry);
         return container && container->LoadEntry(buffer, name, entry.index);
     }
-    std::string path = name.GetFullPath();
+    TFileName resolved = ResolveGamePath(name);
+    std::string path = resolved.GetFullPath();
     TFile file;
-    if (!file.OpenRead(name)) {
+    if (!file.OpenRead(resolved)) {
         LogError("Could not open file '%s'", path.c_str());
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The program-wide containers of the running game, and the one place every game file
 // is opened through: a virtual entry name opens the entry in its container, any other
-// name the plain file (found without regard to letter case).
+// name the plain file (found without regard to letter case). A relative plain name
+// is taken from the game file's folder, so a game runs from any working folder.
 //
 // The containers are set up on the main thread while a game loads; afterwards the
 // picture preloader threads may open entries concurrently, each with its own stream.
@@ -39,8 +40,14 @@ public:
         const TComposedContainerList& kindI, const TComposedContainerList& videos);
     // Releases the numbered containers of kinds s, c and i.
     static void Free();
-    // Closes everything and clears the active flag, as before a game is loaded.
+    // Closes everything, clears the active flag and forgets the game folder, as before
+    // a game is loaded.
     static void Reset();
+    // The folder of the game file, which relative plain names and container base paths
+    // are taken from; empty (the working folder) until a game is loaded.
+    static void SetGameFolder(const std::string& folder);
+    // A relative name made absolute in the game folder; others as they are.
+    static TFileName ResolveGamePath(const TFileName& name);
     // Re-opens the savegame container (kind g) for one savegame.
     static bool OpenGFile(const TFileName& path, const std::string& password);
 

@@ -30,6 +30,8 @@ public:
     virtual void UpdateApproachAndFollow() = 0;
     // Ends a walk at once at its destination.
     virtual void FinishWalk() = 0;
+    // Stops the animation the character plays; refresh lets it stand again.
+    virtual void StopAnimation(bool refresh) = 0;
     virtual void RebuildInventoryInterfaces() = 0;
     // The shown interfaces named by the character's inventory-interface list.
     virtual std::vector<TGInterface*> GetInventoryInterfaces() const = 0;
@@ -52,6 +54,7 @@ public:
     void StepWalking() override {}
     void UpdateApproachAndFollow() override {}
     void FinishWalk() override {}
+    void StopAnimation(bool refresh) override {}
     void RebuildInventoryInterfaces() override {}
     std::vector<TGInterface*> GetInventoryInterfaces() const override { return {}; }
     TPoint GetPosition() const override;

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "data/QuistralenObject.h"
+
 class TCommandState {
 public:
     virtual ~TCommandState() = default;
@@ -18,6 +20,12 @@ public:
     virtual void RestoreObject() = 0;
     // Drops the used item and the item cursor.
     virtual void ResetCommand() = 0;
+    // Drops the used item when the cursor carries it (or always, unless onlyItemCursor).
+    virtual void ResetItemCommand(bool onlyItemCursor) = 0;
+    // No object under the cursor.
+    virtual void ClearObjectUnderCursor() = 0;
+    // The data object of the object under the cursor; empty when none.
+    virtual TQuistralenObject GetUsedObject() const = 0;
     // The object under the cursor can be clicked.
     virtual bool IsClickable() const = 0;
     // Command, used item, preposition and object, as the action text shows them.
@@ -29,6 +37,9 @@ public:
     void Clear() override {}
     void RestoreObject() override {}
     void ResetCommand() override {}
+    void ResetItemCommand(bool onlyItemCursor) override {}
+    void ClearObjectUnderCursor() override {}
+    TQuistralenObject GetUsedObject() const override { return {}; }
     bool IsClickable() const override { return false; }
     std::string BuildActionText() const override { return {}; }
 };

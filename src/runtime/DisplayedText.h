@@ -10,6 +10,8 @@ class TQuistralenObject;
 class TGText {
 public:
     virtual ~TGText() = default;
+    // The text data object it shows.
+    virtual const TQuistralenObject& GetTextObject() const = 0;
     // The text still shows (its running flag, text field 529).
     virtual bool IsRunning() const = 0;
     // Ends the text when its time is over.

@@ -31,6 +31,9 @@ public:
     virtual void ObjectFadeTick() = 0;
     virtual bool IsMenuShown() const = 0;
     virtual bool IsChangingScene() const = 0;
+    // Where the next set-up of a playable scene scrolls to; (-1, -1) centres the view on
+    // the current character.
+    virtual void SetReturnScroll(const TPoint& point) = 0;
 };
 
 class TBasicScene : public TGScene {
@@ -43,10 +46,13 @@ public:
     void ObjectFadeTick() override {}
     bool IsMenuShown() const override;
     bool IsChangingScene() const override { return false; }
+    void SetReturnScroll(const TPoint& point) override { m_ReturnScroll = point; }
+    const TPoint& GetReturnScroll() const { return m_ReturnScroll; }
     void Paint() override;
 
 private:
     TQuistralenObject m_Scene;
+    TPoint m_ReturnScroll {-1, -1};
 };
 
 // The runtime action areas of every scene, built when the game is built.

@@ -143,10 +143,21 @@ public:
     void Clear() override {}
     void RestoreObject() override { Add("restore object"); }
     void ResetCommand() override { Add("reset command"); }
+    void ResetItemCommand(bool onlyItemCursor) override
+    {
+        Add(onlyItemCursor ? "reset item cursor" : "reset item command");
+    }
+    void ClearObjectUnderCursor() override
+    {
+        usedObject = TQuistralenObject();
+        Add("clear object under cursor");
+    }
+    TQuistralenObject GetUsedObject() const override { return usedObject; }
     bool IsClickable() const override { return clickable; }
     std::string BuildActionText() const override { return "Use Key with Door"; }
 
     bool clickable = false;
+    TQuistralenObject usedObject;
 };
 
 class TFakeVideoPlayer : public TVideoPlayer, public TLogged {
@@ -179,6 +190,7 @@ public:
     void ObjectFadeTick() override { Add("object fade"); }
     bool IsMenuShown() const override { return menu; }
     bool IsChangingScene() const override { return changing; }
+    void SetReturnScroll(const TPoint& point) override { Add(Format("return scroll %d,%d", point.x, point.y)); }
     void Paint() override { Add("paint scene"); }
 
     TQuistralenObject scene;
@@ -226,6 +238,10 @@ public:
     void StepWalking() override { Add("walk " + data.GetName()); }
     void UpdateApproachAndFollow() override { Add("follow " + data.GetName()); }
     void FinishWalk() override { Add("finish walk " + data.GetName()); }
+    void StopAnimation(bool refresh) override
+    {
+        Add("stop animation " + data.GetName() + (refresh ? " refresh" : ""));
+    }
     void RebuildInventoryInterfaces() override { Add("inventory " + data.GetName()); }
     std::vector<TGInterface*> GetInventoryInterfaces() const override { return inventory; }
     TPoint GetPosition() const override { return position; }
@@ -258,6 +274,7 @@ public:
     {
     }
     ~TFakeText() override { Add("delete text " + m_Name); }
+    const TQuistralenObject& GetTextObject() const override { return textObject; }
     bool IsRunning() const override { return running; }
     void CheckEnd() override
     {
@@ -271,6 +288,7 @@ public:
     std::string m_Name;
     bool running;
     bool endsAtCheck = false;
+    TQuistralenObject textObject;
 };
 
 // Parts that make the fakes above and keep pointers to the last ones made.

@@ -1,0 +1,86 @@
+#include "control/GameActionHost.h"
+
+#include "control/GameControl.h"
+#include "data/QuistralenGame.h"
+#include "mmedialib/SoundInterface.h"
+#include "runtime/Character.h"
+#include "runtime/CommandState.h"
+#include "runtime/RunningAnimations.h"
+#include "runtime/Scene.h"
+
+namespace {
+
+TQuistralenObject DataObjectOf(const TGCharacter* character)
+{
+    return character ? character->GetDataObject() : TQuistralenObject();
+}
+
+} // namespace
+
+TQuistralenObject TGameActionHost::GetGameObject() const
+{
+    TQuistralenGame* game = m_Control.GetGame();
+    return game ? game->GetGameObject() : TQuistralenObject();
+}
+
+void TGameActionHost::RequestQuit() { m_Control.RequestQuit(); }
+
+TQuistralenObject TGameActionHost::GetCurrentCharacter() const
+{
+    return DataObjectOf(m_Control.GetCurrentCharacter());
+}
+
+TQuistralenObject TGameActionHost::GetCharacter(const TQuistralenObject& object) const
+{
+    return DataObjectOf(m_Control.GetCharacter(object));
+}
+
+TQuistralenObject TGameActionHost::GetCurrentScene() const { return m_Control.GetScene().GetSceneObject(); }
+
+TQuistralenObject TGameActionHost::GetObjectUnderCursor() const { return m_Control.GetCommandState().GetUsedObject(); }
+
+bool TGameActionHost::SavegameExists(int slot)
+{
+    // Savegames are not written or read yet, and the list of the savegame screen that
+    // slots -1 to -3 refer to does not exist: no savegame exists for the actions.
+    return false;
+}
+
+void TGameActionHost::FinishAllWalks() { m_Control.FinishAllWalks(); }
+
+void TGameActionHost::ResetScroll() { m_Control.ResetScroll(); }
+
+void TGameActionHost::ResetCommand() { m_Control.ResetCommand(); }
+
+void TGameActionHost::SetCurrentCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
+    bool transition)
+{
+    m_Control.SetCurrentCharacter(character, transition, scene);
+}
+
+void TGameActionHost::SetReturnScroll(int x, int y) { m_Control.GetScene().SetReturnScroll(TPoint(x, y)); }
+
+void TGameActionHost::HideAnimation(const TQuistralenObject& animation) { ::HideAnimation(animation); }
+
+void TGameActionHost::StopCharacterAnimation(const TQuistralenObject& character)
+{
+    // Refreshed, so the character stands again once the skipped animation is gone.
+    if (TGCharacter* runtime = m_Control.FindCharacter(character))
+        runtime->StopAnimation(true);
+}
+
+void TGameActionHost::StopText(const TQuistralenObject& text) { m_Control.StopText(text); }
+
+void TGameActionHost::StopPlayingSound(const TFileName& file)
+{
+    TSoundInterface* sound = m_Control.GetSoundInterface();
+    const std::string name = file.GetFullPath();
+    if (sound && sound->IsPlaying(name))
+        sound->Stop(name);
+}
+
+void TGameActionHost::ResumeAllSounds()
+{
+    if (TSoundInterface* sound = m_Control.GetSoundInterface())
+        sound->ResumeAll();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What the running actions ask of the game, answered by the game control: the game
+// control owns one, installs it while it exists, and every answer and request goes to
+// the game control or the parts it holds.
+
+#include "runtime/ActionHost.h"
+
+class TGameControl;
+
+class TGameActionHost : public TActionHost {
+public:
+    explicit TGameActionHost(TGameControl& control) : m_Control(control) {}
+
+    TQuistralenObject GetGameObject() const override;
+    void RequestQuit() override;
+    TQuistralenObject GetCurrentCharacter() const override;
+    TQuistralenObject GetCharacter(const TQuistralenObject& object) const override;
+    TQuistralenObject GetCurrentScene() const override;
+    TQuistralenObject GetObjectUnderCursor() const override;
+    bool SavegameExists(int slot) override;
+    void FinishAllWalks() override;
+    void ResetScroll() override;
+    void ResetCommand() override;
+    void SetCurrentCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
+        bool transition) override;
+    void SetReturnScroll(int x, int y) override;
+    void HideAnimation(const TQuistralenObject& animation) override;
+    void StopCharacterAnimation(const TQuistralenObject& character) override;
+    void StopText(const TQuistralenObject& text) override;
+    void StopPlayingSound(const TFileName& file) override;
+    void ResumeAllSounds() override;
+
+private:
+    TGameControl& m_Control;
+};
