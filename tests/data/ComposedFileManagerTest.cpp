@@ -206,6 +206,37 @@ TEST_F(ComposedFileManagerTest, LoadsEntriesAndPlainFilesIntoMemoryAsStored)
     EXPECT_FALSE(TComposedFileManager::LoadToMemory(buffer, "x.ogg#i#-01#00000#"));
 }
 
+TEST_F(ComposedFileManagerTest, RelativePlainNamesAreTakenFromTheGameFolder)
+{
+    // The tests run in another folder, which holds no "Music" folder.
+    TFile file;
+    TMemoryBuffer buffer;
+    EXPECT_FALSE(TComposedFileManager::Open(file, "Music/Theme.OGG"));
+
+    TComposedFileManager::SetGameFolder(m_Dir.Path());
+    for (const char* name : {"Music/Theme.OGG", "music/theme.ogg", "./Music/../Music/Theme.OGG"}) {
+        EXPECT_EQ(ReadThroughManager(name), TBytes({'O', 'g', 'g', 'S'})) << name;
+        ASSERT_TRUE(TComposedFileManager::LoadToMemory(buffer, name)) << name;
+        EXPECT_EQ(Content(buffer), TBytes({'O', 'g', 'g', 'S'})) << name;
+    }
+    // The file keeps the name it was asked for.
+    ASSERT_TRUE(TComposedFileManager::Open(file, "music/theme.ogg"));
+    EXPECT_EQ(file.GetFileName().GetFullPath(), "music/theme.ogg");
+    // Absolute names and virtual entry names are taken as they stand.
+    EXPECT_EQ(TComposedFileManager::ResolveGamePath(m_Dir / "door.png").GetFullPath(), m_Dir / "door.png");
+    EXPECT_EQ(TComposedFileManager::ResolveGamePath(TFileName("/elsewhere/x.png")).GetFullPath(), "/elsewhere/x.png");
+    OpenGame();
+    EXPECT_EQ(ReadThroughManager("c.txt#c#-01#00000#"), TBytes({'c', '.', 't', 'x', 't'}));
+
+    TLogCapture log;
+    EXPECT_FALSE(TComposedFileManager::LoadToMemory(buffer, "Music/missing.ogg"));
+    EXPECT_TRUE(log.Contains("Could not open file '" + m_Dir / "Music/missing.ogg" + "'"));
+
+    // A new game starts from the working folder again.
+    TComposedFileManager::Reset();
+    EXPECT_FALSE(TComposedFileManager::Open(file, "Music/Theme.OGG"));
+}
+
 TEST_F(ComposedFileManagerTest, VideoFilesAreFoundAndScrambledByNumber)
 {
     OpenGame();

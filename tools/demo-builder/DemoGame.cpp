@@ -5,6 +5,7 @@
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "data/TextViews.h"
+#include "runtime/ActionInterpreter.h"
 
 namespace {
 
@@ -43,6 +44,34 @@ TQuistralenObject Make(TQuistralenGame& game, int table, const TQuistralenObject
     TQuistralenObject object = game.CreateObject(table, parent, fieldId);
     object.SetName(name);
     return object;
+}
+
+// One part of an action: its command code, two numbers and the value it works on.
+void AddPart(TQuistralenGame& game, TQuistralenObject& action, const std::string& name, int code, int value1 = 0,
+    int value2 = 0, const TQuistralenObject& target = TQuistralenObject())
+{
+    TQuistralenObject part = Make(game, eTableActionParts, action, kFieldActionParts, name);
+    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
+    if (target.IsValid())
+        part.SetLink(kFieldActionPartTarget, target, false);
+}
+
+// The new game's action: the tide comes in (3), and while it is high the harbour waits
+// a moment and the tide rises once more (4). Running the demo runs these flow parts.
+void AddArrival(TQuistralenGame& game, TQuistralenObject& root, const TQuistralenObject& harbour)
+{
+    TQuistralenObject tide = Make(game, eTableValues, harbour, kFieldSceneValues, "Tide");
+    tide.SetInt(kFieldValueValue, 0, eChangeIfDifferent);
+    TQuistralenObject arrival = Make(game, eTableActions, root, kFieldGameNewGameAction, "Arrival");
+    AddPart(game, arrival, "Set value", eActionPartSetValue, 0, 3, tide);       // Tide := 3
+    AddPart(game, arrival, "IF value", eActionPartIfValue, 4, 3, tide);         // IF Tide >= 3
+    AddPart(game, arrival, "Pause", eActionPartPause, 300, 0);                  //   300 ms
+    AddPart(game, arrival, "Set value", eActionPartSetValue, 1, 1, tide);       //   Tide += 1
+    AddPart(game, arrival, "ELSE", eActionPartElse);                            // ELSE
+    AddPart(game, arrival, "Set value", eActionPartSetValue, 0, -1, tide);      //   Tide := -1
+    AddPart(game, arrival, "END IF", eActionPartEndIf);
 }
 
 void SetFrames(TQuistralenObject& animation, const TSpriteList& frames)
@@ -90,6 +119,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
         eChangeIfDifferent);
     harbour.SetLink(kFieldSceneFont, font, false);
     root.SetLink(kFieldGameStartScene, harbour, false);
+    AddArrival(game, root, harbour);
 
     // A way along the shore.
     TQuistralenObject ways = Make(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");
