@@ -17,10 +17,11 @@ std::string ToForwardSlashes(std::string_view path)
     return out;
 }
 
-std::string NormalizePath(std::string_view path)
+namespace {
+
+// The components of a '/'-separated path, without empty ones and ".".
+std::vector<std::string> SplitComponents(const std::string& p)
 {
-    std::string p = ToForwardSlashes(path);
-    bool absolute = !p.empty() && p[0] == '/';
     std::vector<std::string> parts;
     size_t pos = 0;
     while (pos <= p.size()) {
@@ -29,8 +30,27 @@ std::string NormalizePath(std::string_view path)
             next = p.size();
         std::string part = p.substr(pos, next - pos);
         pos = next + 1;
-        if (part.empty() || part == ".")
-            continue;
+        if (!part.empty() && part != ".")
+            parts.push_back(std::move(part));
+    }
+    return parts;
+}
+
+std::string JoinComponent(const std::string& folder, const std::string& part)
+{
+    if (folder.empty())
+        return part;
+    return folder == "/" ? "/" + part : folder + "/" + part;
+}
+
+} // namespace
+
+std::string NormalizePath(std::string_view path)
+{
+    std::string p = ToForwardSlashes(path);
+    bool absolute = !p.empty() && p[0] == '/';
+    std::vector<std::string> parts;
+    for (std::string& part : SplitComponents(p)) {
         if (part == "..") {
             if (!parts.empty() && parts.back() != "..")
                 parts.pop_back();
@@ -210,23 +230,14 @@ std::string FindFileNoCase(std::string_view path)
         return std::string();
     if (Exists(p))
         return p;
-    bool absolute = p[0] == '/';
-    std::string current = absolute ? "/" : "";
-    size_t pos = absolute ? 1 : 0;
-    while (pos <= p.size()) {
-        size_t next = p.find('/', pos);
-        if (next == std::string::npos)
-            next = p.size();
-        std::string part = p.substr(pos, next - pos);
-        pos = next + 1;
-        if (part.empty() || part == ".")
-            continue;
-        std::string candidate = current.empty() ? part : (current == "/" ? "/" + part : current + "/" + part);
+    std::string current = p[0] == '/' ? "/" : "";
+    for (const std::string& part : SplitComponents(p)) {
+        std::string candidate = JoinComponent(current, part);
         if (part != ".." && !Exists(candidate)) {
             std::string match = MatchInFolder(current, part);
             if (match.empty())
                 return std::string();
-            candidate = current.empty() ? match : (current == "/" ? "/" + match : current + "/" + match);
+            candidate = JoinComponent(current, match);
         }
         current = candidate;
     }

@@ -31,7 +31,8 @@ void ThrowThroughNoexcept() noexcept { Throw(); }
 
 enum TCrash { eNullWrite, eTrap, eAbort, eUncaught, eStackOverflow, eRaiseBus, eRaiseFpe };
 
-[[noreturn]] void Crash(TCrash kind)
+// The crashes are deliberate: the undefined-behaviour checker must not catch them first.
+[[noreturn]] __attribute__((no_sanitize("undefined"))) void Crash(TCrash kind)
 {
     switch (kind) {
     case eNullWrite:

@@ -464,13 +464,13 @@ TEST_F(RunningActionsTest, NestedUpdatesDuringAWalkKeepTheListIntact)
     TQuistralenObject a = AddValue("a");
     g_Started = AddAction("Started", {Add(a, 100)});
     StartAction(AddAction("Quick", {Add(a, 1)}));
-    THAction* transition = StartAction(AddAction("Transition", {{10}, Add(a, 10)}));
+    StartAction(AddAction("Transition", {{10}, Add(a, 10)}));
     StartAction(AddAction("Late", {Add(a, 1000), Pause(10)}));
     ProcessActions();
     SetActionPartFunction(10, nullptr);
     EXPECT_EQ(ValueOf(a), 1111);
-    EXPECT_TRUE(transition->IsFinished());
-    // The removals asked for inside waited until the walk was over.
+    // The transition finished; the removals asked for inside waited until the walk
+    // was over, and then took every finished action out.
     ASSERT_EQ(GetRunningActionCount(), 1u);
     EXPECT_EQ(GetRunningAction(0)->GetName(), "Late");
     g_Started = TQuistralenObject();
