@@ -79,18 +79,12 @@ protected:
     void Load(const std::string& file)
     {
         control = std::make_unique<TTextGameControl>(parts);
-        TXMLFileReader reader;
-        ASSERT_TRUE(control->PreLoad(file, reader, true)) << file;
-        ASSERT_TRUE(control->InitGame(reader, "")) << file;
-        control->WatchGameObject();
-        log.clear();
+        LoadGame(*control, file);
     }
     TQuistralenObject Game() const { return control->GetGame()->GetGameObject(); }
     TQuistralenObject Find(int table, const std::string& name) const
     {
-        TQuistralenObject object;
-        control->GetGame()->GetObjectByName(name, table, object);
-        return object;
+        return FindObject(*control->GetGame(), table, name);
     }
     TQuistralenObject Hall() const { return Find(eTableScenes, "Hall"); }
     TQuistralenObject AddValue(const std::string& name)
@@ -277,8 +271,7 @@ TEST_F(GameActionsTest, TheDemoRunsItsStartActionToTheEnd)
 {
     TLogCapture capture;
     Load(std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
-    TQuistralenObject tide;
-    control->GetGame()->GetObjectByName("Tide", eTableValues, tide);
+    TQuistralenObject tide = Find(eTableValues, "Tide");
     ASSERT_TRUE(tide.IsValid());
     EXPECT_EQ(ValueOf(tide), 0);
 
@@ -296,8 +289,7 @@ TEST_F(GameActionsTest, TheDemoRunsItsStartActionToTheEnd)
     EXPECT_EQ(capture.Count(eLogWarning), 0);
 
     // The font's picture is named "pics/font.png"; the working folder does not hold it.
-    TQuistralenObject font;
-    control->GetGame()->GetObjectByName("Default", eTableFonts, font);
+    TQuistralenObject font = Find(eTableFonts, "Default");
     TFileName picture = font.GetSprite(kFieldFontPicture).GetPath();
     ASSERT_FALSE(picture.IsAbsolute());
     TFile file;

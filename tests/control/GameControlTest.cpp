@@ -117,18 +117,12 @@ protected:
     void LoadGame(bool spySteps = false)
     {
         control = std::make_unique<TSpyGameControl>(parts, log, spySteps);
-        TXMLFileReader reader;
-        ASSERT_TRUE(control->PreLoad(files.projectFile, reader, true));
-        ASSERT_TRUE(control->InitGame(reader, ""));
-        control->WatchGameObject();
-        log.clear();
+        TGameTestBed::LoadGame(*control, files.projectFile);
     }
     TQuistralenObject Game() const { return control->GetGame()->GetGameObject(); }
     TQuistralenObject Find(int table, const std::string& name) const
     {
-        TQuistralenObject object;
-        control->GetGame()->GetObjectByName(name, table, object);
-        return object;
+        return FindObject(*control->GetGame(), table, name);
     }
     TFakeText* AddCharacterText(const std::string& name, bool running)
     {

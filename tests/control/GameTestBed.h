@@ -8,6 +8,7 @@
 #include "TestGame.h"
 #include "data/ComposedFileManager.h"
 #include "data/QuistralenGame.h"
+#include "data/XmlFileReader.h"
 #include "graphics/GraphicsInterface.h"
 #include "graphics/RecordingGraphics.h"
 #include "support/TempFolder.h"
@@ -25,6 +26,24 @@ struct TGameTestBed {
     {
         std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
         control.reset();
+    }
+
+    // Loads a game file into a new control and watches its game object; the log
+    // starts empty after it.
+    template <typename TControl>
+    void LoadGame(TControl& control, const std::string& file)
+    {
+        TXMLFileReader reader;
+        ASSERT_TRUE(control.PreLoad(file, reader, true)) << file;
+        ASSERT_TRUE(control.InitGame(reader, "")) << file;
+        control.WatchGameObject();
+        log.clear();
+    }
+    static TQuistralenObject FindObject(const TQuistralenGame& game, int table, const std::string& name)
+    {
+        TQuistralenObject object;
+        game.GetObjectByName(name, table, object);
+        return object;
     }
 
     TTempFolder folder;
