@@ -31,7 +31,7 @@ struct TPart {
     int code = 0;
     int value1 = 0;
     int value2 = 0;
-    TQuistralenObject target;
+    TQuistralenObject target {};
 };
 
 // No input at all: every pause moves the manual clock on. A loop that never ends by

@@ -28,12 +28,6 @@ size_t IndexOf(const TLog& log, const std::string& line)
     return size_t(std::find(log.begin(), log.end(), line) - log.begin());
 }
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A game control built from fake parts, loading the test game.
@@ -228,8 +222,9 @@ TEST_F(GameLoadingTest, PreLoadFailsCleanlyOnBadFiles)
     for (const std::string& name : names) {
         TLogCapture capture;
         EXPECT_FALSE(control->PreLoad(name, reader, true)) << name;
-        if (!name.empty())
+        if (!name.empty()) {
             EXPECT_GT(capture.Count(eLogError), 0) << name;
+        }
     }
 }
 

@@ -82,8 +82,8 @@ struct TPartSpec {
     int value1 = 0;
     int value2 = 0;
     int value3 = 0;
-    TQuistralenObject target;
-    TQuistralenObject target2;
+    TQuistralenObject target {};
+    TQuistralenObject target2 {};
 };
 
 class ActionTest : public ::testing::Test {
