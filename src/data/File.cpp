@@ -132,14 +132,10 @@ bool TFile::OpenWrite(const TFileName& path)
 {
     Close();
     m_Path = AbsoluteName(path);
-    m_Stream = std::fopen(m_Path.GetFullPath().c_str(), "wbe");
-    if (!m_Stream)
+    FILE* stream = std::fopen(m_Path.GetFullPath().c_str(), "wbe");
+    if (!stream)
         return false;
-    m_Mode = 2;
-    m_WindowStart = 0;
-    m_Position = 0;
-    m_Size = -1;
-    m_WriteFailed = false;
+    StartWriting(stream);
     return true;
 }
 
@@ -155,19 +151,25 @@ bool TFile::OpenWriteBeside(const TFileName& target)
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    m_Stream = fdopen(fd, "wb");
-    if (!m_Stream) {
+    FILE* stream = fdopen(fd, "wb");
+    if (!stream) {
         ::close(fd);
         ::unlink(name.data());
         return false;
     }
+    StartWriting(stream);
     m_TemporaryPath = name.data();
+    return true;
+}
+
+void TFile::StartWriting(FILE* stream)
+{
+    m_Stream = stream;
     m_Mode = 2;
     m_WindowStart = 0;
     m_Position = 0;
     m_Size = -1;
     m_WriteFailed = false;
-    return true;
 }
 
 bool TFile::Commit()

@@ -112,6 +112,8 @@ public:
     const TFileName& GetFileName() const { return m_FileName; }
 
 private:
+    // Takes the stream opened for writing and resets the write state.
+    void StartWriting(FILE* stream);
     bool OpenStream(const std::string& path);
     bool PlaceStream();
 
