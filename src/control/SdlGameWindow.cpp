@@ -53,10 +53,7 @@ bool TSdlGameWindow::Open(const TSize& size, bool fullScreen, TSize& surfaceSize
     SDL_GL_MakeCurrent(m_Window, m_Context);
     LogMessage("OpenGL version: %s", GlString(GL_VERSION));
     LogMessage("OpenGL renderer: %s (%s)", GlString(GL_RENDERER), GlString(GL_VENDOR));
-    // Some servers (Xvfb among them) refuse to sync with the display; frames then simply
-    // are not synced.
-    if (SDL_GL_SetSwapInterval(1) != 0)
-        LogWarning("Vertical sync is not available: %s", SDL_GetError());
+    // The drawing object asks for vertical sync when it sets itself up.
 
     int width = 0;
     int height = 0;

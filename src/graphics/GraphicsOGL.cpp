@@ -98,6 +98,8 @@ bool TGraphicsOGL::Init(int surfaceWidth, int surfaceHeight, int renderWidth, in
     m_HasMultitexture = !m_Limits.noMultitexture
         && (version >= 13 || epoxy_has_gl_extension("GL_ARB_multitexture"));
 
+    // Some servers (Xvfb among them) refuse to sync with the display; frames then simply
+    // are not synced.
     if (SDL_GL_GetCurrentContext() != nullptr && SDL_GL_SetSwapInterval(1) != 0)
         LogWarning("Vertical sync is not available: %s", SDL_GetError());
 
