@@ -11,7 +11,7 @@
 
 #include "control/LoadingControl.h"
 #include "control/MainLoopControl.h"
-#include "control/SignalSlot.h"
+#include "platform/SignalSlot.h"
 #include "data/Geometry.h"
 #include "data/QuistralenObject.h"
 #include "platform/Stopwatch.h"

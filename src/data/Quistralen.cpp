@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "control/SignalSlot.h"
+#include "platform/SignalSlot.h"
 #include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
 #include "data/FieldRegistry.h"

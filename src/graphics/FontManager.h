@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "control/SignalSlot.h"
+#include "platform/SignalSlot.h"
 #include "data/Geometry.h"
 
 class TQuistralenObject;

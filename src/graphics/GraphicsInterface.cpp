@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "control/SignalSlot.h"
+#include "platform/SignalSlot.h"
 #include "platform/Log.h"
 #include "platform/Stopwatch.h"
 #include "platform/StringUtil.h"

@@ -10,7 +10,7 @@
 #include <atomic>
 #include <string>
 
-#include "control/SignalSlot.h"
+#include "platform/SignalSlot.h"
 
 // Kinds of sounds; kinds 1 and 3 use the sound volume.
 enum TSoundKind : int {

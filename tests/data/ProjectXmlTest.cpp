@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "ProjectFixture.h"
-#include "control/SignalSlot.h"
+#include "platform/SignalSlot.h"
 #include "data/XmlFileReader.h"
 #include "data/XmlWriter.h"
 #include "platform/Log.h"

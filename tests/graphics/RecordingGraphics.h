@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "control/SignalSlot.h"
+#include "platform/SignalSlot.h"
 #include "graphics/GraphicsInterface.h"
 #include "platform/Clock.h"
 

@@ -2,7 +2,7 @@
 // Numbered messages between objects that hold a pointer to their receiver: one
 // synchronous call, no queue. The master control, the sound object and the font
 // manager receive them; loading, texts, transitions and the video player send.
-// Header-only so the lower layers (graphics, media) can send without linking control.
+// Header-only and in the bottom layer so that data, graphics and media can send without linking control.
 
 #include <string>
 
