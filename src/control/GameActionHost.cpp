@@ -79,6 +79,12 @@ void TGameActionHost::StopPlayingSound(const TFileName& file)
         sound->Stop(name);
 }
 
+void TGameActionHost::PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade)
+{
+    if (TSoundInterface* sound = m_Control.GetSoundInterface())
+        sound->Play(file.GetFullPath(), volume, balance, loop, kind, fade);
+}
+
 void TGameActionHost::ResumeAllSounds()
 {
     if (TSoundInterface* sound = m_Control.GetSoundInterface())

@@ -29,6 +29,7 @@ public:
     void StopText(const TQuistralenObject& text) override;
     void StopPlayingSound(const TFileName& file) override;
     void ResumeAllSounds() override;
+    void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) override;
 
 private:
     TGameControl& m_Control;

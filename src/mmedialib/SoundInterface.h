@@ -33,6 +33,12 @@ public:
 
     // Mutes or unmutes every sound; read from the video player's audio thread too.
     virtual void SetMuted(bool muted) { m_Muted = muted; }
+    // Starts a sound of a kind; false when nothing was started. Nothing plays until the
+    // sound back end plays files.
+    virtual bool Play(const std::string& name, int volume, int balance, bool loop, int kind, bool fade)
+    {
+        return false;
+    }
     virtual void ResumeAll() = 0;
     virtual void PauseAll() = 0;
     virtual void StopAll() = 0;

@@ -48,6 +48,8 @@ public:
     virtual void StopPlayingSound(const TFileName& file) = 0;
     // Resumes every paused sound (a video paused them).
     virtual void ResumeAllSounds() = 0;
+    // A sound of the given kind (0 music, 1 sound, 2 speech): animation frame sounds.
+    virtual void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) = 0;
 };
 
 class TBasicActionHost : public TActionHost {
@@ -72,6 +74,7 @@ public:
     void StopText(const TQuistralenObject& text) override {}
     void StopPlayingSound(const TFileName& file) override {}
     void ResumeAllSounds() override {}
+    void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) override {}
 };
 
 // The installed host, or a TBasicActionHost when none is installed.

@@ -66,6 +66,9 @@ public:
     void SetStopped(bool stopped) { m_Stopped = stopped; }
     TStopwatch& GetFrameStopwatch() { return m_FrameStopwatch; }
 
+protected:
+    void SetCurrentPicture(TPictureIO* picture) { m_CurrentPicture = picture; }
+
 private:
     // First and last frame of the played range, 1-based.
     int RangeFirst() const;

@@ -75,6 +75,12 @@ public:
     void StopText(const TQuistralenObject& text) override { calls.push_back("StopText " + text.GetName()); }
     void StopPlayingSound(const TFileName& file) override { calls.push_back("StopPlayingSound " + file.GetFullPath()); }
     void ResumeAllSounds() override { calls.push_back("ResumeAllSounds"); }
+    void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) override
+    {
+        calls.push_back("PlaySound " + file.GetFullPath() + " " + std::to_string(volume) + " " +
+            std::to_string(balance) + " " + std::to_string(loop) + " " + std::to_string(kind) + " " +
+            std::to_string(fade));
+    }
 };
 
 struct TPartSpec {
