@@ -315,8 +315,8 @@ void TGraphicsOGL::EndFrame()
             const float u = m_RenderWidthF / float(m_FramebufferTextureWidth);
             const float v = m_RenderHeightF / float(m_FramebufferTextureHeight);
             const float left = float(box.x), top = float(box.y);
-            const float right = float(box.x + box.width - 1);
-            const float bottom = float(box.y + box.height - 1);
+            const float right = float(box.x + box.width);
+            const float bottom = float(box.y + box.height);
             glEnable(GL_TEXTURE_2D);
             glBindTexture(GL_TEXTURE_2D, m_FramebufferTexture);
             // Copied as it is: the game picture's alpha must not let the clear colour through.
@@ -337,7 +337,7 @@ void TGraphicsOGL::EndFrame()
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Framebuffer);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
             glBlitFramebuffer(0, 0, m_RenderWidth, m_RenderHeight, box.x, box.y,
-                box.x + box.width - 1, box.y + box.height - 1, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+                box.x + box.width, box.y + box.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
         }
     }

@@ -304,14 +304,15 @@ void TGraphicsOGL::DrawTextureSet(const TTextureSet* set, const TRect& source,
 
 void TGraphicsOGL::SetParticleProjection()
 {
-    // A perspective with the eye 3 units in front of z = 0 (near 1, far 1000, factor 2/3):
-    // a point gets the clip coordinates (1.5 (H/W) x, 1.5 y, .., z + 3), so the plane
-    // z = 0 shows y from -2 to 2 (upwards) and x from -2 W/H to 2 W/H.
+    // A perspective with near 1, far 1000 and factor 2/3, the eye 1.5 units in front of
+    // z = 0: a point gets the clip coordinates (1.5 (H/W) x, 1.5 y, d z + 1, 2 d z + 3)
+    // with d = far / (far - near). The plane z = 0 shows y from -2 to 2 (upwards) and x
+    // from -2 W/H to 2 W/H; nearer particles grow, and those behind the eye are clipped.
     const float n = 1.0f, f = 1000.0f, c = 0.6666667f;
-    const GLfloat projection[16] = {n / c, 0, 0, 0, 0, n / c, 0, 0, 0, 0, f / (f - n), 1, 0, 0,
-        -n * f / (f - n), 0};
+    const float d = f / (f - n);
+    const GLfloat projection[16] = {1 / c, 0, 0, 0, 0, 1 / c, 0, 0, 0, 0, d, 2 * d, 0, 0, 1, 3};
     const float aspect = m_RenderWidth > 0 ? float(m_RenderHeight) / float(m_RenderWidth) : 1.0f;
-    const GLfloat modelview[16] = {aspect, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 3, 1};
+    const GLfloat modelview[16] = {aspect, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);

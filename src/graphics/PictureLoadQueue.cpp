@@ -7,6 +7,7 @@
 #include "graphics/PictureIO.h"
 #include "graphics/PicturePreloader.h"
 #include "graphics/SpriteCache.h"
+#include "graphics/SpriteColourKey.h"
 
 namespace {
 
@@ -279,4 +280,5 @@ void InstallPictureServices(TGraphicsInterface& graphics)
     auto queue = std::make_unique<TPictureLoadQueue>();
     queue->StartPreloaders(graphics.GetPreloaderThreadCount(), graphics.GetPreloaderBlockBytes());
     graphics.InstallLoadQueue(std::move(queue));
+    InstallSpriteColourKeyPicker();
 }

@@ -75,7 +75,8 @@ private:
 };
 
 // Creates the sprite cache and the loading queue (with the drawing object's thread
-// count and block size), installs them into the drawing object and gives pictures its
-// pixel layout. Start-up calls it once the drawing object exists.
+// count and block size), installs them into the drawing object, gives pictures its
+// pixel layout and lets the project reader take old sprites' key colours from their
+// pictures. Start-up calls it once the drawing object exists.
 class TGraphicsInterface;
 void InstallPictureServices(TGraphicsInterface& graphics);

@@ -68,6 +68,18 @@ protected:
         bool nearest = false;
     };
 
+    static Options Sizes(int surfaceWidth, int surfaceHeight, int renderWidth, int renderHeight,
+        bool useTexture)
+    {
+        Options options;
+        options.surfaceWidth = surfaceWidth;
+        options.surfaceHeight = surfaceHeight;
+        options.renderWidth = renderWidth;
+        options.renderHeight = renderHeight;
+        options.useTexture = useTexture;
+        return options;
+    }
+
     GlTestContext context;
     std::unique_ptr<TGraphicsOGL> graphics;
     TRect viewport;

@@ -97,6 +97,62 @@ TEST_F(GraphicsOGLTest, EachRenderTargetModeInitialisesAndDraws)
     }
 }
 
+TEST_F(GraphicsOGLTest, TheWidescreenCopyFillsTheWholeBox)
+{
+    // The game picture is red all over; the clear colour (blue) may show only in the bars.
+    struct Case {
+        const char* name;
+        int surfaceWidth, surfaceHeight;
+        bool useTexture;
+        TRect box;
+        bool scaled; // filtered edges: red must dominate, not be exact
+    };
+    const Case cases[] = {
+        {"texture, bars left and right", 128, 64, true, {16, 0, 96, 64}, false},
+        {"texture, bars above and below", 96, 96, true, {0, 16, 96, 64}, false},
+        {"texture, twice the size", 192, 128, true, {0, 0, 192, 128}, true},
+        {"renderbuffer, bars left and right", 128, 64, false, {16, 0, 96, 64}, false},
+        {"renderbuffer, bars above and below", 96, 96, false, {0, 16, 96, 64}, false},
+        {"renderbuffer, twice the size", 192, 128, false, {0, 0, 192, 128}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QZ_OPEN_OR_RETURN(Sizes(c.surfaceWidth, c.surfaceHeight, 96, 64, c.useTexture));
+        ASSERT_TRUE(graphics->IsUsingFramebuffer());
+        graphics->SetClearColour(kBlue);
+        graphics->BeginFrame();
+        graphics->FillRect({0, 0, 96, 64}, kRed, 1.0f);
+        graphics->EndFrame();
+        ExpectNoGLError();
+
+        const TestImage window = ReadWindow(c.surfaceWidth, c.surfaceHeight);
+        const TRect& box = c.box;
+        const int left = box.x, top = box.y;
+        const int right = box.x + box.width - 1, bottom = box.y + box.height - 1;
+        const int midX = box.x + box.width / 2, midY = box.y + box.height / 2;
+        const TPoint edges[] = {{left, top}, {right, top}, {left, bottom}, {right, bottom},
+            {midX, top}, {midX, bottom}, {left, midY}, {right, midY}};
+        for (const TPoint& edge : edges) {
+            const uint32_t pixel = window.At(edge.x, edge.y);
+            if (c.scaled) {
+                EXPECT_GT(pixel >> 16, pixel & 0xFF) << edge.x << "," << edge.y;
+            } else {
+                EXPECT_EQ(pixel, 0xFF0000u) << edge.x << "," << edge.y;
+            }
+        }
+        if (box.x > 0) {
+            EXPECT_EQ(window.At(left - 1, midY), 0x0000FFu);
+            EXPECT_EQ(window.At(right + 1, midY), 0x0000FFu);
+        }
+        if (box.y > 0) {
+            EXPECT_EQ(window.At(midX, top - 1), 0x0000FFu);
+            EXPECT_EQ(window.At(midX, bottom + 1), 0x0000FFu);
+        }
+        graphics.reset();
+        context.Close();
+    }
+}
+
 TEST_F(GraphicsOGLTest, SetupRenderTargetCanRunAgain)
 {
     Options options;
@@ -132,13 +188,7 @@ TEST_F(GraphicsOGLTest, WideOddReadBackIsExact)
     };
     for (const Case& c : {Case{1366, 768, false}, Case{1600, 900, false}, Case{1600, 900, true}}) {
         SCOPED_TRACE(c.surfaceWidth);
-        Options options;
-        options.surfaceWidth = c.surfaceWidth;
-        options.surfaceHeight = c.surfaceHeight;
-        options.renderWidth = 1366;
-        options.renderHeight = 768;
-        options.useTexture = c.useTexture;
-        QZ_OPEN_OR_RETURN(options);
+        QZ_OPEN_OR_RETURN(Sizes(c.surfaceWidth, c.surfaceHeight, 1366, 768, c.useTexture));
         graphics->BeginFrame();
         graphics->FillRect({1365, 0, 1, 768}, kRed, 1.0f);
         graphics->FillRect({0, 767, 1366, 1}, kGreen, 1.0f);

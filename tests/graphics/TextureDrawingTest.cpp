@@ -494,6 +494,47 @@ TEST_F(ParticleDrawingTest, QuadsLandWhereTheProjectionPutsThem)
     ExpectNoGLError();
 }
 
+TEST_F(ParticleDrawingTest, DepthScalesParticlesAsSeenFromTheEye)
+{
+    // 200 x 100: a wide render size, so a particle stays square only with the aspect
+    // correction. Size 0.4 at the centre; the eye is 1.5 units in front of z = 0.
+    struct Case {
+        float z;
+        int pixels; // width and height; 0: not drawn
+    };
+    const Case cases[] = {
+        {2.0f, 9},
+        {1.0f, 12},
+        {0.0f, 20},
+        {-0.5f, 30},
+        {-1.0f, 60},
+        {-1.2f, 100},
+        {-1.4f, 0}, // nearer than the near plane
+        {-2.0f, 0}, // behind the eye
+    };
+    ASSERT_TRUE(Open(200, 100));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.z);
+        FakeEmitter emitter;
+        emitter.info.layoutMode = eParticleLayoutFrames;
+        emitter.info.stride = 7;
+        emitter.info.blendMode = 1;
+        emitter.Add({0, 0, c.z, 0.4f, 0, 0, 0}, kRed);
+        graphics->BeginFrame();
+        ASSERT_TRUE(graphics->DrawParticleEmitter(emitter, nullptr, 0));
+        const TestImage image = Capture();
+        graphics->EndFrame();
+        int width = 0, height = 0;
+        for (int x = 0; x < image.width; ++x)
+            width += image.At(x, 50) == 0xFF0000u;
+        for (int y = 0; y < image.height; ++y)
+            height += image.At(100, y) == 0xFF0000u;
+        EXPECT_NEAR(width, c.pixels, 1);
+        EXPECT_NEAR(height, c.pixels, 1);
+    }
+    ExpectNoGLError();
+}
+
 TEST_F(ParticleDrawingTest, DepthOrderedQuadsNeedTheOrder)
 {
     FakeEmitter emitter;
