@@ -42,6 +42,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
                     const char* const* argv)
 {
     m_Started = true;
+    m_Running = false;
     // Defaults. The key translation and repeat live in the main loop's translator.
     m_Settings = TStartupSettings();
     m_Settings.windowSize = windowSize;
@@ -85,7 +86,8 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
     }
 
     // Second configuration pass, from the data folder; the game file is already open.
-    if (!firstPassRan || (!game.dataFolderOuter.empty() && !game.dataFolderName.empty()))
+    // The volumes saved at exit live there, so it is read whenever it is another file.
+    if (!firstPassRan || m_DataFolder != m_ProgramFolder)
         ReadConfig(m_DataFolder, false);
     SetLogLevel(m_Settings.logLevel);
 
@@ -161,6 +163,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
         m_Services.EnterCurrentScene();
         m_Services.RunStartAction();
     }
+    m_Running = true;
     return true;
 }
 
@@ -296,11 +299,13 @@ void TStartup::Shutdown()
     m_Started = false;
     LogInfo("Shutting down");
     if (m_GameControl) {
+        // After a failed start the volumes are only the defaults: the user's file stays.
         int music = 0;
         int sound = 0;
         int speech = 0;
-        if (m_Services.GetVolumes(music, sound, speech))
+        if (m_Running && m_Services.GetVolumes(music, sound, speech))
             WriteConfigVolumes(m_DataFolder, music, sound, speech);
+        m_Running = false;
         m_Services.DeleteGameControl();
         m_GameControl = nullptr;
     }

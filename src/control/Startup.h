@@ -53,6 +53,7 @@ private:
     TMainLoopControl* m_GameControl = nullptr;
     bool m_GraphicsCreated = false;
     bool m_Started = false;
+    bool m_Running = false; // Init succeeded
 };
 
 // The data folder of the running game (ends with "/"); the working directory until

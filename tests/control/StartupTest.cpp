@@ -95,17 +95,16 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
          {"shutdown-scripts", "shutdown-data", "delete-game-data"}},
         {"game not loadable", [](StartupTest& t) { t.services.preLoadResult = false; }, {"-w", "missing.qul"},
          "Error loading game from file 'missing.qul'!",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data"}},
         {"window", [](StartupTest& t) { t.window.openResult = false; }, {"-w"}, "Unable to open screen surface.",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
-          "delete-graphics"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data", "delete-graphics"}},
         {"graphics set-up", [](StartupTest& t) { t.services.setUpResult = false; }, {"-w", "-r", "800x600"},
          "Make sure graphics driver is up-to-date. If this does not work disabling wide-screen support could help.",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
-          "delete-graphics", "close-window"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data", "delete-graphics",
+          "close-window"}},
         {"game data", [](StartupTest& t) { t.services.initGameResult = false; }, {"-w"}, "",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
-          "delete-graphics", "close-window"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data", "delete-graphics",
+          "close-window"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,12 +243,18 @@ TEST_F(StartupTest, GameFolderNamesChooseTheDataFolder)
     EXPECT_EQ(startup->GetSettings().soundVolume, 55);
     startup->Shutdown();
 
-    // One name: the folder is created; its file is read only when the first pass did not run.
+    // One name: the folder is created, and read after the program folder's file as well.
     services.game.dataFolderOuter = "";
     services.game.dataFolderName = "Other";
     ASSERT_TRUE(Init({}));
     EXPECT_EQ(startup->GetDataFolder(), userData / "Other/");
     EXPECT_TRUE(userData.Exists("Other/messages.log"));
+    EXPECT_EQ(startup->GetSettings().musicVolume, 44);
+    startup->Shutdown();
+    userData.Write("Other/config.ini", "MusicVolume = 22\n");
+    ASSERT_TRUE(Init({}));
+    EXPECT_EQ(startup->GetSettings().musicVolume, 22);
+    EXPECT_EQ(startup->GetSettings().soundVolume, 55);
     startup->Shutdown();
 }
 
@@ -276,6 +281,49 @@ TEST_F(StartupTest, VolumesAreWrittenBackWhenThereIsASoundObject)
     EXPECT_FALSE(program.Exists("config.ini"));
     startup->Shutdown();
     EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 10\nSoundVolume = 20\nSpeechVolume = 30\n");
+
+    // A game with its own data folder gets them there; the program folder's file stays.
+    services.game.dataFolderName = "Game";
+    program.Write("config.ini", "MusicVolume = 30\n");
+    ASSERT_TRUE(Init({"-w"}));
+    startup->Shutdown();
+    EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 30\n");
+    EXPECT_EQ(userData.Read("Game/config.ini"), "MusicVolume = 10\nSoundVolume = 20\nSpeechVolume = 30\n");
+}
+
+TEST_F(StartupTest, AFailedStartLeavesEveryConfigAlone)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(StartupTest&)> arrange;
+        std::vector<const char*> words;
+    } cases[] = {
+        {"mistyped game file", [](StartupTest& t) { t.services.preLoadResult = false; }, {"typo.qmd"}},
+        {"no game file", [](StartupTest& t) { t.services.preLoadResult = false; }, {}},
+        {"window", [](StartupTest& t) { t.window.openResult = false; }, {"-w", "game.qmd"}},
+        {"game data", [](StartupTest& t) { t.services.initGameResult = false; }, {"-w", "game.qmd"}},
+    };
+    const std::string config = "Intro = No\nMusicVolume = 30\nSoundVolume = 40\n";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool ownFolder : {false, true}) {
+            services = TRecordingServices(calls);
+            window = TFakeWindow(calls);
+            services.hasSound = true;
+            services.game.dataFolderName = ownFolder ? "Game" : "";
+            c.arrange(*this);
+            program.Write("config.ini", config);
+            EXPECT_FALSE(Init(c.words));
+            startup->Shutdown();
+            EXPECT_EQ(program.Read("config.ini"), config);
+            EXPECT_FALSE(userData.Exists("Game/config.ini"));
+        }
+        // Nor is one made where the player was started.
+        std::filesystem::remove(program / "config.ini");
+        EXPECT_FALSE(Init(c.words));
+        startup->Shutdown();
+        EXPECT_FALSE(program.Exists("config.ini"));
+    }
 }
 
 } // namespace
