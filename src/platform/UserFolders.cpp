@@ -121,12 +121,11 @@ bool CreateFolders(const std::string& path, unsigned mode)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string GetPrivateRuntimeFolder()
+std::string ChoosePrivateFolder(const std::string& runtimeFolder, const std::string& cacheFolder)
 {
-    std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && IsPrivateDirectory(runtime))
-        return WithSlash(runtime);
-    std::string cache = GetUserCacheFolder();
+    if (!runtimeFolder.empty() && IsPrivateDirectory(runtimeFolder))
+        return WithSlash(runtimeFolder);
+    std::string cache = WithSlash(cacheFolder);
     if (cache.empty() || !CreateFolders(cache, 0700))
         return std::string();
     std::string folder = cache + "qzplayer";
@@ -136,4 +135,15 @@ std::string GetPrivateRuntimeFolder()
     if (!IsPrivateDirectory(folder))
         return std::string();
     return folder + "/";
+}
+
+std::string GetInstanceLockFolder()
+{
+    std::string runtime = "/run/user/" + std::to_string(getuid());
+    passwd entry {};
+    std::vector<char> buffer;
+    std::string cache;
+    if (GetPasswordEntry(entry, buffer) && entry.pw_dir && entry.pw_dir[0] == '/')
+        cache = WithSlash(entry.pw_dir) + ".cache/";
+    return ChoosePrivateFolder(runtime, cache);
 }
