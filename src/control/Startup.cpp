@@ -55,7 +55,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
     g_DataFolder = m_DataFolder;
 
     if (argc > 1 && !ParseCommandLine(argc, argv)) {
-        LogError("Invalid command line parameters. See stderr.txt for usage.");
+        LogError("Invalid command line parameters. See the usage on standard error.");
         return false;
     }
 
@@ -72,6 +72,8 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
 
     if (!m_Services.PreLoad(m_Settings.inputFile, m_Settings.useLocalFolder)) {
         LogError("Error loading game from file '%s'!", m_Settings.inputFile.c_str());
+        // The reasons for refusing the game go to the log of the data folder known now.
+        OpenDataFolderLog();
         return false;
     }
     TGameStartSettings game = m_Services.GetGameStartSettings();
@@ -79,11 +81,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
     ChooseDataFolder(game);
     TCrashDumpWriter::SetFolder(m_DataFolder);
 
-    if (m_Settings.logFile.empty()) {
-        std::string logPath = m_DataFolder + kLogFileName;
-        if (!OpenLogFile(logPath))
-            LogWarning("Could not open the log file '%s'.", logPath.c_str());
-    }
+    OpenDataFolderLog();
 
     // Second configuration pass, from the data folder; the game file is already open.
     // The volumes saved at exit live there, so it is read whenever it is another file.
@@ -271,6 +269,15 @@ bool TStartup::ChooseDataFolder(const TGameStartSettings& game)
     m_DataFolder = folder;
     g_DataFolder = m_DataFolder;
     return true;
+}
+
+void TStartup::OpenDataFolderLog()
+{
+    if (!m_Settings.logFile.empty())
+        return;
+    std::string logPath = m_DataFolder + kLogFileName;
+    if (!OpenLogFile(logPath))
+        LogWarning("Could not open the log file '%s'.", logPath.c_str());
 }
 
 bool TStartup::OpenWindow(const TSize& windowSize, const TSize& gameSize)

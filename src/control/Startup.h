@@ -40,6 +40,8 @@ private:
     bool ParseCommandLine(int argc, const char* const* argv);
     void ReadConfig(const std::string& folder, bool withInputFile);
     bool ChooseDataFolder(const TGameStartSettings& game);
+    // "messages.log" in the data folder, unless "-lf" named the log.
+    void OpenDataFolderLog();
     bool OpenWindow(const TSize& windowSize, const TSize& gameSize);
 
     TStartupServices& m_Services;

@@ -13,12 +13,18 @@
 
 namespace {
 
+// Lines written before the log file opens (the reasons a game was refused) are kept for
+// its top, up to this much text.
+constexpr size_t kKeptLogBytes = 64 * 1024;
+
 struct TLogState {
     std::mutex mutex;
     int level = eLogWarning;
     bool toStderr = true;
     FILE* file = nullptr;
     std::string path;
+    std::string kept; // written while no log file was open
+    int keptDropped = 0;
     std::map<int, TLogSink> sinks;
     int nextSink = 1;
 };
@@ -46,6 +52,42 @@ const char* LevelPrefix(int level)
     }
 }
 
+std::string FormatLine(int level, std::string_view text)
+{
+    char stamp[16];
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    g_LocalOffsetSeconds.store(local.tm_gmtoff, std::memory_order_relaxed);
+    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+    return std::string(stamp) + ": " + LevelPrefix(level) + std::string(text) + "\n";
+}
+
+void KeepLine(TLogState& s, const std::string& line)
+{
+    if (s.keptDropped == 0 && s.kept.size() + line.size() <= kKeptLogBytes)
+        s.kept += line;
+    else
+        ++s.keptDropped;
+}
+
+void WriteToFile(TLogState& s, const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), s.file);
+    std::fflush(s.file);
+}
+
+void WriteKeptLines(TLogState& s)
+{
+    if (s.keptDropped > 0)
+        s.kept += FormatLine(eLogWarning,
+            Format("%d lines logged before the log file opened were not kept.", s.keptDropped));
+    WriteToFile(s, s.kept);
+    s.kept.clear();
+    s.kept.shrink_to_fit();
+    s.keptDropped = 0;
+}
+
 void WriteLine(int level, std::string_view text)
 {
     TLogState& s = State();
@@ -57,20 +99,14 @@ void WriteLine(int level, std::string_view text)
         sink(level, plain);
     if (level > s.level)
         return;
-    char stamp[16];
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    g_LocalOffsetSeconds.store(local.tm_gmtoff, std::memory_order_relaxed);
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-    std::string line = std::string(stamp) + ": " + LevelPrefix(level) + std::string(text) + "\n";
+    std::string line = FormatLine(level, text);
     if (s.toStderr) {
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    if (s.file) {
-        std::fwrite(line.data(), 1, line.size(), s.file);
-        std::fflush(s.file);
-    }
+    if (s.file)
+        WriteToFile(s, line);
+    else
+        KeepLine(s, line);
 }
 
 bool IsWanted(int level)
@@ -139,6 +175,7 @@ bool OpenLogFile(const std::string& path)
     s.file = f;
     s.path = path;
     g_LogFd.store(fileno(f));
+    WriteKeptLines(s);
     return true;
 }
 

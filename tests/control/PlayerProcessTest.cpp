@@ -66,7 +66,7 @@ TEST_F(PlayerProcessTest, HelpPrintsTheUsageAndExitsWithOne)
     std::string err = work.Read("stderr.log");
     EXPECT_NE(err.find("Usage: qzplayer [-w]"), std::string::npos) << err;
     EXPECT_NE(err.find("  -ll, --loglevel=<str>"), std::string::npos);
-    EXPECT_NE(err.find("Error: Invalid command line parameters. See stderr.txt for usage."), std::string::npos);
+    EXPECT_NE(err.find("Error: Invalid command line parameters. See the usage on standard error."), std::string::npos);
     EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos);
 }
 
@@ -133,6 +133,11 @@ TEST_F(PlayerProcessTest, WithoutAGameFileStartUpFails)
     std::string err = work.Read("stderr.log");
     EXPECT_NE(err.find("Error: Error loading game from file ''!"), std::string::npos) << err;
     EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos) << err;
+    // The reasons are in the log of the data folder that start-up had then.
+    std::string log = work.Read("messages.log");
+    size_t reason = log.find("Error: Error loading game from file ''!");
+    EXPECT_NE(reason, std::string::npos) << log;
+    EXPECT_NE(log.find("Error: Init failed, could not load game", reason), std::string::npos) << log;
 }
 
 } // namespace

@@ -91,7 +91,7 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
         const char* message;
         TCalls shutdown;
     } cases[] = {
-        {"help", [](StartupTest&) {}, {"--help"}, "Invalid command line parameters. See stderr.txt for usage.",
+        {"help", [](StartupTest&) {}, {"--help"}, "Invalid command line parameters. See the usage on standard error.",
          {"shutdown-scripts", "shutdown-data", "delete-game-data"}},
         {"game not loadable", [](StartupTest& t) { t.services.preLoadResult = false; }, {"-w", "missing.qul"},
          "Error loading game from file 'missing.qul'!",
@@ -119,6 +119,48 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
         }
         EXPECT_EQ(Shutdown(), c.shutdown);
     }
+}
+
+TEST_F(StartupTest, LinesLoggedBeforeTheLogOpensReachIt)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(StartupTest&)> arrange;
+        std::vector<const char*> words;
+        bool started;
+        std::vector<const char*> logged; // in this order in messages.log
+    } cases[] = {
+        {"option warning", [](StartupTest&) {}, {"-w", "-utc", "on"}, true,
+         {"Warning: Invalid value for command line parameter 'usetexcompression'."}},
+        {"refused game",
+         [](StartupTest& t) {
+             t.services.preLoadResult = false;
+             t.services.preLoadError = "The container 'typo.qul' is damaged.";
+         },
+         {"-w", "-ll", "wrong", "typo.qul"}, false,
+         {"Warning: Invalid value for command line parameter 'loglevel'.",
+          "Error: The container 'typo.qul' is damaged.", "Error: Error loading game from file 'typo.qul'!"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        services = TRecordingServices(calls);
+        c.arrange(*this);
+        EXPECT_EQ(Init(c.words), c.started);
+        startup->Shutdown();
+        std::string log = program.Read("messages.log");
+        size_t at = 0;
+        for (const char* line : c.logged) {
+            size_t found = log.find(line);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+            EXPECT_GE(found, at) << line;
+            at = found;
+        }
+        std::filesystem::remove(program / "messages.log");
+    }
+    // A command line that is not understood is no game start: no log is made.
+    EXPECT_FALSE(Init({"--bogus"}));
+    startup->Shutdown();
+    EXPECT_FALSE(program.Exists("messages.log"));
 }
 
 TEST_F(StartupTest, CommandLineWinsOverConfigExceptForTextureCompression)
