@@ -18,13 +18,6 @@ namespace {
 
 std::string g_DataFolder;
 
-// A folder name from the game must stay one folder below the user's data folder.
-bool IsPlainFolderName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 } // namespace
 
 TStartupFolders DefaultStartupFolders() { return {GetCurrentFolder(), GetUserDataFolder()}; }
@@ -207,8 +200,10 @@ bool TStartup::ParseCommandLine(int argc, const char* const* argv)
             LogWarning("Invalid value for command line parameter 'loglevel'.");
     }
     if (line.GetValue("lf", value)) {
-        s.logFile = value;
-        if (!OpenLogFile(value))
+        // A log file that cannot be opened leaves the data folder's log in its place.
+        if (OpenLogFile(value))
+            s.logFile = value;
+        else
             LogWarning("Could not open the log file '%s'.", value.c_str());
     }
     long number = 0;
@@ -250,20 +245,19 @@ bool TStartup::ChooseDataFolder(const TGameStartSettings& game)
 {
     if (game.dataFolderName.empty())
         return true;
-    if (!IsPlainFolderName(game.dataFolderName) ||
-        (!game.dataFolderOuter.empty() && !IsPlainFolderName(game.dataFolderOuter))) {
-        LogError("The game's data folder name '%s/%s' is not a plain folder name; the program folder is used.",
-                 game.dataFolderOuter.c_str(), game.dataFolderName.c_str());
+    std::string subfolder = GameDataSubfolder(game.dataFolderOuter, game.dataFolderName);
+    if (subfolder.empty()) {
+        std::string name = game.dataFolderOuter.empty() ? game.dataFolderName
+                                                        : game.dataFolderOuter + "/" + game.dataFolderName;
+        LogError("The game's data folder name '%s' is not a plain folder name; the program folder is used.",
+                 name.c_str());
         return false;
     }
     if (m_Folders.userDataFolder.empty()) {
         LogError("The user's data folder is unknown; the program folder is used.");
         return false;
     }
-    std::string folder = m_Folders.userDataFolder;
-    if (!game.dataFolderOuter.empty())
-        folder += game.dataFolderOuter + "/";
-    folder += game.dataFolderName + "/";
+    std::string folder = m_Folders.userDataFolder + subfolder;
     if (!CreateFolders(folder, 0777))
         LogError("Could not create the data folder '%s'.", folder.c_str());
     m_DataFolder = folder;

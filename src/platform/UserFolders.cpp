@@ -36,6 +36,12 @@ bool GetPasswordEntry(passwd& entry, std::vector<char>& buffer)
     return getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result;
 }
 
+bool IsPlainFolderName(const std::string& name)
+{
+    static const std::string kRefused("/\\\0", 3);
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(kRefused) == std::string::npos;
+}
+
 bool IsPrivateDirectory(const std::string& path)
 {
     struct stat st {};
@@ -100,6 +106,13 @@ std::string GetUserName()
     if (GetPasswordEntry(entry, buffer) && entry.pw_name && entry.pw_name[0])
         return entry.pw_name;
     return std::to_string(getuid());
+}
+
+std::string GameDataSubfolder(const std::string& outer, const std::string& own)
+{
+    if (!IsPlainFolderName(own) || (!outer.empty() && !IsPlainFolderName(outer)))
+        return std::string();
+    return (outer.empty() ? std::string() : outer + "/") + own + "/";
 }
 
 bool CreateFolders(const std::string& path, unsigned mode)

@@ -17,6 +17,12 @@ std::string GetUserCacheFolder();
 // The user's login name, else the numeric user id.
 std::string GetUserName();
 
+// The folder of a game's data below the user's data folder, from the game's two
+// folder names: "outer/own/", or "own/" when outer is empty. Empty when own is empty
+// or a name is not one plain folder name (".", "..", or holding "/", "\\" or NUL),
+// since such a name could lead out of the user's folder.
+std::string GameDataSubfolder(const std::string& outer, const std::string& own);
+
 // Creates the folder and every missing parent with the given mode (before the umask).
 // True when the folder exists afterwards.
 bool CreateFolders(const std::string& path, unsigned mode = 0777);

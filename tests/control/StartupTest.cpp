@@ -300,17 +300,54 @@ TEST_F(StartupTest, GameFolderNamesChooseTheDataFolder)
     startup->Shutdown();
 }
 
-TEST_F(StartupTest, GameFolderNamesThatLeaveTheDataFolderAreRefused)
+TEST_F(StartupTest, GameFolderNamesThatLeaveTheDataFolderAreRefusedInTheLog)
 {
-    for (const char* name : {"..", "../../evil", "a/b", "."}) {
-        SCOPED_TRACE(name);
-        services.game.dataFolderName = name;
+    struct TCase {
+        const char* outer;
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        {"", "..", "'..'"},
+        {"", "../../evil", "'../../evil'"},
+        {"", "a/b", "'a/b'"},
+        {"", ".", "'.'"},
+        {"", "a\\b", "'a\\b'"},
+        {"", std::string("a\0b", 3), "'a'"},
+        {"Studio", "..", "'Studio/..'"},
+        {"..", "Game", "'../Game'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        services.game.dataFolderOuter = c.outer;
+        services.game.dataFolderName = c.name;
         TLogCapture log;
         ASSERT_TRUE(Init({}));
         EXPECT_EQ(startup->GetDataFolder(), program.Path());
         EXPECT_EQ(log.Count(eLogError), 1);
         startup->Shutdown();
+        std::string error = std::string("Error: The game's data folder name ") + c.shown +
+                            " is not a plain folder name; the program folder is used.\n";
+        EXPECT_NE(program.Read("messages.log").find(error), std::string::npos) << program.Read("messages.log");
     }
+}
+
+TEST_F(StartupTest, ALogFileThatCannotBeOpenedFallsBackToTheDataFolder)
+{
+    std::string named = program / "logs/player.log";
+    services.game.dataFolderName = "Game";
+    ASSERT_TRUE(Init({"-w", "-lf", named.c_str()}));
+    EXPECT_EQ(GetLogFilePath(), userData / "Game/messages.log");
+    startup->Shutdown();
+    EXPECT_NE(userData.Read("Game/messages.log").find("Warning: Could not open the log file '" + named + "'."),
+              std::string::npos);
+
+    // One that opens is the log, and no other is made.
+    std::filesystem::create_directory(program / "logs");
+    std::filesystem::remove(userData / "Game/messages.log");
+    ASSERT_TRUE(Init({"-w", "-lf", named.c_str()}));
+    EXPECT_EQ(GetLogFilePath(), named);
+    startup->Shutdown();
+    EXPECT_FALSE(userData.Exists("Game/messages.log"));
 }
 
 TEST_F(StartupTest, VolumesAreWrittenBackWhenThereIsASoundObject)

@@ -61,6 +61,32 @@ TEST(UserFolders, CreateFoldersMakesEveryMissingParent)
     EXPECT_FALSE(CreateFolders(""));
 }
 
+TEST(UserFolders, GameDataSubfolderTakesOnlyPlainNames)
+{
+    struct TCase {
+        const char* outer;
+        std::string own;
+        const char* folder;
+    } cases[] = {
+        {"", "Game", "Game/"},
+        {"Studio", "My Game", "Studio/My Game/"},
+        {"", "", ""},
+        {"Studio", "", ""},
+        {"", ".", ""},
+        {"", "..", ""},
+        {"", "a/b", ""},
+        {"", "a\\b", ""},
+        {"", std::string("a\0b", 3), ""},
+        {"..", "Game", ""},
+        {"a/b", "Game", ""},
+        {".", "Game", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.outer) + "|" + c.own);
+        EXPECT_EQ(GameDataSubfolder(c.outer, c.own), c.folder);
+    }
+}
+
 TEST(UserFolders, PrivateFolderFallsBackToAPrivateCacheFolder)
 {
     TTempFolder runtime;
