@@ -1,12 +1,14 @@
 #include "platform/Log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/StringUtil.h"
@@ -25,6 +27,7 @@ struct TLogState {
     std::string path;
     std::string kept; // written while no log file was open
     int keptDropped = 0;
+    bool writeFailed = false; // reported once for each opened file
     std::map<int, TLogSink> sinks;
     int nextSink = 1;
 };
@@ -73,8 +76,16 @@ void KeepLine(TLogState& s, const std::string& line)
 
 void WriteToFile(TLogState& s, const std::string& text)
 {
-    std::fwrite(text.data(), 1, text.size(), s.file);
-    std::fflush(s.file);
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), s.file) == text.size();
+    ok = std::fflush(s.file) == 0 && ok;
+    if (ok || s.writeFailed)
+        return;
+    // The log cannot say it of itself (a full disk): the terminal is the only place left.
+    s.writeFailed = true;
+    std::string report = FormatLine(eLogError, Format("Could not write the log file '%s': %s", s.path.c_str(),
+        std::strerror(errno ? errno : EIO)));
+    std::fwrite(report.data(), 1, report.size(), stderr);
 }
 
 void WriteKeptLines(TLogState& s)
@@ -165,15 +176,22 @@ bool IsLogLevelEnabled(int level)
 
 bool OpenLogFile(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "w");
+    // Not through a planted link, and not left open in the processes the player starts.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     TLogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!f)
-        return false;
     if (s.file)
         std::fclose(s.file);
     s.file = f;
     s.path = path;
+    s.writeFailed = false;
     g_LogFd.store(fileno(f));
     WriteKeptLines(s);
     return true;

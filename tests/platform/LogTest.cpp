@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -110,4 +113,55 @@ TEST(Log, LinesKeptBeforeTheFileOpensAreCapped)
     EXPECT_EQ(text.find("Warning: line 99999 "), std::string::npos);
     EXPECT_NE(text.find(" lines logged before the log file opened were not kept."), std::string::npos);
     EXPECT_NE(text.find("Warning: late\n"), std::string::npos);
+}
+
+namespace {
+
+// The descriptor flags of this process's open file of that path, or -1.
+int DescriptorFlagsOf(const std::string& path)
+{
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == path)
+            return fcntl(std::stoi(entry.path().filename().string()), F_GETFD);
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Log, TheFileIsNeitherFollowedThroughALinkNorInheritedByChildren)
+{
+    TTempFolder folder;
+    TQuietLog quiet;
+    folder.Write("target", "keep");
+    std::filesystem::create_symlink(folder / "target", folder / "messages.log");
+    EXPECT_FALSE(OpenLogFile(folder / "messages.log"));
+    EXPECT_EQ(folder.Read("target"), "keep");
+
+    ASSERT_TRUE(OpenLogFile(folder / "real.log"));
+    int flags = DescriptorFlagsOf(folder / "real.log");
+    ASSERT_NE(flags, -1);
+    EXPECT_TRUE(flags & FD_CLOEXEC);
+}
+
+TEST(Log, TheFirstFailedWriteIsReportedOnceOnStandardError)
+{
+    TQuietLog quiet;
+    ASSERT_TRUE(OpenLogFile("/dev/full"));
+    ::testing::internal::CaptureStderr();
+    LogWarning("lost %d", 1);
+    LogError("lost %d", 2);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string report = "Could not write the log file '/dev/full': No space left on device";
+    size_t at = err.find(report);
+    EXPECT_NE(at, std::string::npos) << err;
+    EXPECT_EQ(err.find(report, at + 1), std::string::npos) << err;
+    EXPECT_EQ(err.find("lost"), std::string::npos) << err;
+
+    // A newly opened file reports its own first failure.
+    ASSERT_TRUE(OpenLogFile("/dev/full"));
+    ::testing::internal::CaptureStderr();
+    LogWarning("lost %d", 3);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find(report), std::string::npos);
 }
