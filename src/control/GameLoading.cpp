@@ -45,12 +45,6 @@ std::string WithLineFeeds(std::string text)
     return text;
 }
 
-bool IsPlainFolderName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-        name.find('\\') == std::string::npos;
-}
-
 TQuistralenObjectList TableObjects(const TQuistralenGame& game, int tableIndex)
 {
     TQuistralenObjectList list;
@@ -125,10 +119,12 @@ void TGameControl::ChooseSavegameFolder(bool useLocalFolder)
     const std::string& outer = game.GetString(kFieldGameOuterDataFolder);
     const std::string& own = game.GetString(kFieldGameDataFolder);
     std::string base = GetUserDataFolder();
-    // The same names as the data folder's; names that would leave the user's folder
-    // keep savegames beside the game, as start-up keeps the data in the program folder.
-    if (!own.empty() && !base.empty() && IsPlainFolderName(own) && (outer.empty() || IsPlainFolderName(outer))) {
-        m_SavegameFolder = base + (outer.empty() ? "" : outer + "/") + own + "/Savegames";
+    // The same folder as start-up's data folder; names that would leave the user's
+    // folder keep savegames beside the game, as start-up keeps the data in the program
+    // folder.
+    std::string subfolder = GameDataSubfolder(outer, own);
+    if (!subfolder.empty() && !base.empty()) {
+        m_SavegameFolder = base + subfolder + "Savegames";
         return;
     }
     m_SavegameFolder = m_GameFile.GetPath() + "/Savegames";

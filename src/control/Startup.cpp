@@ -18,13 +18,6 @@ namespace {
 
 std::string g_DataFolder;
 
-// A folder name from the game must stay one folder below the user's data folder.
-bool IsPlainFolderName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\\') == std::string::npos && name.find('\0') == std::string::npos;
-}
-
 } // namespace
 
 TStartupFolders DefaultStartupFolders() { return {GetCurrentFolder(), GetUserDataFolder()}; }
@@ -42,6 +35,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
                     const char* const* argv)
 {
     m_Started = true;
+    m_Running = false;
     // Defaults. The key translation and repeat live in the main loop's translator.
     m_Settings = TStartupSettings();
     m_Settings.windowSize = windowSize;
@@ -54,7 +48,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
     g_DataFolder = m_DataFolder;
 
     if (argc > 1 && !ParseCommandLine(argc, argv)) {
-        LogError("Invalid command line parameters. See stderr.txt for usage.");
+        LogError("Invalid command line parameters. See the usage on standard error.");
         return false;
     }
 
@@ -71,6 +65,8 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
 
     if (!m_Services.PreLoad(m_Settings.inputFile, m_Settings.useLocalFolder)) {
         LogError("Error loading game from file '%s'!", m_Settings.inputFile.c_str());
+        // The reasons for refusing the game go to the log of the data folder known now.
+        OpenDataFolderLog();
         return false;
     }
     TGameStartSettings game = m_Services.GetGameStartSettings();
@@ -78,14 +74,11 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
     ChooseDataFolder(game);
     TCrashDumpWriter::SetFolder(m_DataFolder);
 
-    if (m_Settings.logFile.empty()) {
-        std::string logPath = m_DataFolder + kLogFileName;
-        if (!OpenLogFile(logPath))
-            LogWarning("Could not open the log file '%s'.", logPath.c_str());
-    }
+    OpenDataFolderLog();
 
     // Second configuration pass, from the data folder; the game file is already open.
-    if (!firstPassRan || (!game.dataFolderOuter.empty() && !game.dataFolderName.empty()))
+    // The volumes saved at exit live there, so it is read whenever it is another file.
+    if (!firstPassRan || m_DataFolder != m_ProgramFolder)
         ReadConfig(m_DataFolder, false);
     SetLogLevel(m_Settings.logLevel);
 
@@ -161,6 +154,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
         m_Services.EnterCurrentScene();
         m_Services.RunStartAction();
     }
+    m_Running = true;
     return true;
 }
 
@@ -206,8 +200,10 @@ bool TStartup::ParseCommandLine(int argc, const char* const* argv)
             LogWarning("Invalid value for command line parameter 'loglevel'.");
     }
     if (line.GetValue("lf", value)) {
-        s.logFile = value;
-        if (!OpenLogFile(value))
+        // A log file that cannot be opened leaves the data folder's log in its place.
+        if (OpenLogFile(value))
+            s.logFile = value;
+        else
             LogWarning("Could not open the log file '%s'.", value.c_str());
     }
     long number = 0;
@@ -249,25 +245,33 @@ bool TStartup::ChooseDataFolder(const TGameStartSettings& game)
 {
     if (game.dataFolderName.empty())
         return true;
-    if (!IsPlainFolderName(game.dataFolderName) ||
-        (!game.dataFolderOuter.empty() && !IsPlainFolderName(game.dataFolderOuter))) {
-        LogError("The game's data folder name '%s/%s' is not a plain folder name; the program folder is used.",
-                 game.dataFolderOuter.c_str(), game.dataFolderName.c_str());
+    std::string subfolder = GameDataSubfolder(game.dataFolderOuter, game.dataFolderName);
+    if (subfolder.empty()) {
+        std::string name = game.dataFolderOuter.empty() ? game.dataFolderName
+                                                        : game.dataFolderOuter + "/" + game.dataFolderName;
+        LogError("The game's data folder name '%s' is not a plain folder name; the program folder is used.",
+                 name.c_str());
         return false;
     }
     if (m_Folders.userDataFolder.empty()) {
         LogError("The user's data folder is unknown; the program folder is used.");
         return false;
     }
-    std::string folder = m_Folders.userDataFolder;
-    if (!game.dataFolderOuter.empty())
-        folder += game.dataFolderOuter + "/";
-    folder += game.dataFolderName + "/";
+    std::string folder = m_Folders.userDataFolder + subfolder;
     if (!CreateFolders(folder, 0777))
         LogError("Could not create the data folder '%s'.", folder.c_str());
     m_DataFolder = folder;
     g_DataFolder = m_DataFolder;
     return true;
+}
+
+void TStartup::OpenDataFolderLog()
+{
+    if (!m_Settings.logFile.empty())
+        return;
+    std::string logPath = m_DataFolder + kLogFileName;
+    if (!OpenLogFile(logPath))
+        LogWarning("Could not open the log file '%s'.", logPath.c_str());
 }
 
 bool TStartup::OpenWindow(const TSize& windowSize, const TSize& gameSize)
@@ -296,11 +300,13 @@ void TStartup::Shutdown()
     m_Started = false;
     LogInfo("Shutting down");
     if (m_GameControl) {
+        // After a failed start the volumes are only the defaults: the user's file stays.
         int music = 0;
         int sound = 0;
         int speech = 0;
-        if (m_Services.GetVolumes(music, sound, speech))
+        if (m_Running && m_Services.GetVolumes(music, sound, speech))
             WriteConfigVolumes(m_DataFolder, music, sound, speech);
+        m_Running = false;
         m_Services.DeleteGameControl();
         m_GameControl = nullptr;
     }

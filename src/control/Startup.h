@@ -40,6 +40,8 @@ private:
     bool ParseCommandLine(int argc, const char* const* argv);
     void ReadConfig(const std::string& folder, bool withInputFile);
     bool ChooseDataFolder(const TGameStartSettings& game);
+    // "messages.log" in the data folder, unless "-lf" named the log.
+    void OpenDataFolderLog();
     bool OpenWindow(const TSize& windowSize, const TSize& gameSize);
 
     TStartupServices& m_Services;
@@ -53,6 +55,7 @@ private:
     TMainLoopControl* m_GameControl = nullptr;
     bool m_GraphicsCreated = false;
     bool m_Started = false;
+    bool m_Running = false; // Init succeeded
 };
 
 // The data folder of the running game (ends with "/"); the working directory until

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/ReplacementFile.h"
 
 bool IsValidEntryFlags(int flags)
 {
@@ -145,20 +146,18 @@ bool TFile::OpenWriteBeside(const TFileName& target)
     m_Path = AbsoluteName(target);
     if (!m_Path.HasName() && !m_Path.HasExt())
         return false;
-    std::string pattern = m_Path.GetPathWithSep() + "." + m_Path.GetFullName() + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
+    std::string temporary;
+    int fd = CreateReplacementFile(m_Path.GetFullPath(), temporary);
     if (fd < 0)
         return false;
     FILE* stream = fdopen(fd, "wb");
     if (!stream) {
         ::close(fd);
-        ::unlink(name.data());
+        ::unlink(temporary.c_str());
         return false;
     }
     StartWriting(stream);
-    m_TemporaryPath = name.data();
+    m_TemporaryPath = temporary;
     return true;
 }
 

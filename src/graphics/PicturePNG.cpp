@@ -15,6 +15,7 @@
 
 #include "graphics/PictureMEM.h"
 #include "platform/Log.h"
+#include "platform/ReplacementFile.h"
 
 // Everything libpng touches between its set-up and its long jump is plain data: the
 // functions that call libpng hold no objects with destructors in their frames, so a
@@ -412,13 +413,12 @@ bool TPicturePNG::Write(const std::string& fileName, const TPictureMEM& picture)
         return false;
     }
     // Written beside the target and renamed over it, so a failure keeps the old file.
-    std::string temporary = fileName + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
+    std::string temporary;
+    int fd = CreateReplacementFile(fileName, temporary);
     if (fd < 0) {
         LogWarning("Could not create png-file %s", fileName.c_str());
         return false;
     }
-    fchmod(fd, 0644);
     size_t written = 0;
     while (written < bytes.size()) {
         ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);

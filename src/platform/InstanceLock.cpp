@@ -14,7 +14,7 @@ TInstanceLock::TResult TInstanceLock::Acquire(const std::string& name)
     Release();
     if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
         return eUnavailable;
-    std::string folder = GetPrivateRuntimeFolder();
+    std::string folder = GetInstanceLockFolder();
     if (folder.empty())
         return eUnavailable;
     std::string path = folder + name;

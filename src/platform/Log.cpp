@@ -1,17 +1,23 @@
 #include "platform/Log.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/StringUtil.h"
 
 namespace {
+
+// Lines written before the log file opens (the reasons a game was refused) are kept for
+// its top, up to this much text.
+constexpr size_t kKeptLogBytes = 64 * 1024;
 
 struct TLogState {
     std::mutex mutex;
@@ -19,6 +25,9 @@ struct TLogState {
     bool toStderr = true;
     FILE* file = nullptr;
     std::string path;
+    std::string kept; // written while no log file was open
+    int keptDropped = 0;
+    bool writeFailed = false; // reported once for each opened file
     std::map<int, TLogSink> sinks;
     int nextSink = 1;
 };
@@ -46,6 +55,50 @@ const char* LevelPrefix(int level)
     }
 }
 
+std::string FormatLine(int level, std::string_view text)
+{
+    char stamp[16];
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    g_LocalOffsetSeconds.store(local.tm_gmtoff, std::memory_order_relaxed);
+    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
+    return std::string(stamp) + ": " + LevelPrefix(level) + std::string(text) + "\n";
+}
+
+void KeepLine(TLogState& s, const std::string& line)
+{
+    if (s.keptDropped == 0 && s.kept.size() + line.size() <= kKeptLogBytes)
+        s.kept += line;
+    else
+        ++s.keptDropped;
+}
+
+void WriteToFile(TLogState& s, const std::string& text)
+{
+    errno = 0;
+    bool ok = std::fwrite(text.data(), 1, text.size(), s.file) == text.size();
+    ok = std::fflush(s.file) == 0 && ok;
+    if (ok || s.writeFailed)
+        return;
+    // The log cannot say it of itself (a full disk): the terminal is the only place left.
+    s.writeFailed = true;
+    std::string report = FormatLine(eLogError, Format("Could not write the log file '%s': %s", s.path.c_str(),
+        std::strerror(errno ? errno : EIO)));
+    std::fwrite(report.data(), 1, report.size(), stderr);
+}
+
+void WriteKeptLines(TLogState& s)
+{
+    if (s.keptDropped > 0)
+        s.kept += FormatLine(eLogWarning,
+            Format("%d lines logged before the log file opened were not kept.", s.keptDropped));
+    WriteToFile(s, s.kept);
+    s.kept.clear();
+    s.kept.shrink_to_fit();
+    s.keptDropped = 0;
+}
+
 void WriteLine(int level, std::string_view text)
 {
     TLogState& s = State();
@@ -57,20 +110,14 @@ void WriteLine(int level, std::string_view text)
         sink(level, plain);
     if (level > s.level)
         return;
-    char stamp[16];
-    std::time_t now = std::time(nullptr);
-    std::tm local {};
-    localtime_r(&now, &local);
-    g_LocalOffsetSeconds.store(local.tm_gmtoff, std::memory_order_relaxed);
-    std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
-    std::string line = std::string(stamp) + ": " + LevelPrefix(level) + std::string(text) + "\n";
+    std::string line = FormatLine(level, text);
     if (s.toStderr) {
         std::fwrite(line.data(), 1, line.size(), stderr);
     }
-    if (s.file) {
-        std::fwrite(line.data(), 1, line.size(), s.file);
-        std::fflush(s.file);
-    }
+    if (s.file)
+        WriteToFile(s, line);
+    else
+        KeepLine(s, line);
 }
 
 bool IsWanted(int level)
@@ -129,16 +176,24 @@ bool IsLogLevelEnabled(int level)
 
 bool OpenLogFile(const std::string& path)
 {
-    FILE* f = std::fopen(path.c_str(), "w");
+    // Not through a planted link, and not left open in the processes the player starts.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    FILE* f = fdopen(fd, "w");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     TLogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!f)
-        return false;
     if (s.file)
         std::fclose(s.file);
     s.file = f;
     s.path = path;
+    s.writeFailed = false;
     g_LogFd.store(fileno(f));
+    WriteKeptLines(s);
     return true;
 }
 

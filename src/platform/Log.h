@@ -36,6 +36,7 @@ int GetLogLevel();
 bool IsLogLevelEnabled(int level);
 
 // Opens (emptying) the log file; later lines go to it as well as to standard error.
+// Lines written while no log file was open (up to 64 KiB) come first in it.
 bool OpenLogFile(const std::string& path);
 void CloseLogFile();
 bool IsLogFileOpen();

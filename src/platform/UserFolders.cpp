@@ -36,6 +36,12 @@ bool GetPasswordEntry(passwd& entry, std::vector<char>& buffer)
     return getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result;
 }
 
+bool IsPlainFolderName(const std::string& name)
+{
+    static const std::string kRefused("/\\\0", 3);
+    return !name.empty() && name != "." && name != ".." && name.find_first_of(kRefused) == std::string::npos;
+}
+
 bool IsPrivateDirectory(const std::string& path)
 {
     struct stat st {};
@@ -102,6 +108,13 @@ std::string GetUserName()
     return std::to_string(getuid());
 }
 
+std::string GameDataSubfolder(const std::string& outer, const std::string& own)
+{
+    if (!IsPlainFolderName(own) || (!outer.empty() && !IsPlainFolderName(outer)))
+        return std::string();
+    return (outer.empty() ? std::string() : outer + "/") + own + "/";
+}
+
 bool CreateFolders(const std::string& path, unsigned mode)
 {
     if (path.empty())
@@ -121,12 +134,11 @@ bool CreateFolders(const std::string& path, unsigned mode)
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string GetPrivateRuntimeFolder()
+std::string ChoosePrivateFolder(const std::string& runtimeFolder, const std::string& cacheFolder)
 {
-    std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
-    if (!runtime.empty() && IsPrivateDirectory(runtime))
-        return WithSlash(runtime);
-    std::string cache = GetUserCacheFolder();
+    if (!runtimeFolder.empty() && IsPrivateDirectory(runtimeFolder))
+        return WithSlash(runtimeFolder);
+    std::string cache = WithSlash(cacheFolder);
     if (cache.empty() || !CreateFolders(cache, 0700))
         return std::string();
     std::string folder = cache + "qzplayer";
@@ -136,4 +148,15 @@ std::string GetPrivateRuntimeFolder()
     if (!IsPrivateDirectory(folder))
         return std::string();
     return folder + "/";
+}
+
+std::string GetInstanceLockFolder()
+{
+    std::string runtime = "/run/user/" + std::to_string(getuid());
+    passwd entry {};
+    std::vector<char> buffer;
+    std::string cache;
+    if (GetPasswordEntry(entry, buffer) && entry.pw_dir && entry.pw_dir[0] == '/')
+        cache = WithSlash(entry.pw_dir) + ".cache/";
+    return ChoosePrivateFolder(runtime, cache);
 }

@@ -17,11 +17,23 @@ std::string GetUserCacheFolder();
 // The user's login name, else the numeric user id.
 std::string GetUserName();
 
+// The folder of a game's data below the user's data folder, from the game's two
+// folder names: "outer/own/", or "own/" when outer is empty. Empty when own is empty
+// or a name is not one plain folder name (".", "..", or holding "/", "\\" or NUL),
+// since such a name could lead out of the user's folder.
+std::string GameDataSubfolder(const std::string& outer, const std::string& own);
+
 // Creates the folder and every missing parent with the given mode (before the umask).
 // True when the folder exists afterwards.
 bool CreateFolders(const std::string& path, unsigned mode = 0777);
 
-// A folder only this user can use: $XDG_RUNTIME_DIR when it is a directory owned by this
-// user and closed to others, else "qzplayer" in the user's cache folder, created with
-// mode 0700. Empty when neither can be had.
-std::string GetPrivateRuntimeFolder();
+// A folder only this user can use: runtimeFolder when it is a directory owned by this
+// user and closed to others, else "qzplayer" in cacheFolder, created with mode 0700 and
+// used only while it is closed to others. Empty when neither can be had.
+std::string ChoosePrivateFolder(const std::string& runtimeFolder, const std::string& cacheFolder);
+
+// The folder of the single-instance lock. It depends on the real user id alone, never on
+// the environment, so every process of the user meets the same lock:
+// "/run/user/<uid>/" when private, else the cache folder below the home folder of the
+// password database.
+std::string GetInstanceLockFolder();

@@ -68,16 +68,30 @@ TEST(CommandLine, ParsesShortAndLongNamesValuesAndTheParameter)
 
 TEST(CommandLine, UsageListsEveryOptionWithItsHelp)
 {
-    std::string usage = TCommandLine::Usage("qzplayer");
-    EXPECT_NE(usage.find("[-s <num>]"), std::string::npos);
-    EXPECT_NE(usage.find("[input file]"), std::string::npos);
-    for (const TCommandLine::TEntry& e : TCommandLine::Entries()) {
-        SCOPED_TRACE(e.longName);
-        size_t at = usage.find(std::string("  -") + e.shortName + ", --" + e.longName);
-        ASSERT_NE(at, std::string::npos);
-        EXPECT_NE(usage.find(e.help, at), std::string::npos);
-    }
-    EXPECT_EQ(TCommandLine::Entries().size(), 13u);
+    const std::string expected =
+        "Usage: qzplayer [-w] [-ns] [-nv] [-r <str>] [-utw <str>] [-utc <str>] [-tcq <str>] [-ll <str>] "
+        "[-lf <str>] [-s <num>] [-g <str>] [-l <str>] [-uld <str>] [-h] [input file]\n"
+        "  -w, --window                         no full screen\n"
+        "  -ns, --nosounds                      disable sounds\n"
+        "  -nv, --novideos                      disable videos\n"
+        "  -r, --resolution=<str>               resolution of full screen mode (game|auto|desktop) or window size "
+        "in windowed mode (e.g. 640x480 for a game with resolution 320x240)\n"
+        "  -utw, --usetexforwidescreen=<str>    Defines if internally a texture is used for widescreen support "
+        "(r=auto|desktop). Currently in development because both techniques make problem on some hardware. "
+        "Possible settings: true|false\n"
+        "  -utc, --usetexcompression=<str>      use texture compression (disabled|enabled)\n"
+        "  -tcq, --texcompressionquality=<str>  set texture compression quality (low|medium|high)\n"
+        "  -ll, --loglevel=<str>                log level for log messages (error|warning|info)\n"
+        "  -lf, --logfile=<str>                 optional path for log file. this can be useful to create a log "
+        "file before the input file is loaded. Otherwise the log file is created after the input file was "
+        "loaded.\n"
+        "  -s, --savegame=<num>                 load savegame\n"
+        "  -g, --graphics=<str>                 graphics interface\n"
+        "  -l, --language=<str>                 game language\n"
+        "  -uld, --uselocaldir=<str>            use local directory (default) for savegames, otherwise a common "
+        "directory will be used (true|false)\n"
+        "  -h, --help                           show this help message\n";
+    EXPECT_EQ(TCommandLine::Usage("qzplayer"), expected);
 }
 
 } // namespace

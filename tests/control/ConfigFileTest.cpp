@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "control/ConfigFile.h"
 #include "platform/Log.h"
 #include "support/TempFolder.h"
@@ -148,6 +150,34 @@ TEST(ConfigFile, MissingFileIsCreatedWithTheVolumes)
     TTempFolder folder;
     ASSERT_TRUE(WriteConfigVolumes(folder.Path(), 1, 2, 3));
     EXPECT_EQ(folder.Read("config.ini"), "MusicVolume = 1\nSoundVolume = 2\nSpeechVolume = 3\n");
+}
+
+TEST(ConfigFile, TheRewrittenFileKeepsItsModeAndANewOneFollowsTheUmask)
+{
+    struct TCase {
+        int mode; // of the existing file
+        unsigned umask;
+        int expected;
+    } cases[] = {
+        {0644, 022, 0644}, {0600, 022, 0600}, {0640, 077, 0640}, {0755, 0, 0755},
+        {-1, 022, 0644},   {-1, 027, 0640},   {-1, 077, 0600}, // -1: no file yet
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << std::oct << c.mode << " umask " << c.umask);
+        TTempFolder folder;
+        if (c.mode >= 0) {
+            folder.Write("config.ini", "Intro = No\n");
+            chmod((folder / "config.ini").c_str(), static_cast<mode_t>(c.mode));
+        }
+        mode_t old = umask(c.umask);
+        bool written = WriteConfigVolumes(folder.Path(), 1, 2, 3);
+        umask(old);
+        ASSERT_TRUE(written);
+        struct stat st {};
+        ASSERT_EQ(stat((folder / "config.ini").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, static_cast<mode_t>(c.expected)) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(folder.Names(), std::vector<std::string> {"config.ini"});
+    }
 }
 
 TEST(ConfigFile, WriteFailuresLeaveEverythingAsItWas)

@@ -7,7 +7,6 @@
 #include "platform/InstanceLock.h"
 #include "platform/UserFolders.h"
 #include "support/ChildProcess.h"
-#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -15,6 +14,18 @@ namespace {
 // Runs the built player with its user folders in temporary folders.
 class PlayerProcessTest : public ::testing::Test {
 protected:
+    // The player takes the user's one instance lock wherever its environment points, so
+    // the tests that start it (run side by side by ctest) take turns.
+    void SetUp() override
+    {
+        for (int i = 0; i < 1200; ++i) {
+            if (turn.Acquire("Brakmor-" + GetUserName() + "-tests") != TInstanceLock::eAlreadyRunning)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        FAIL() << "other player tests kept their turn for two minutes";
+    }
+
     std::vector<std::pair<std::string, std::string>> Env() const
     {
         return {{"XDG_RUNTIME_DIR", runtime.Path()},     {"XDG_DATA_HOME", home / "data"},
@@ -39,6 +50,7 @@ protected:
         return false;
     }
 
+    TInstanceLock turn;
     TTempFolder runtime;
     TTempFolder home;
     TTempFolder work;
@@ -54,18 +66,16 @@ TEST_F(PlayerProcessTest, HelpPrintsTheUsageAndExitsWithOne)
     std::string err = work.Read("stderr.log");
     EXPECT_NE(err.find("Usage: qzplayer [-w]"), std::string::npos) << err;
     EXPECT_NE(err.find("  -ll, --loglevel=<str>"), std::string::npos);
-    EXPECT_NE(err.find("Error: Invalid command line parameters. See stderr.txt for usage."), std::string::npos);
+    EXPECT_NE(err.find("Error: Invalid command line parameters. See the usage on standard error."), std::string::npos);
     EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos);
 }
 
 TEST_F(PlayerProcessTest, SecondInstanceOfTheUserExitsAtOnce)
 {
+    // The lock as the running player holds it; the child's other runtime folder does not
+    // move it.
     TInstanceLock running;
-    {
-        // The lock as the running player holds it.
-        TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
-        ASSERT_EQ(running.Acquire("Brakmor-" + GetUserName()), TInstanceLock::eAcquired);
-    }
+    ASSERT_EQ(running.Acquire("Brakmor-" + GetUserName()), TInstanceLock::eAcquired);
     TChildProcess child = Start({"-w"});
     int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status));
@@ -123,6 +133,11 @@ TEST_F(PlayerProcessTest, WithoutAGameFileStartUpFails)
     std::string err = work.Read("stderr.log");
     EXPECT_NE(err.find("Error: Error loading game from file ''!"), std::string::npos) << err;
     EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos) << err;
+    // The reasons are in the log of the data folder that start-up had then.
+    std::string log = work.Read("messages.log");
+    size_t reason = log.find("Error: Error loading game from file ''!");
+    EXPECT_NE(reason, std::string::npos) << log;
+    EXPECT_NE(log.find("Error: Init failed, could not load game", reason), std::string::npos) << log;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "control/GameWindow.h"
 #include "control/StartupServices.h"
+#include "platform/Log.h"
 #include "platform/StringUtil.h"
 #include "RecordingControl.h"
 
@@ -24,6 +25,8 @@ public:
     bool PreLoad(const std::string& inputFile, bool useLocalFolder) override
     {
         Add(Format("preload '%s' %d", inputFile.c_str(), useLocalFolder));
+        if (!preLoadError.empty())
+            LogError("%s", preLoadError.c_str());
         return preLoadResult;
     }
     TGameStartSettings GetGameStartSettings() override
@@ -87,6 +90,7 @@ public:
     TGraphicsOptions graphics;
     std::string scriptFolder;
     bool preLoadResult = true;
+    std::string preLoadError; // the reason the pre-load logs
     bool setUpResult = true;
     bool initGameResult = true;
     TViewport setUpViewport {0, 0, 0, 0};

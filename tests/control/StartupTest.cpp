@@ -91,21 +91,20 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
         const char* message;
         TCalls shutdown;
     } cases[] = {
-        {"help", [](StartupTest&) {}, {"--help"}, "Invalid command line parameters. See stderr.txt for usage.",
+        {"help", [](StartupTest&) {}, {"--help"}, "Invalid command line parameters. See the usage on standard error.",
          {"shutdown-scripts", "shutdown-data", "delete-game-data"}},
         {"game not loadable", [](StartupTest& t) { t.services.preLoadResult = false; }, {"-w", "missing.qul"},
          "Error loading game from file 'missing.qul'!",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data"}},
         {"window", [](StartupTest& t) { t.window.openResult = false; }, {"-w"}, "Unable to open screen surface.",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
-          "delete-graphics"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data", "delete-graphics"}},
         {"graphics set-up", [](StartupTest& t) { t.services.setUpResult = false; }, {"-w", "-r", "800x600"},
          "Make sure graphics driver is up-to-date. If this does not work disabling wide-screen support could help.",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
-          "delete-graphics", "close-window"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data", "delete-graphics",
+          "close-window"}},
         {"game data", [](StartupTest& t) { t.services.initGameResult = false; }, {"-w"}, "",
-         {"get-volumes", "delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data",
-          "delete-graphics", "close-window"}},
+         {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data", "delete-graphics",
+          "close-window"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,6 +119,48 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
         }
         EXPECT_EQ(Shutdown(), c.shutdown);
     }
+}
+
+TEST_F(StartupTest, LinesLoggedBeforeTheLogOpensReachIt)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(StartupTest&)> arrange;
+        std::vector<const char*> words;
+        bool started;
+        std::vector<const char*> logged; // in this order in messages.log
+    } cases[] = {
+        {"option warning", [](StartupTest&) {}, {"-w", "-utc", "on"}, true,
+         {"Warning: Invalid value for command line parameter 'usetexcompression'."}},
+        {"refused game",
+         [](StartupTest& t) {
+             t.services.preLoadResult = false;
+             t.services.preLoadError = "The container 'typo.qul' is damaged.";
+         },
+         {"-w", "-ll", "wrong", "typo.qul"}, false,
+         {"Warning: Invalid value for command line parameter 'loglevel'.",
+          "Error: The container 'typo.qul' is damaged.", "Error: Error loading game from file 'typo.qul'!"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        services = TRecordingServices(calls);
+        c.arrange(*this);
+        EXPECT_EQ(Init(c.words), c.started);
+        startup->Shutdown();
+        std::string log = program.Read("messages.log");
+        size_t at = 0;
+        for (const char* line : c.logged) {
+            size_t found = log.find(line);
+            EXPECT_NE(found, std::string::npos) << line << "\n" << log;
+            EXPECT_GE(found, at) << line;
+            at = found;
+        }
+        std::filesystem::remove(program / "messages.log");
+    }
+    // A command line that is not understood is no game start: no log is made.
+    EXPECT_FALSE(Init({"--bogus"}));
+    startup->Shutdown();
+    EXPECT_FALSE(program.Exists("messages.log"));
 }
 
 TEST_F(StartupTest, CommandLineWinsOverConfigExceptForTextureCompression)
@@ -244,26 +285,69 @@ TEST_F(StartupTest, GameFolderNamesChooseTheDataFolder)
     EXPECT_EQ(startup->GetSettings().soundVolume, 55);
     startup->Shutdown();
 
-    // One name: the folder is created; its file is read only when the first pass did not run.
+    // One name: the folder is created, and read after the program folder's file as well.
     services.game.dataFolderOuter = "";
     services.game.dataFolderName = "Other";
     ASSERT_TRUE(Init({}));
     EXPECT_EQ(startup->GetDataFolder(), userData / "Other/");
     EXPECT_TRUE(userData.Exists("Other/messages.log"));
+    EXPECT_EQ(startup->GetSettings().musicVolume, 44);
+    startup->Shutdown();
+    userData.Write("Other/config.ini", "MusicVolume = 22\n");
+    ASSERT_TRUE(Init({}));
+    EXPECT_EQ(startup->GetSettings().musicVolume, 22);
+    EXPECT_EQ(startup->GetSettings().soundVolume, 55);
     startup->Shutdown();
 }
 
-TEST_F(StartupTest, GameFolderNamesThatLeaveTheDataFolderAreRefused)
+TEST_F(StartupTest, GameFolderNamesThatLeaveTheDataFolderAreRefusedInTheLog)
 {
-    for (const char* name : {"..", "../../evil", "a/b", "."}) {
-        SCOPED_TRACE(name);
-        services.game.dataFolderName = name;
+    struct TCase {
+        const char* outer;
+        std::string name;
+        const char* shown;
+    } cases[] = {
+        {"", "..", "'..'"},
+        {"", "../../evil", "'../../evil'"},
+        {"", "a/b", "'a/b'"},
+        {"", ".", "'.'"},
+        {"", "a\\b", "'a\\b'"},
+        {"", std::string("a\0b", 3), "'a'"},
+        {"Studio", "..", "'Studio/..'"},
+        {"..", "Game", "'../Game'"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.shown);
+        services.game.dataFolderOuter = c.outer;
+        services.game.dataFolderName = c.name;
         TLogCapture log;
         ASSERT_TRUE(Init({}));
         EXPECT_EQ(startup->GetDataFolder(), program.Path());
         EXPECT_EQ(log.Count(eLogError), 1);
         startup->Shutdown();
+        std::string error = std::string("Error: The game's data folder name ") + c.shown +
+                            " is not a plain folder name; the program folder is used.\n";
+        EXPECT_NE(program.Read("messages.log").find(error), std::string::npos) << program.Read("messages.log");
     }
+}
+
+TEST_F(StartupTest, ALogFileThatCannotBeOpenedFallsBackToTheDataFolder)
+{
+    std::string named = program / "logs/player.log";
+    services.game.dataFolderName = "Game";
+    ASSERT_TRUE(Init({"-w", "-lf", named.c_str()}));
+    EXPECT_EQ(GetLogFilePath(), userData / "Game/messages.log");
+    startup->Shutdown();
+    EXPECT_NE(userData.Read("Game/messages.log").find("Warning: Could not open the log file '" + named + "'."),
+              std::string::npos);
+
+    // One that opens is the log, and no other is made.
+    std::filesystem::create_directory(program / "logs");
+    std::filesystem::remove(userData / "Game/messages.log");
+    ASSERT_TRUE(Init({"-w", "-lf", named.c_str()}));
+    EXPECT_EQ(GetLogFilePath(), named);
+    startup->Shutdown();
+    EXPECT_FALSE(userData.Exists("Game/messages.log"));
 }
 
 TEST_F(StartupTest, VolumesAreWrittenBackWhenThereIsASoundObject)
@@ -276,6 +360,49 @@ TEST_F(StartupTest, VolumesAreWrittenBackWhenThereIsASoundObject)
     EXPECT_FALSE(program.Exists("config.ini"));
     startup->Shutdown();
     EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 10\nSoundVolume = 20\nSpeechVolume = 30\n");
+
+    // A game with its own data folder gets them there; the program folder's file stays.
+    services.game.dataFolderName = "Game";
+    program.Write("config.ini", "MusicVolume = 30\n");
+    ASSERT_TRUE(Init({"-w"}));
+    startup->Shutdown();
+    EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 30\n");
+    EXPECT_EQ(userData.Read("Game/config.ini"), "MusicVolume = 10\nSoundVolume = 20\nSpeechVolume = 30\n");
+}
+
+TEST_F(StartupTest, AFailedStartLeavesEveryConfigAlone)
+{
+    struct TCase {
+        const char* name;
+        std::function<void(StartupTest&)> arrange;
+        std::vector<const char*> words;
+    } cases[] = {
+        {"mistyped game file", [](StartupTest& t) { t.services.preLoadResult = false; }, {"typo.qmd"}},
+        {"no game file", [](StartupTest& t) { t.services.preLoadResult = false; }, {}},
+        {"window", [](StartupTest& t) { t.window.openResult = false; }, {"-w", "game.qmd"}},
+        {"game data", [](StartupTest& t) { t.services.initGameResult = false; }, {"-w", "game.qmd"}},
+    };
+    const std::string config = "Intro = No\nMusicVolume = 30\nSoundVolume = 40\n";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool ownFolder : {false, true}) {
+            services = TRecordingServices(calls);
+            window = TFakeWindow(calls);
+            services.hasSound = true;
+            services.game.dataFolderName = ownFolder ? "Game" : "";
+            c.arrange(*this);
+            program.Write("config.ini", config);
+            EXPECT_FALSE(Init(c.words));
+            startup->Shutdown();
+            EXPECT_EQ(program.Read("config.ini"), config);
+            EXPECT_FALSE(userData.Exists("Game/config.ini"));
+        }
+        // Nor is one made where the player was started.
+        std::filesystem::remove(program / "config.ini");
+        EXPECT_FALSE(Init(c.words));
+        startup->Shutdown();
+        EXPECT_FALSE(program.Exists("config.ini"));
+    }
 }
 
 } // namespace

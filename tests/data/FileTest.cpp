@@ -195,6 +195,7 @@ TEST(File, WriteBesideReplacesTheTargetOnlyOnCommit)
 {
     TTempFolder dir;
     WriteBytes(dir / "save.dat", {9, 9, 9});
+    chmod((dir / "save.dat").c_str(), 0640);
     TMemoryBuffer buffer;
     buffer << "new content";
 
@@ -222,7 +223,7 @@ TEST(File, WriteBesideReplacesTheTargetOnlyOnCommit)
     EXPECT_EQ(ReadBytes(dir / "save.dat"), (TBytes{'N', 'e', 'w', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 'N'}));
     struct stat st {};
     ASSERT_EQ(stat((dir / "save.dat").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_mode & 0777, 0640u) << "the old file's mode stays";
     EXPECT_FALSE(file.OpenWriteBeside(dir / "no/such/folder/save.dat"));
 }
 

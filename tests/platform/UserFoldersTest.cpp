@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "platform/InstanceLock.h"
 #include "platform/UserFolders.h"
@@ -57,47 +61,96 @@ TEST(UserFolders, CreateFoldersMakesEveryMissingParent)
     EXPECT_FALSE(CreateFolders(""));
 }
 
-TEST(UserFolders, PrivateRuntimeFolderFallsBackToAPrivateCacheFolder)
+TEST(UserFolders, GameDataSubfolderTakesOnlyPlainNames)
 {
-    TTempFolder runtime;
-    TTempFolder cache;
-    TScopedEnv cacheEnv("XDG_CACHE_HOME", cache.Path().c_str());
-    {
-        TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
-        EXPECT_EQ(GetPrivateRuntimeFolder(), runtime.Path());
-    }
-    std::string fallback = cache / "qzplayer/";
-    {
-        chmod(runtime.Path().c_str(), 0777); // open to others: not private
-        TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
-        EXPECT_EQ(GetPrivateRuntimeFolder(), fallback);
-        EXPECT_EQ(ModeOf(fallback), 0700);
-    }
-    {
-        TScopedEnv env("XDG_RUNTIME_DIR", nullptr);
-        EXPECT_EQ(GetPrivateRuntimeFolder(), fallback);
-        // A folder of that name that others can enter is not used.
-        chmod(fallback.c_str(), 0755);
-        EXPECT_EQ(GetPrivateRuntimeFolder(), "");
+    struct TCase {
+        const char* outer;
+        std::string own;
+        const char* folder;
+    } cases[] = {
+        {"", "Game", "Game/"},
+        {"Studio", "My Game", "Studio/My Game/"},
+        {"", "", ""},
+        {"Studio", "", ""},
+        {"", ".", ""},
+        {"", "..", ""},
+        {"", "a/b", ""},
+        {"", "a\\b", ""},
+        {"", std::string("a\0b", 3), ""},
+        {"..", "Game", ""},
+        {"a/b", "Game", ""},
+        {".", "Game", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.outer) + "|" + c.own);
+        EXPECT_EQ(GameDataSubfolder(c.outer, c.own), c.folder);
     }
 }
 
-TEST(InstanceLock, SecondHolderOfTheSameNameIsRefusedUntilRelease)
+TEST(UserFolders, PrivateFolderFallsBackToAPrivateCacheFolder)
 {
     TTempFolder runtime;
-    TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    TTempFolder cache;
+    EXPECT_EQ(ChoosePrivateFolder(runtime.Path(), cache.Path()), runtime.Path());
+    std::string fallback = cache / "qzplayer/";
+    EXPECT_EQ(ChoosePrivateFolder(runtime / "missing", cache.Path()), fallback);
+    EXPECT_EQ(ModeOf(fallback), 0700);
+    chmod(runtime.Path().c_str(), 0777); // open to others: not private
+    EXPECT_EQ(ChoosePrivateFolder(runtime.Path(), cache.Path()), fallback);
+    // A folder of that name that others can enter is not used.
+    chmod(fallback.c_str(), 0755);
+    EXPECT_EQ(ChoosePrivateFolder(runtime.Path(), cache.Path()), "");
+    EXPECT_EQ(ChoosePrivateFolder("", ""), "");
+}
+
+// The lock of this test process, away from a player the user may be running.
+std::string TestLockName() { return "Brakmor-test-" + std::to_string(getpid()); }
+
+TEST(InstanceLock, SecondHolderOfTheSameNameIsRefusedUntilRelease)
+{
+    std::string name = TestLockName();
     TInstanceLock first;
     TInstanceLock second;
-    ASSERT_EQ(first.Acquire("Brakmor-player"), TInstanceLock::eAcquired);
-    EXPECT_EQ(first.GetPath(), runtime / "Brakmor-player");
+    ASSERT_EQ(first.Acquire(name), TInstanceLock::eAcquired);
     EXPECT_EQ(ModeOf(first.GetPath()), 0600);
-    EXPECT_EQ(second.Acquire("Brakmor-player"), TInstanceLock::eAlreadyRunning);
-    EXPECT_EQ(second.Acquire("Brakmor-other"), TInstanceLock::eAcquired);
+    EXPECT_EQ(second.Acquire(name), TInstanceLock::eAlreadyRunning);
+    EXPECT_EQ(second.Acquire(name + "-other"), TInstanceLock::eAcquired);
+    std::string other = second.GetPath();
     first.Release();
-    EXPECT_EQ(second.Acquire("Brakmor-player"), TInstanceLock::eAcquired);
+    EXPECT_EQ(second.Acquire(name), TInstanceLock::eAcquired);
+    std::remove(other.c_str());
+    std::remove(second.GetPath().c_str());
 
     for (const char* bad : {"", "a/b", "..", "."})
         EXPECT_EQ(first.Acquire(bad), TInstanceLock::eUnavailable) << bad;
+}
+
+TEST(InstanceLock, NoEnvironmentVariableMovesTheLock)
+{
+    std::string name = TestLockName();
+    TTempFolder one;
+    TTempFolder two;
+    TInstanceLock first;
+    TInstanceLock second;
+    for (const char* variable : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
+        SCOPED_TRACE(variable);
+        {
+            TScopedEnv env(variable, one.Path().c_str());
+            ASSERT_EQ(first.Acquire(name), TInstanceLock::eAcquired);
+        }
+        TScopedEnv env(variable, two.Path().c_str());
+        EXPECT_EQ(second.Acquire(name), TInstanceLock::eAlreadyRunning);
+        EXPECT_EQ(first.GetPath(), GetInstanceLockFolder() + name);
+        first.Release();
+    }
+    // The user's runtime folder, else the cache folder of the home in the password database.
+    passwd* entry = getpwuid(getuid());
+    ASSERT_NE(entry, nullptr);
+    std::string folder = GetInstanceLockFolder();
+    EXPECT_TRUE(folder == "/run/user/" + std::to_string(getuid()) + "/" ||
+                folder == std::string(entry->pw_dir) + "/.cache/qzplayer/")
+        << folder;
+    std::remove((folder + name).c_str());
 }
 
 } // namespace
