@@ -82,12 +82,17 @@ bool TPictureIO::Load(const TFileName& path, int mode)
         SetMemoryBlock(&graphics->GetPictureBuffer());
         borrowed = true;
     }
+    // A preloader thread leaves the sprite and the failed flag to the main thread,
+    // which reads them meanwhile: the upload applies the decoded header.
+    const bool preloading = GetLoadState() == ePictureDecoding;
     bool ok = false;
     if (mode == ePictureLoadNormal && LoadFromCache()) {
         ok = true;
     } else if (!ReadImage()) {
         FreeBuffer();
     } else {
+        if (!preloading)
+            ApplyDecodedHeader();
         ok = mode == ePictureLoadDecodeOnly || UploadTexture(mode == ePictureLoadKeepPixels);
     }
     if (borrowed) {
@@ -95,7 +100,8 @@ bool TPictureIO::Load(const TFileName& path, int mode)
             FreeBuffer();
         SetMemoryBlock(nullptr);
     }
-    m_LoadFailed = !ok;
+    if (!preloading)
+        m_LoadFailed = !ok;
     return ok;
 }
 
@@ -124,7 +130,7 @@ bool TPictureIO::ReadImage()
                 [](uint8_t* data, size_t count, const std::string& key) {
                     XorWithPasswordKey(data, count, key);
                 });
-        ok = DecodePicture(stream, path.GetExt(), *this);
+        ok = DecodePixels(stream, path.GetExt(), *this);
     } else {
         LogWarning("Error reading data from image %s", name.c_str());
     }
@@ -168,6 +174,8 @@ void TPictureIO::DropPixels()
 bool TPictureIO::UploadTexture(bool keepPixels)
 {
     TGraphicsInterface* graphics = GetGraphicsInterface();
+    // The cache key needs the resolved mode.
+    ApplyDecodedHeader();
     bool ok = false;
     if (HasPixels() && graphics) {
         if (!keepPixels && LoadFromCache()) {
