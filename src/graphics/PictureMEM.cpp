@@ -7,6 +7,7 @@
 #include <new>
 
 #include "data/FileHelpers.h"
+#include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
 
 namespace {
@@ -28,6 +29,15 @@ uint8_t ClampChannel(double value)
     if (value >= 255.0)
         return 255;
     return static_cast<uint8_t>(value);
+}
+
+// Decodes without a block may take as much as one into the drawing object's picture
+// buffer would have.
+int64_t HeapDecodeLimit()
+{
+    TGraphicsInterface* graphics = GetGraphicsInterface();
+    size_t bytes = graphics ? graphics->GetPictureBuffer().GetSize() : 0;
+    return bytes > 0 ? int64_t(bytes) : int64_t(kDefaultPictureBufferKB) * 1024;
 }
 
 void LogBlockTooSmall(int64_t size, const std::string& path, int64_t blockBytes)
@@ -85,7 +95,7 @@ bool TPictureMEM::ReserveBuffer(bool alpha)
 
 bool TPictureMEM::ReserveDecodeBuffer(int width, int height, bool alpha)
 {
-    return Reserve(width, height, alpha, kMaxPictureBytes);
+    return Reserve(width, height, alpha, HeapDecodeLimit());
 }
 
 bool TPictureMEM::Reserve(int width, int height, bool alpha, int64_t heapLimit)

@@ -46,7 +46,9 @@ public:
 
     // Reserves width x height (the sprite's size) with 3 or 4 bytes a pixel.
     bool ReserveBuffer(bool alpha);
-    // The buffer of a decode: the size comes from the file, not the sprite.
+    // The buffer of a decode: the size comes from the file, not the sprite. Without a
+    // block it is held to the size the drawing object's picture buffer allows, so a
+    // small file claiming a huge size cannot take the heap.
     bool ReserveDecodeBuffer(int width, int height, bool alpha);
     void FreeBuffer();
     // Shows external pixels without copying (screen captures); they are not owned.

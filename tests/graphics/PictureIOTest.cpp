@@ -98,6 +98,25 @@ TEST_F(PictureIO, ExtensionsAndAlphaResolution)
     EXPECT_EQ(alpha.GetTextureMemorySize(), 6 * 6 * 4);
 }
 
+TEST_F(PictureIO, KeptPixelsAreHeldToThePictureBufferSize)
+{
+    // Kept pixels lie on the heap, but no larger than the drawing object's picture
+    // buffer (8192 KB here) would take them.
+    TLogCapture log;
+    struct {
+        int width;
+        bool fits;
+    } cases[] = { { 2000, true }, { 3000, false } };
+    for (auto& c : cases) {
+        Image image { c.width, 1000, std::vector<Rgba>(size_t(c.width) * 1000, Rgba { 1, 2, 3 }) };
+        TPictureIO picture(Sprite(WritePng("wide" + std::to_string(c.width) + ".png", image)), false);
+        EXPECT_EQ(picture.EnsureTexture(true), c.fits) << c.width;
+        EXPECT_EQ(picture.HasPixels(), c.fits) << c.width;
+    }
+    EXPECT_TRUE(log.Contains("Could not reserve memory (8789 KB)"));
+    EXPECT_TRUE(log.Contains("Largest available memory block is 8192 KB."));
+}
+
 TEST_F(PictureIO, KeptPixelsSurviveTheNextLoad)
 {
     // Kept pixels (an upload that keeps them, a light map decoded on the main thread)
