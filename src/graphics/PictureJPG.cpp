@@ -136,8 +136,8 @@ bool TPictureJPG::ReadHeader(TPictureStream& file, int& width, int& height)
 {
     char message[JMSG_LENGTH_MAX];
     std::span<const uint8_t> bytes = file.GetBytes();
-    TJpegResult result
-        = DecodeJpeg(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, &width, &height, message);
+    TJpegResult result = DecodeJpeg(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, &width,
+        &height, message);
     return Report(result, file, message);
 }
 

@@ -276,7 +276,8 @@ TEST(GifDecode, AnEarlyEndClearsWhatWasNeverWritten)
         picture.SetMemoryBlock(&block);
         TPictureStream stream(file, "early.gif");
         ASSERT_TRUE(DecodePicture(stream, "gif", picture)) << interlaced;
-        Image expected { width, height, std::vector<Rgba>(size_t(width) * height, Rgba { 0, 0, 0 }) };
+        Image expected { width, height,
+            std::vector<Rgba>(size_t(width) * height, Rgba { 0, 0, 0 }) };
         for (int i = 0; i < given; ++i) {
             int row = interlaced ? passOrder[i / width] : i / width;
             expected.At(i % width, row) = spec.globalPalette[stored[i]];

@@ -125,7 +125,8 @@ TEST_F(PictureIO, KeptPixelsAreHeldToThePictureBufferSize)
     } cases[] = { { 2000, true }, { 3000, false } };
     for (auto& c : cases) {
         Image image { c.width, 1000, std::vector<Rgba>(size_t(c.width) * 1000, Rgba { 1, 2, 3 }) };
-        TPictureIO picture(Sprite(WritePng("wide" + std::to_string(c.width) + ".png", image)), false);
+        std::string path = WritePng("wide" + std::to_string(c.width) + ".png", image);
+        TPictureIO picture(Sprite(path), false);
         EXPECT_EQ(picture.EnsureTexture(true), c.fits) << c.width;
         EXPECT_EQ(picture.HasPixels(), c.fits) << c.width;
     }

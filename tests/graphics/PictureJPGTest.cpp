@@ -156,5 +156,6 @@ TEST(JpegDecode, ACutFileIsRefusedAndOtherDamageIsAWarning)
     auto picture = DecodeBytes(padded, "jpg", eTransparencyUndefined, 0, &ok);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(PixelsMatch(*picture, image, kTolerance));
-    EXPECT_TRUE(HasLine(log, eLogWarning, "Corrupt JPEG data: 2 extraneous bytes before marker 0xda"));
+    EXPECT_TRUE(
+        HasLine(log, eLogWarning, "Corrupt JPEG data: 2 extraneous bytes before marker 0xda"));
 }

@@ -158,7 +158,8 @@ TEST_F(PictureLoadQueue, TheSpriteTakesTheDecodedSizeAndModeOnlyAtTheUpload)
         return picture.GetWidth() == 0 && picture.GetHeight() == 0
             && picture.GetTransparency() == eTransparencyUndefined && !picture.HasAlpha();
     };
-    EXPECT_TRUE(Eventually([&] { return !untouched() || picture.GetLoadState() == ePictureDecoded; }));
+    EXPECT_TRUE(
+        Eventually([&] { return !untouched() || picture.GetLoadState() == ePictureDecoded; }));
     EXPECT_TRUE(untouched());
     EXPECT_EQ(Queue().UploadFinished(), 1);
     EXPECT_EQ(picture.GetLoadState(), ePictureDone);
