@@ -1,6 +1,7 @@
 #pragma once
 // Shared body of the picture fuzzers: decode the input as one format, as the preloader
-// threads do (into a 16 MB block), plain and colour-keyed.
+// threads do (into a 16 MB block) and as kept pixels are (on the heap, held to the
+// picture buffer's size), plain and colour-keyed.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,17 +11,11 @@
 #include "graphics/PictureMEM.h"
 #include "platform/Log.h"
 
-inline int FuzzPicture(const uint8_t* data, size_t size, const char* extension)
+inline void FuzzDecode(const uint8_t* data, size_t size, const char* extension,
+    TPictureMemoryBlock* block)
 {
-    static TPictureMemoryBlock block;
-    static bool ready = [] {
-        SetLogToStderr(false);
-        return block.Reserve(16384 * 1024);
-    }();
-    if (!ready)
-        return 0;
     TPictureMEM picture;
-    picture.SetMemoryBlock(&block);
+    picture.SetMemoryBlock(block);
     if (size & 1)
         picture.SetTransparency(eTransparencyColorKey, 0x00ff00);
     TPictureStream stream(std::span<const uint8_t>(data, size), "fuzz");
@@ -35,5 +30,18 @@ inline int FuzzPicture(const uint8_t* data, size_t size, const char* extension)
         for (int y = 0; y < picture.GetPixelHeight() && picture.GetRowSize() > 0; ++y)
             sink = sink ^ picture.GetRow(y)[picture.GetRowSize() - 1];
     }
+}
+
+inline int FuzzPicture(const uint8_t* data, size_t size, const char* extension)
+{
+    static TPictureMemoryBlock block;
+    static bool ready = [] {
+        SetLogToStderr(false);
+        return block.Reserve(16384 * 1024);
+    }();
+    if (!ready)
+        return 0;
+    FuzzDecode(data, size, extension, &block);
+    FuzzDecode(data, size, extension, nullptr);
     return 0;
 }

@@ -72,36 +72,45 @@ TColourKey::TColourKey(const TPictureMEM& picture)
     m_Blue = (key >> 16) & 0xff;
 }
 
-bool DecodePicture(TPictureStream& file, const std::string& extension, TPictureMEM& picture)
+bool DecodePixels(TPictureStream& file, const std::string& extension, TPictureMEM& picture)
 {
+    picture.FreeBuffer();
     std::unique_ptr<TPictureFormat> format = TPictureFormat::Create(extension);
     if (!format) {
         LogWarning("Image %s has no supported picture format", file.GetName().c_str());
         return false;
     }
-    int width = 0, height = 0;
-    if (!format->ReadHeader(file, width, height)) {
+    TDecodedHeader header;
+    if (!format->ReadHeader(file, header.width, header.height)) {
         format->Finish();
         LogWarning("Error reading data from image %s", file.GetName().c_str());
         return false;
     }
-    bool alpha = format->HasAlpha();
-    picture.SetHasAlpha(alpha);
-    int mode = picture.GetTransparency();
-    if (mode == eTransparencyUndefined)
-        picture.SetTransparency(alpha ? eTransparencyAlpha : eTransparencyNone, 0);
-    else if (mode == eTransparencyAlpha && !alpha)
-        picture.SetTransparency(eTransparencyNone, 0);
-    picture.SetSize(width, height);
+    header.alpha = format->HasAlpha();
+    header.transparency = picture.GetTransparency();
+    if (header.transparency == eTransparencyUndefined
+        || (header.transparency == eTransparencyAlpha && !header.alpha))
+        header.transparency = header.alpha ? eTransparencyAlpha : eTransparencyNone;
 
-    bool keyed = picture.GetTransparency() == eTransparencyColorKey;
-    bool ok = picture.ReserveBuffer(alpha || keyed);
-    if (ok && !format->ReadPixels(file, picture)) {
-        LogWarning("Error reading data from image %s", file.GetName().c_str());
-        ok = false;
+    bool keyed = header.transparency == eTransparencyColorKey;
+    bool ok = picture.ReserveDecodeBuffer(header.width, header.height, header.alpha || keyed);
+    if (ok) {
+        picture.SetDecodedHeader(header);
+        if (!format->ReadPixels(file, picture)) {
+            LogWarning("Error reading data from image %s", file.GetName().c_str());
+            ok = false;
+        }
     }
     format->Finish();
     if (!ok)
         picture.FreeBuffer();
     return ok;
+}
+
+bool DecodePicture(TPictureStream& file, const std::string& extension, TPictureMEM& picture)
+{
+    if (!DecodePixels(file, extension, picture))
+        return false;
+    picture.ApplyDecodedHeader();
+    return true;
 }

@@ -107,7 +107,10 @@ private:
     uint8_t m_Red = 0, m_Green = 0, m_Blue = 0;
 };
 
-// Decodes a whole picture from memory into picture: reads the header, sets the sprite
-// size, resolves the transparency mode, reserves the buffer (in the picture's block
-// when one is attached) and reads the pixels. Logs why it fails.
+// Decodes a whole picture from memory into picture: reads the header, resolves the
+// transparency mode, reserves the buffer (in the picture's block when one is attached)
+// and reads the pixels; the sprite fields are left alone, the header stays with the
+// pixels (TPictureMEM::ApplyDecodedHeader). Logs why it fails.
+bool DecodePixels(TPictureStream& file, const std::string& extension, TPictureMEM& picture);
+// DecodePixels, and the sprite takes the file's size and the resolved mode.
 bool DecodePicture(TPictureStream& file, const std::string& extension, TPictureMEM& picture);

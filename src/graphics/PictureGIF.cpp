@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "graphics/PictureMEM.h"
 #include "platform/Log.h"
@@ -164,10 +165,6 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     uint8_t* suffix = tables->suffix;
     uint16_t* prefix = tables->prefix;
 
-    // Pictures closed early by an end code show clear pixels where data is missing.
-    for (int row = 0; row < picture.GetPixelHeight(); ++row)
-        std::memset(picture.GetRow(row), 0, size_t(picture.GetRowSize()));
-
     m_ClearCode = 1 << m_MinCodeSize;
     m_EndCode = m_ClearCode + 1;
     m_FirstFree = m_ClearCode + 2;
@@ -186,6 +183,9 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     int x = 0, y = 0, pass = 0;
     bool complete = false;
     uint8_t* out = picture.GetRow(0);
+    // Rows the data has filled, so that only the others are cleared when an end code
+    // closes the picture early: clearing all first would touch every page twice.
+    std::vector<bool> rowDone(size_t(picture.GetPixelHeight()), false);
     auto put = [&](uint8_t index) {
         if (x < width && y < height) {
             int colour = m_Palette[index];
@@ -196,6 +196,8 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
         if (++x < m_Width)
             return;
         x = 0;
+        if (y < height)
+            rowDone[size_t(y)] = true;
         if (!m_Interlaced) {
             ++y;
         } else {
@@ -280,6 +282,13 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     if (!complete && !ended) {
         LogWarning("GIF file %s ends before its last row", name);
         return false;
+    }
+    // Pictures closed early show clear pixels where data is missing.
+    for (int row = 0; row < picture.GetPixelHeight(); ++row) {
+        if (rowDone[size_t(row)])
+            continue;
+        size_t from = row == y && !complete ? size_t(std::min(x, width)) * bytesPerPixel : 0;
+        std::memset(picture.GetRow(row) + from, 0, size_t(picture.GetRowSize()) - from);
     }
     return true;
 }

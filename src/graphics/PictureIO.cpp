@@ -82,12 +82,17 @@ bool TPictureIO::Load(const TFileName& path, int mode)
         SetMemoryBlock(&graphics->GetPictureBuffer());
         borrowed = true;
     }
+    // A preloader thread leaves the sprite and the failed flag to the main thread,
+    // which reads them meanwhile: the upload applies the decoded header.
+    const bool preloading = GetLoadState() == ePictureDecoding;
     bool ok = false;
     if (mode == ePictureLoadNormal && LoadFromCache()) {
         ok = true;
     } else if (!ReadImage()) {
         FreeBuffer();
     } else {
+        if (!preloading)
+            ApplyDecodedHeader();
         ok = mode == ePictureLoadDecodeOnly || UploadTexture(mode == ePictureLoadKeepPixels);
     }
     if (borrowed) {
@@ -95,7 +100,8 @@ bool TPictureIO::Load(const TFileName& path, int mode)
             FreeBuffer();
         SetMemoryBlock(nullptr);
     }
-    m_LoadFailed = !ok;
+    if (!preloading)
+        m_LoadFailed = !ok;
     return ok;
 }
 
@@ -124,7 +130,7 @@ bool TPictureIO::ReadImage()
                 [](uint8_t* data, size_t count, const std::string& key) {
                     XorWithPasswordKey(data, count, key);
                 });
-        ok = DecodePicture(stream, path.GetExt(), *this);
+        ok = DecodePixels(stream, path.GetExt(), *this);
     } else {
         LogWarning("Error reading data from image %s", name.c_str());
     }
@@ -137,18 +143,44 @@ bool TPictureIO::ReadImage()
 
 std::string TPictureIO::GetCacheKey() const
 {
-    int mode = GetTransparency();
+    return GetCacheKey(GetTransparency());
+}
+
+std::string TPictureIO::GetCacheKey(int mode) const
+{
     int key = mode == eTransparencyColorKey ? static_cast<int>(GetTransparencyColor()) : 0;
     return Format("%s_%d_%d_%d_%d", GetPath().GetFullPath().c_str(), IsMirrored() ? 1 : 0, mode,
         key, m_ExactSize ? 1 : 0);
 }
 
+TTextureSet* TPictureIO::FindCachedSet(int& mode) const
+{
+    TGraphicsInterface* graphics = GetGraphicsInterface();
+    mode = GetTransparency();
+    if (!graphics)
+        return nullptr;
+    if (mode != eTransparencyUndefined)
+        return graphics->CacheFind(GetCacheKey(mode));
+    // The file decides between alpha and none: a set under either spares the decode.
+    mode = eTransparencyAlpha;
+    if (TTextureSet* set = graphics->CacheFind(GetCacheKey(mode)))
+        return set;
+    mode = eTransparencyNone;
+    TTextureSet* set = graphics->CacheFind(GetCacheKey(mode));
+    return set && !set->fileAlpha ? set : nullptr;
+}
+
 bool TPictureIO::LoadFromCache()
 {
     TGraphicsInterface* graphics = GetGraphicsInterface();
-    TTextureSet* set = graphics ? graphics->CacheFind(GetCacheKey()) : nullptr;
+    int mode = eTransparencyUndefined;
+    TTextureSet* set = FindCachedSet(mode);
     if (!set)
         return false;
+    if (GetTransparency() != mode) {
+        SetTransparency(TTransparencyMode(mode), 0);
+        SetHasAlpha(mode == eTransparencyAlpha);
+    }
     ++set->refCount;
     if (m_TextureSet && !CacheIsClearing(graphics) && --m_TextureSet->refCount <= 0)
         graphics->FreeTextureSet(m_TextureSet);
@@ -168,6 +200,8 @@ void TPictureIO::DropPixels()
 bool TPictureIO::UploadTexture(bool keepPixels)
 {
     TGraphicsInterface* graphics = GetGraphicsInterface();
+    // The cache key needs the resolved mode.
+    ApplyDecodedHeader();
     bool ok = false;
     if (HasPixels() && graphics) {
         if (!keepPixels && LoadFromCache()) {
@@ -188,6 +222,7 @@ bool TPictureIO::UploadTexture(bool keepPixels)
                     && BuildOpacityMask(static_cast<int>(GetTransparencyColor()), mode,
                         set->opacityMask, stride))
                     set->maskStride = stride;
+                set->fileAlpha = HasAlpha();
                 if (m_TextureSet && --m_TextureSet->refCount <= 0)
                     graphics->FreeTextureSet(m_TextureSet);
                 m_TextureSet = set;

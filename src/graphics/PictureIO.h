@@ -107,6 +107,10 @@ public:
     bool WantsOpacityMask() const { return m_OpacityMask; }
 
 private:
+    std::string GetCacheKey(int mode) const;
+    // The cached set for this sprite; an undefined mode looks under the modes the file
+    // can resolve it to, and gives the mode found.
+    TTextureSet* FindCachedSet(int& mode) const;
     void DrawSet(const TRect& source, const TRect& destination, float alpha, int colour);
     void DropPixels();
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "graphics/PictureMEM.h"
 #include "platform/Log.h"
@@ -18,6 +19,7 @@ struct TJpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    const char* name; // null while only the header is read: the decode that follows reports
 };
 
 void ErrorExit(j_common_ptr info)
@@ -27,11 +29,23 @@ void ErrorExit(j_common_ptr info)
     std::longjmp(error->jump, 1);
 }
 
-void OutputMessage(j_common_ptr info)
+// The library's warnings. A stream that ends early decodes with grey rows where the
+// data is missing: that is a failure, as it is for the other formats (the library reads
+// ahead, so even a file without just its end marker cannot be told from one cut in the
+// last rows). Other damage leaves a usable picture and is reported once, like the
+// library does.
+void EmitMessage(j_common_ptr info, int level)
 {
-    char text[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, text);
-    LogInfo("JPEG: %s", text);
+    if (level >= 0)
+        return;
+    TJpegError* error = reinterpret_cast<TJpegError*>(info->err);
+    if (info->err->msg_code == JWRN_JPEG_EOF)
+        ErrorExit(info);
+    if (info->err->num_warnings++ == 0 && error->name) {
+        char text[JMSG_LENGTH_MAX];
+        (*info->err->format_message)(info, text);
+        LogWarning("JPEG file %s: %s", error->name, text);
+    }
 }
 
 void LimitScans(j_common_ptr info)
@@ -48,7 +62,7 @@ enum TJpegResult { eJpegOk, eJpegError, eJpegCmyk };
 
 // The library leaves by a long jump on errors, so the functions that call it hold no
 // objects with destructors: only plain data lives in their frames.
-TJpegResult DecodeJpeg(const uint8_t* data, size_t size, TPictureMEM* picture,
+TJpegResult DecodeJpeg(const uint8_t* data, size_t size, const char* name, TPictureMEM* picture,
     const TColourKey* key, int* width, int* height, char* message)
 {
     jpeg_decompress_struct info;
@@ -57,8 +71,9 @@ TJpegResult DecodeJpeg(const uint8_t* data, size_t size, TPictureMEM* picture,
     std::memset(&info, 0, sizeof info);
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = ErrorExit;
-    error.manager.output_message = OutputMessage;
+    error.manager.emit_message = EmitMessage;
     error.message[0] = 0;
+    error.name = name;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         std::memcpy(message, error.message, sizeof error.message);
@@ -121,8 +136,8 @@ bool TPictureJPG::ReadHeader(TPictureStream& file, int& width, int& height)
 {
     char message[JMSG_LENGTH_MAX];
     std::span<const uint8_t> bytes = file.GetBytes();
-    TJpegResult result
-        = DecodeJpeg(bytes.data(), bytes.size(), nullptr, nullptr, &width, &height, message);
+    TJpegResult result = DecodeJpeg(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, &width,
+        &height, message);
     return Report(result, file, message);
 }
 
@@ -135,6 +150,7 @@ bool TPictureJPG::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     int width = 0, height = 0;
     std::span<const uint8_t> bytes = file.GetBytes();
     TJpegResult result
-        = DecodeJpeg(bytes.data(), bytes.size(), &picture, &key, &width, &height, message);
+        = DecodeJpeg(bytes.data(), bytes.size(), file.GetName().c_str(), &picture, &key, &width,
+        &height, message);
     return Report(result, file, message);
 }

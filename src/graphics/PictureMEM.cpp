@@ -7,6 +7,7 @@
 #include <new>
 
 #include "data/FileHelpers.h"
+#include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
 
 namespace {
@@ -28,6 +29,25 @@ uint8_t ClampChannel(double value)
     if (value >= 255.0)
         return 255;
     return static_cast<uint8_t>(value);
+}
+
+// Decodes without a block may take as much as one into the drawing object's picture
+// buffer would have.
+int64_t HeapDecodeLimit()
+{
+    TGraphicsInterface* graphics = GetGraphicsInterface();
+    size_t bytes = graphics ? graphics->GetPictureBuffer().GetSize() : 0;
+    return bytes > 0 ? int64_t(bytes) : int64_t(kDefaultPictureBufferKB) * 1024;
+}
+
+void LogBlockTooSmall(int64_t size, const std::string& path, int64_t blockBytes)
+{
+    LogError("Could not reserve memory (%lld KB) for image '%s'. Largest available memory "
+             "block is %lld KB. Please increase the memory size in the project settings "
+             "(fields GamePreloadedPicBufferSize/GamePicBufferSize for max. image size of a "
+             "preloaded animation or any other image respectively).",
+        static_cast<long long>(size / 1024), path.c_str(),
+        static_cast<long long>(blockBytes / 1024));
 }
 
 } // namespace
@@ -65,13 +85,22 @@ void TPictureMEM::FreeBuffer()
     m_InBlock = false;
     m_BytesPerPixel = 0;
     m_RowSize = 0;
+    m_HasDecodedHeader = false;
 }
 
 bool TPictureMEM::ReserveBuffer(bool alpha)
 {
+    return Reserve(GetWidth(), GetHeight(), alpha, kMaxPictureBytes);
+}
+
+bool TPictureMEM::ReserveDecodeBuffer(int width, int height, bool alpha)
+{
+    return Reserve(width, height, alpha, HeapDecodeLimit());
+}
+
+bool TPictureMEM::Reserve(int width, int height, bool alpha, int64_t heapLimit)
+{
     FreeBuffer();
-    int width = GetWidth();
-    int height = GetHeight();
     int bytesPerPixel = alpha ? 4 : 3;
     int64_t size = int64_t(width) * int64_t(height) * bytesPerPixel;
     if (width < 0 || height < 0 || width > kMaxPictureSide || height > kMaxPictureSide
@@ -86,16 +115,13 @@ bool TPictureMEM::ReserveBuffer(bool alpha)
 
     if (m_Block) {
         if (!m_Block->GetData() || int64_t(m_Block->GetSize()) < size) {
-            LogError("Could not reserve memory (%lld KB) for image '%s'. Largest available "
-                     "memory block is %lld KB. Please increase the memory size in the project "
-                     "settings (fields GamePreloadedPicBufferSize/GamePicBufferSize for max. "
-                     "image size of a preloaded animation or any other image respectively).",
-                static_cast<long long>(size / 1024), GetPathText().c_str(),
-                static_cast<long long>(m_Block->GetSize() / 1024));
+            LogBlockTooSmall(size, GetPathText(), int64_t(m_Block->GetSize()));
         } else {
             m_Pixels = m_Block->GetData();
             m_InBlock = true;
         }
+    } else if (size > heapLimit) {
+        LogBlockTooSmall(size, GetPathText(), heapLimit);
     } else {
         m_Pixels = new (std::nothrow) uint8_t[size == 0 ? 1 : size_t(size)];
         if (m_Pixels) {
@@ -114,6 +140,16 @@ bool TPictureMEM::ReserveBuffer(bool alpha)
     }
     GetPicturePixelFormat(m_RgbOrder, m_BottomUp);
     return true;
+}
+
+void TPictureMEM::ApplyDecodedHeader()
+{
+    if (!m_HasDecodedHeader)
+        return;
+    SetSize(m_Decoded.width, m_Decoded.height);
+    SetHasAlpha(m_Decoded.alpha);
+    if (GetTransparency() != m_Decoded.transparency)
+        SetTransparency(m_Decoded.transparency, 0);
 }
 
 void TPictureMEM::AttachPixels(uint8_t* pixels, int width, int height, bool alpha,

@@ -22,6 +22,17 @@ void GetPicturePixelFormat(bool& rgbOrder, bool& bottomUp);
 constexpr int kMaxPictureSide = 100000;
 constexpr int64_t kMaxPictureBytes = int64_t(1) << 30;
 
+// What a decode found in a file: its size, whether it has an alpha channel and the
+// transparency mode the sprite resolves to. It stays beside the pixels until the sprite
+// takes it on the thread that owns the sprite, so a preloader thread never writes
+// sprite fields that the main thread reads.
+struct TDecodedHeader {
+    int width = 0;
+    int height = 0;
+    bool alpha = false;
+    TTransparencyMode transparency = eTransparencyUndefined;
+};
+
 class TPictureMEM : public TSprite {
 public:
     TPictureMEM();
@@ -35,6 +46,10 @@ public:
 
     // Reserves width x height (the sprite's size) with 3 or 4 bytes a pixel.
     bool ReserveBuffer(bool alpha);
+    // The buffer of a decode: the size comes from the file, not the sprite. Without a
+    // block it is held to the size the drawing object's picture buffer allows, so a
+    // small file claiming a huge size cannot take the heap.
+    bool ReserveDecodeBuffer(int width, int height, bool alpha);
     void FreeBuffer();
     // Shows external pixels without copying (screen captures); they are not owned.
     void AttachPixels(uint8_t* pixels, int width, int height, bool alpha, bool rgbOrder,
@@ -92,10 +107,24 @@ public:
     bool ResizeImage(const TPictureMEM& source, int width, int height, bool bgr,
         bool bottomUp);
 
+    // The header of the pixels being (or just) decoded; no longer valid once the
+    // pixels are freed or replaced.
+    void SetDecodedHeader(const TDecodedHeader& header)
+    {
+        m_Decoded = header;
+        m_HasDecodedHeader = true;
+    }
+    const TDecodedHeader& GetDecodedHeader() const { return m_Decoded; }
+    // Gives the sprite the decoded size, alpha flag and resolved mode, when the pixels
+    // came from a decode.
+    void ApplyDecodedHeader();
+
     // The path as messages show it.
     std::string GetPathText() const;
 
 private:
+    bool Reserve(int width, int height, bool alpha, int64_t heapLimit);
+
     TPictureMemoryBlock* m_Block = nullptr;
     uint8_t* m_Pixels = nullptr;
     bool m_Owned = false;
@@ -106,4 +135,6 @@ private:
     int m_RowSize = 0;
     bool m_BottomUp = false;
     bool m_RgbOrder = true;
+    TDecodedHeader m_Decoded;
+    bool m_HasDecodedHeader = false;
 };

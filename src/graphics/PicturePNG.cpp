@@ -301,7 +301,7 @@ bool TPicturePNG::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     if (!m_State->png || !picture.HasPixels())
         return false;
     const TColourKey key(picture);
-    const int mode = picture.GetTransparency();
+    const int mode = picture.GetDecodedHeader().transparency;
     const int height = picture.GetPixelHeight();
     const png_uint_32 imageHeight = png_get_image_height(m_State->png, m_State->info);
     bool ok = true;

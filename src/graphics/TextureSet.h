@@ -42,4 +42,7 @@ struct TTextureSet {
     int width = 0;
     int height = 0;
     int refCount = 1;
+    // Made from a picture file with an alpha channel: a sprite of undefined mode would
+    // resolve to alpha, so it does not take such a set cached under mode none.
+    bool fileAlpha = false;
 };

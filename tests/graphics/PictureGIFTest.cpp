@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
 #include "PictureTestUtil.h"
 #include "platform/Log.h"
 
@@ -206,4 +211,77 @@ TEST(GifDecode, EarlyEndCodeKeepsWhatWasDecoded)
     EXPECT_EQ(PixelAt(*picture, 1, 0), (Rgba { 9, 8, 7, 255 }));
     EXPECT_EQ(PixelAt(*picture, 2, 0), (Rgba { 0, 0, 0, 255 }));
     EXPECT_EQ(PixelAt(*picture, 3, 1), (Rgba { 0, 0, 0, 255 }));
+}
+
+namespace {
+
+// Resident bytes of this process.
+int64_t ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(statm);
+    return int64_t(resident) * sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+TEST(GifDecode, AHugeClaimedSizeIsHeldToTheBufferCapOnTheHeap)
+{
+    // 35 bytes claiming 16384 x 16384 (768 MB of pixels) that end at once.
+    Bytes file = { 'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255 };
+    file.insert(file.end(), { 0x2C, 0, 0, 0, 0, 0, 0x40, 0, 0x40, 0, 2 });
+    // Codes of 3 bits: 4 (clear), 5 (end).
+    file.insert(file.end(), { 2, 0x2C, 0, 0, 0x3B });
+    ASSERT_EQ(file.size(), 35u);
+    TLogCapture log;
+    const int64_t before = ResidentBytes();
+    bool ok = true;
+    auto picture = DecodeBytes(file, "gif", eTransparencyUndefined, 0, &ok);
+    const int64_t grown = ResidentBytes() - before;
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(picture->HasPixels());
+    EXPECT_LT(grown, int64_t(64) << 20);
+    // Without a drawing object the cap is the default picture buffer.
+    EXPECT_TRUE(log.Contains("Could not reserve memory (786432 KB) for image"));
+    EXPECT_TRUE(log.Contains("Largest available memory block is 40000 KB."));
+}
+
+TEST(GifDecode, AnEarlyEndClearsWhatWasNeverWritten)
+{
+    // 14 pixels of a 4 x 10 picture, decoded into a block full of old bytes: the
+    // rest of the partly written row and the rows never reached come out clear.
+    const int width = 4, height = 10, given = 14;
+    fixtures::GifSpec spec;
+    spec.minCodeSize = 4;
+    spec.globalPalette = Palette(16);
+    for (Rgba& c : spec.globalPalette)
+        c.r |= 1; // no palette colour is clear
+    std::vector<uint8_t> stored(given);
+    for (int i = 0; i < given; ++i)
+        stored[i] = uint8_t(i % 16);
+    const int passOrder[height] = { 0, 8, 4, 2, 6, 1, 3, 5, 7, 9 };
+    for (bool interlaced : { false, true }) {
+        Bytes file = fixtures::MakeGif(width, height, stored, spec);
+        if (interlaced)
+            file[13 + 16 * 3 + 9] |= 0x40;
+        TPictureMemoryBlock block;
+        ASSERT_TRUE(block.Reserve(4096));
+        std::memset(block.GetData(), 0xAA, block.GetSize());
+        TPictureMEM picture;
+        picture.SetMemoryBlock(&block);
+        TPictureStream stream(file, "early.gif");
+        ASSERT_TRUE(DecodePicture(stream, "gif", picture)) << interlaced;
+        Image expected { width, height,
+            std::vector<Rgba>(size_t(width) * height, Rgba { 0, 0, 0 }) };
+        for (int i = 0; i < given; ++i) {
+            int row = interlaced ? passOrder[i / width] : i / width;
+            expected.At(i % width, row) = spec.globalPalette[stored[i]];
+        }
+        EXPECT_TRUE(PixelsMatch(picture, expected)) << interlaced;
+    }
 }

@@ -1,5 +1,7 @@
 #include "PictureIOTestUtil.h"
 
+#include <atomic>
+
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
 #include "graphics/TextureSet.h"
@@ -9,6 +11,20 @@ using fixtures::Image;
 using fixtures::Rgba;
 
 using PictureIO = PictureIOFixture;
+
+namespace {
+
+// Every open of a picture file is a decode.
+std::atomic<int> g_Opens { 0 };
+
+bool CountingOpener(TFile& file, const TFileName& name)
+{
+    ++g_Opens;
+    file.SetFileName(name);
+    return file.OpenRead(name);
+}
+
+} // namespace
 
 TEST_F(PictureIO, LoadsUploadsAndSharesThroughTheCache)
 {
@@ -98,6 +114,26 @@ TEST_F(PictureIO, ExtensionsAndAlphaResolution)
     EXPECT_EQ(alpha.GetTextureMemorySize(), 6 * 6 * 4);
 }
 
+TEST_F(PictureIO, KeptPixelsAreHeldToThePictureBufferSize)
+{
+    // Kept pixels lie on the heap, but no larger than the drawing object's picture
+    // buffer (8192 KB here) would take them.
+    TLogCapture log;
+    struct {
+        int width;
+        bool fits;
+    } cases[] = { { 2000, true }, { 3000, false } };
+    for (auto& c : cases) {
+        Image image { c.width, 1000, std::vector<Rgba>(size_t(c.width) * 1000, Rgba { 1, 2, 3 }) };
+        std::string path = WritePng("wide" + std::to_string(c.width) + ".png", image);
+        TPictureIO picture(Sprite(path), false);
+        EXPECT_EQ(picture.EnsureTexture(true), c.fits) << c.width;
+        EXPECT_EQ(picture.HasPixels(), c.fits) << c.width;
+    }
+    EXPECT_TRUE(log.Contains("Could not reserve memory (8789 KB)"));
+    EXPECT_TRUE(log.Contains("Largest available memory block is 8192 KB."));
+}
+
 TEST_F(PictureIO, KeptPixelsSurviveTheNextLoad)
 {
     // Kept pixels (an upload that keeps them, a light map decoded on the main thread)
@@ -144,6 +180,49 @@ TEST_F(PictureIO, CacheHitsCarryTheOpacityMaskWhateverTheLoadOrder)
     TPictureIO opaque(Sprite(WritePng("opaque.png", image), eTransparencyNone), true);
     ASSERT_TRUE(opaque.EnsureTexture(false));
     EXPECT_FALSE(opaque.IsTransparentAt({ 1, 1 }));
+}
+
+TEST_F(PictureIO, AnUndefinedModeFindsTheSetOfTheModeItResolvesTo)
+{
+    // The file decides between alpha and none; a set cached under the mode it would
+    // resolve to spares the decode, whether it was loaded as undefined or named.
+    // A set made with mode none from a file with alpha does not show as alpha.
+    struct {
+        const char* name;
+        TTransparencyMode firstMode;
+        bool fileAlpha;
+        bool shared;
+        TTransparencyMode resolved;
+    } cases[] = {
+        { "undefined, opaque file", eTransparencyUndefined, false, true, eTransparencyNone },
+        { "undefined, alpha file", eTransparencyUndefined, true, true, eTransparencyAlpha },
+        { "alpha, alpha file", eTransparencyAlpha, true, true, eTransparencyAlpha },
+        { "none, opaque file", eTransparencyNone, false, true, eTransparencyNone },
+        { "alpha, opaque file", eTransparencyAlpha, false, true, eTransparencyNone },
+        { "none, alpha file", eTransparencyNone, true, false, eTransparencyAlpha },
+    };
+    SetPictureFileOpener(CountingOpener);
+    int index = 0;
+    for (auto& c : cases) {
+        std::string path = WritePng("p" + std::to_string(index++) + ".png",
+            fixtures::Pattern(12, 7), c.fileAlpha);
+        TPictureIO first(Sprite(path, c.firstMode), false);
+        ASSERT_TRUE(first.EnsureTexture(false)) << c.name;
+        g_Opens = 0;
+        for (bool queued : { false, true }) {
+            TPictureIO again(Sprite(path), false);
+            if (queued)
+                Queue().AddPictures({ &again });
+            ASSERT_TRUE(again.EnsureTexture(false)) << c.name;
+            EXPECT_EQ(again.GetTextureSet() == first.GetTextureSet(), c.shared) << c.name;
+            EXPECT_EQ(again.GetTransparency(), c.resolved) << c.name;
+            EXPECT_EQ(again.HasAlpha(), c.fileAlpha) << c.name;
+            EXPECT_EQ(again.GetWidth(), 12) << c.name;
+            EXPECT_EQ(again.GetHeight(), 7) << c.name;
+        }
+        // Unshared, the first load decodes and caches under the resolved mode.
+        EXPECT_EQ(g_Opens, c.shared ? 0 : 1) << c.name;
+    }
 }
 
 TEST_F(PictureIO, DrawRectanglesFollowScrollFactorsAndScale)

@@ -86,9 +86,6 @@ TEST(JpegDecode, MalformedFilesReturnFalseInsteadOfEndingTheProcess)
     TLogCapture log;
     Bytes notJpeg = { 'n', 'o', 't', ' ', 'a', ' ', 'j', 'p', 'e', 'g' };
     Bytes headerOnly(good.begin(), good.begin() + 20);
-    Bytes badMarker = good;
-    badMarker[good.size() / 3] = 0xff;
-    badMarker[good.size() / 3 + 1] = 0xd8; // a second start of image inside the data
     for (const Bytes* bytes : { &notJpeg, &headerOnly }) {
         bool ok = true;
         auto picture = DecodeBytes(*bytes, "jpg", eTransparencyUndefined, 0, &ok);
@@ -96,10 +93,69 @@ TEST(JpegDecode, MalformedFilesReturnFalseInsteadOfEndingTheProcess)
         EXPECT_FALSE(picture->HasPixels());
     }
     EXPECT_TRUE(log.Contains("could not be decoded"));
-    // A damaged stream either fails or decodes with grey patches; it never ends us.
+}
+
+namespace {
+
+bool HasLine(const TLogCapture& log, int level, const std::string& fragment)
+{
+    for (const TLogCapture::Line& line : log.Lines())
+        if (line.level == level && line.text.find(fragment) != std::string::npos)
+            return true;
+    return false;
+}
+
+// Where the first scan starts (its marker).
+size_t ScanStart(const Bytes& file)
+{
+    size_t at = 0;
+    while (at + 1 < file.size() && !(file[at] == 0xff && file[at + 1] == 0xda))
+        ++at;
+    return at;
+}
+
+} // namespace
+
+TEST(JpegDecode, ACutFileIsRefusedAndOtherDamageIsAWarning)
+{
+    const Image image = Blocks(96, 96);
+    for (bool progressive : { false, true }) {
+        Bytes good = fixtures::MakeJpeg(image, { JCS_RGB, progressive, 90 });
+        const size_t scan = ScanStart(good);
+        ASSERT_LT(scan + 1, good.size());
+        // Cut inside the scans the library fills the missing rows with grey; it reads
+        // ahead, so a file without just its end marker looks the same to it.
+        // A second start of image inside the scan data breaks the structure.
+        Bytes secondStart = good;
+        secondStart[scan + (good.size() - scan) / 2] = 0xff;
+        secondStart[scan + (good.size() - scan) / 2 + 1] = 0xd8;
+        const char* const cut = "could not be decoded: Premature end of JPEG file";
+        const struct {
+            Bytes bytes;
+            const char* message;
+        } cases[] = {
+            { Bytes(good.begin(), good.begin() + scan + (good.size() - scan) / 2), cut },
+            { Bytes(good.begin(), good.end() - 10), cut },
+            { Bytes(good.begin(), good.end() - 2), cut },
+            { secondStart, "could not be decoded: Invalid JPEG file structure: two SOI markers" },
+        };
+        for (auto& c : cases) {
+            TLogCapture log;
+            bool ok = true;
+            auto picture = DecodeBytes(c.bytes, "jpg", eTransparencyUndefined, 0, &ok);
+            EXPECT_FALSE(ok) << c.bytes.size() << " of " << good.size() << ", " << progressive;
+            EXPECT_FALSE(picture->HasPixels());
+            EXPECT_TRUE(HasLine(log, eLogWarning, c.message)) << c.message;
+        }
+    }
+    // Stray bytes before the scan: the picture is whole, the damage is reported.
+    Bytes padded = fixtures::MakeJpeg(image, { JCS_RGB, false, 90 });
+    padded.insert(padded.begin() + ptrdiff_t(ScanStart(padded)), { 0x12, 0x34 });
+    TLogCapture log;
     bool ok = false;
-    DecodeBytes(badMarker, "jpg", eTransparencyUndefined, 0, &ok);
-    Bytes cut(good.begin(), good.begin() + good.size() * 2 / 3);
-    DecodeBytes(cut, "jpg", eTransparencyUndefined, 0, &ok);
-    SUCCEED();
+    auto picture = DecodeBytes(padded, "jpg", eTransparencyUndefined, 0, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(PixelsMatch(*picture, image, kTolerance));
+    EXPECT_TRUE(
+        HasLine(log, eLogWarning, "Corrupt JPEG data: 2 extraneous bytes before marker 0xda"));
 }

@@ -148,6 +148,29 @@ TEST_F(PictureLoadQueue, EnsureTextureWaitsForThePreloader)
     EXPECT_EQ(picture.GetLoadState(), ePictureDone);
 }
 
+TEST_F(PictureLoadQueue, TheSpriteTakesTheDecodedSizeAndModeOnlyAtTheUpload)
+{
+    // Animations read the size and mode of their queued frames on the main thread while
+    // a preloader decodes them: the thread must not write them.
+    TPictureIO picture(Sprite(WritePng("measured.png", fixtures::Pattern(24, 12), true)), false);
+    Queue().AddPictures({ &picture });
+    auto untouched = [&] {
+        return picture.GetWidth() == 0 && picture.GetHeight() == 0
+            && picture.GetTransparency() == eTransparencyUndefined && !picture.HasAlpha();
+    };
+    EXPECT_TRUE(
+        Eventually([&] { return !untouched() || picture.GetLoadState() == ePictureDecoded; }));
+    EXPECT_TRUE(untouched());
+    EXPECT_EQ(Queue().UploadFinished(), 1);
+    EXPECT_EQ(picture.GetLoadState(), ePictureDone);
+    ASSERT_NE(picture.GetTextureSet(), nullptr);
+    EXPECT_EQ(picture.GetWidth(), 24);
+    EXPECT_EQ(picture.GetHeight(), 12);
+    EXPECT_EQ(picture.GetTransparency(), eTransparencyAlpha);
+    EXPECT_TRUE(picture.HasAlpha());
+    EXPECT_EQ(picture.GetCacheKey(), picture.GetPath().GetFullPath() + "_0_2_0_0");
+}
+
 TEST_F(PictureLoadQueue, RemovingAPendingPictureNeedsNoThread)
 {
     auto queue = std::make_unique<TPictureLoadQueue>(); // no preloaders
