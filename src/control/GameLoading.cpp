@@ -37,12 +37,19 @@ constexpr int kDefinitionScript = 1;
 constexpr int kDefaultDirection = 270;
 
 // Every "<br/>" of a script text from the data becomes a line feed.
-std::string WithLineFeeds(std::string text)
+std::string WithLineFeeds(const std::string& text)
 {
     static const std::string tag = "<br/>";
-    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
-        text.replace(at, tag.size(), "\n");
-    return text;
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, from)) {
+        out.append(text, from, at - from);
+        out += '\n';
+        from = at + tag.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
 TQuistralenObjectList TableObjects(const TQuistralenGame& game, int tableIndex)
