@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -89,6 +90,10 @@ protected:
     }
     TQuistralenObject MakeAnimation(const std::string& name, int loops) { return MakeAnimation(name, loops, m_Object); }
 
+    // Owners outlive the animations the fixture deletes at its end, as managed objects
+    // outlive nothing they show.
+    TTestOwner& Owner(const std::string& name, TObjectKey key = {}) { return m_Owners.emplace_back(name, key); }
+
     // Runs frames 100 ms apart.
     void Frames(int count)
     {
@@ -104,13 +109,15 @@ protected:
     TScopedScriptHost m_ScopedScripts;
     TRecordingActionHost m_Host;
     TQuistralenGame m_Game;
+    std::deque<TTestOwner> m_Owners;
     TQuistralenObject m_Shown, m_Hidden, m_Object, m_HiddenObject;
 };
 
 TEST_F(RunningAnimationsTest, OwnersShareAnAnimationUntilTheLastHidesIt)
 {
     TQuistralenObject data = MakeAnimation("Gull", 0);
-    TTestOwner first("first"), second("second");
+    TTestOwner& first = Owner("first");
+    TTestOwner& second = Owner("second");
     TGAnimation* running = StartAnimation(data, &first, false, 100);
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(StartAnimation(data, &second, false, 100), running);
@@ -157,7 +164,7 @@ TEST_F(RunningAnimationsTest, EndedAnimationsRunTheirEndActionAndLeaveTheList)
     endAction.SetName("Show gold");
     data.SetLink(kFieldAnimationEndAction, endAction, false);
     SetAnimationStoppedHandler("onStopped");
-    TTestOwner owner("lid owner");
+    TTestOwner& owner = Owner("lid owner");
     TGAnimation* running = StartAnimation(data, &owner, false, 100);
     // A handler sees the animation ended in this frame: starting it again gives null.
     TGAnimation* restarted = running;
@@ -180,7 +187,7 @@ TEST_F(RunningAnimationsTest, RemovalsFromHandlersDuringTheWalkAreSafe)
     TQuistralenObject first = MakeAnimation("First", 1);
     TQuistralenObject second = MakeAnimation("Second", 0);
     TQuistralenObject third = MakeAnimation("Third", 0);
-    TTestOwner owner("owner");
+    TTestOwner& owner = Owner("owner");
     StartAnimation(first, &owner, false, 100);
     TGAnimation* secondRunning = StartAnimation(second, &owner, false, 100);
     StartAnimation(third, &owner, false, 100);
@@ -210,7 +217,7 @@ TEST_F(RunningAnimationsTest, PreloadedAnimationsStayListedUntilUnloaded)
     TGAnimation* preloaded = FindRunningAnimation(data);
     ASSERT_NE(preloaded, nullptr);
     EXPECT_FALSE(IsAnimationActive(data));
-    TTestOwner owner("door");
+    TTestOwner& owner = Owner("door");
     EXPECT_EQ(StartAnimation(data, &owner, false, 100), preloaded);
     EXPECT_TRUE(IsAnimationActive(data));
     HideAnimation(data);
@@ -360,8 +367,8 @@ TEST_F(RunningAnimationsTest, ConsoleListings)
     EXPECT_EQ(lines, (std::vector<std::string>{"No Animations Running"}));
 
     TQuistralenObject data = MakeAnimation("Gull", 3);
-    TTestOwner owner("Chest", m_Object.GetKey());
-    TTestOwner cursor("Cursor");
+    TTestOwner& owner = Owner("Chest", m_Object.GetKey());
+    TTestOwner& cursor = Owner("Cursor");
     TGAnimation* running = StartAnimation(data, &owner, false, 100);
     StartAnimation(data, &cursor, false, 100);
     Frames(1);
