@@ -607,6 +607,19 @@ void TQuistralen::FreeObsoleteBlocks()
     }
 }
 
+namespace {
+
+// Reading takes the obsolete fields of an older project too, for its upgrade.
+void BuildReadPassList(TTableDescriptor& descriptor, bool savegame, int version)
+{
+    if (savegame)
+        descriptor.BuildSavegamePassList(version, false);
+    else
+        descriptor.BuildPassList(false, false, false);
+}
+
+} // namespace
+
 void TQuistralen::RebuildSchemaIfNeeded(int fileVersion)
 {
     // Also after an earlier load of another version left the schema at that one.
@@ -644,14 +657,21 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
     if (outFileVersion)
         *outFileVersion = fileVersion;
 
+    // A savegame is read with this version's layout; which fields and tables it holds
+    // follows its own version, or this one when it names none.
+    int passVersion = fileVersion;
     if (!savegame) {
         RebuildSchemaIfNeeded(fileVersion);
         if (fileVersion != m_CurrentVersion)
             AllocateObsoleteBlocks();
+    } else {
+        RebuildSchemaIfNeeded(m_CurrentVersion);
+        if (passVersion < 0)
+            passVersion = m_CurrentVersion;
     }
     if (GetLoadSaveSwitch())
         ReorderTables();
-    reader.SetVersions(fileVersion, m_CurrentVersion);
+    reader.SetVersions(passVersion, m_CurrentVersion);
     reader.FirstChild();
 
     if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
@@ -659,7 +679,7 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
         return false;
     }
     Post(events, event, kGameTableId);
-    m_GameDescriptor->BuildPassList(savegame, false, false);
+    BuildReadPassList(*m_GameDescriptor, savegame, passVersion);
     if (!m_GameObject->m_DataGroup->ReadObject(reader, kGameTableId)) {
         LogError("TQuistralen::Load: the game object could not be read");
         return false;
@@ -687,7 +707,7 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
                 LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
                 return false;
             }
-            table->GetDescriptor()->BuildPassList(savegame, false, false);
+            BuildReadPassList(*table->GetDescriptor(), savegame, passVersion);
             if (!table->Read(reader, savegame ? false : preloadPass))
                 return false;
         }

@@ -17,8 +17,7 @@ namespace {
 // The fields of every table's read and write passes at data version 151, in order,
 // taken from the schema's field tables: project files hold the fields stored in
 // projects (or both) that exist in 151; savegames the fields stored in savegames (or
-// both), where savegame-only fields exist in every version and fields of both kinds
-// need their project window to hold 151.
+// both) whose savegame window holds 151, so retired savegame fields are left out.
 struct TPassListCase {
     int table;
     std::vector<int> project;
@@ -31,17 +30,17 @@ const TPassListCase kPassLists[] = {
             306, 318, 368, 337, 369, 377, 378, 379, 380, 381, 385, 386, 448, 547, 548, 549, 628, 562, 563, 565, 578,
             582, 616, 617, 618, 619, 620, 621, 622, 627, 588, 589, 590, 629, 592, 593, 642, 643, 651, 661, 669, 670,
             671, 682, 683, 685, 699, 700, 701, 731, 732, 733, 735, 736, 737, 738, 739, 740},
-        {537, 244, 234, 246, 304, 305, 306, 377, 378, 380, 385, 547, 468, 469, 470, 471, 472, 473, 474, 475, 476,
-            477, 478, 628, 479, 480, 481, 482, 483, 484, 485, 615, 486, 556, 487, 561, 611, 565, 578, 579, 583, 610,
-            588, 589, 630, 631, 592, 593, 633, 646, 667, 668, 686, 687, 689, 690, 702, 730, 735, 736, 737, 738}},
+        {537, 244, 234, 246, 304, 305, 306, 377, 378, 380, 385, 547, 468, 469, 470, 471, 472, 473, 474, 476,
+            477, 628, 479, 480, 481, 482, 483, 484, 485, 615, 486, 561, 611, 565, 578, 579, 583, 610,
+            588, 589, 630, 631, 592, 593, 633, 646, 667, 668, 686, 687, 689, 690, 702, 730}},
     {eTableCharacters,
         {271, 272, 585, 275, 276, 277, 283, 278, 280, 281, 282, 311, 334, 331, 456, 457, 581, 458, 459, 460, 461,
             462, 463, 464, 566, 734},
-        {272, 276, 277, 502, 503, 504, 505, 506, 507, 508, 599, 511, 512, 513, 515, 517, 598, 553, 554, 555, 564,
+        {272, 276, 277, 502, 503, 504, 505, 506, 507, 508, 599, 511, 512, 513, 515, 517, 564,
             566, 595, 596, 597, 663, 664, 734}},
     {eTableInterfaces,
         {138, 238, 140, 298, 302, 314, 320, 319, 324, 325, 388, 452, 453, 587, 659},
-        {138, 298, 302, 314, 324, 608, 609, 606, 603, 604, 605, 607, 688}},
+        {138, 298, 302, 314, 324, 609, 606, 603, 604, 605, 607, 688}},
     {eTableButtons,
         {342, 343, 229, 295, 296, 297, 612, 336, 613, 454, 455, 543, 544, 545, 546, 567, 584},
         {}},
@@ -100,7 +99,7 @@ const TPassListCase kPassLists[] = {
         {}},
     {eTableValues,
         {328, 345, 346, 347, 632},
-        {328, 632, 376}},
+        {328, 632}},
     {eTableLoadings,
         {357, 353, 355, 356},
         {}},
@@ -114,7 +113,7 @@ const TPassListCase kPassLists[] = {
         {}},
     {eTableActiveTexts,
         {},
-        {624, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 684}},
+        {624, 521, 522, 523, 524, 525, 526, 527, 529, 530, 684}},
     {eTableActiveActions,
         {},
         {625, 488, 489, 490, 491, 492}},
@@ -173,6 +172,57 @@ TEST(GameSchema, PassListsAtThisVersionMatchTheFieldTables)
             EXPECT_EQ(PassIds(descriptor, true, skipObsolete), entry.savegame) << "table " << entry.table;
         }
     }
+}
+
+TEST(GameSchema, SavegamePassListsFollowEachFieldsSavegameWindow)
+{
+    TQuistralenGame game;
+    struct TCase {
+        int table;
+        int version;
+        std::vector<int> present;
+        std::vector<int> absent;
+    };
+    const TCase cases[] = {
+        {eTableGame, 46, {537, 487, 475, 478}, {556, 244, 234, 735}},
+        {eTableGame, 47, {556, 475, 234}, {487, 244}},
+        {eTableGame, 98, {475, 478, 556}, {487, 244}},
+        {eTableGame, 99, {537}, {475, 478, 556, 244}},
+        {eTableGame, 100, {244, 246}, {475}},
+        {eTableGame, 149, {730}, {735, 736, 737, 738}},
+        {eTableGame, 150, {735, 736, 737, 738}, {}},
+        {eTableGame, 151, {537, 730}, {735, 736, 737, 738}},
+        {eTableCharacters, 46, {272}, {553, 554, 555, 598}},
+        {eTableCharacters, 99, {553, 554, 555}, {598}},
+        {eTableCharacters, 113, {598}, {553}},
+        {eTableCharacters, 114, {272}, {598, 553}},
+        {eTableInterfaces, 113, {608}, {}},
+        {eTableInterfaces, 114, {609}, {608}},
+        {eTableValues, 42, {376}, {328}},
+        {eTableValues, 43, {328}, {376}},
+        {eTableActiveTexts, 124, {528, 624}, {684}},
+        {eTableActiveTexts, 125, {684, 624}, {528}},
+        {eTableButtons, 120, {}, {342}},
+    };
+    for (const TCase& entry : cases) {
+        TTableDescriptor& descriptor =
+            entry.table == eTableGame ? GetGameObjectDescriptor() : *GetGameTableDescriptor(entry.table);
+        descriptor.BuildSavegamePassList(entry.version, false);
+        std::vector<int> ids;
+        for (const TFieldEntry* field : descriptor.GetPassList())
+            ids.push_back(field->GetId());
+        SCOPED_TRACE("table " + std::to_string(entry.table) + ", version " + std::to_string(entry.version));
+        for (int id : entry.present)
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        for (int id : entry.absent)
+            EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+    }
+    // Links only: the link fields of that version's list.
+    GetGameTableDescriptor(eTableActiveTexts)->BuildSavegamePassList(124, true);
+    std::vector<int> links;
+    for (const TFieldEntry* field : GetGameTableDescriptor(eTableActiveTexts)->GetPassList())
+        links.push_back(field->GetId());
+    EXPECT_EQ(links, (std::vector<int>{624, 526, 528}));
 }
 
 namespace {
