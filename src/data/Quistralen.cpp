@@ -396,7 +396,8 @@ bool TQuistralen::DuplicateObject(TQuistralenObject& out, const TQuistralenObjec
         if (job.source.IsInvalid() || !table || !visited.insert(job.source.GetKey()).second)
             continue;
         TQuistralenObject copy;
-        table->CreateObject(copy, job.parent, job.fieldId, false);
+        if (!table->CreateObject(copy, job.parent, job.fieldId, false))
+            continue;
         if (job.keepIndex)
             copy.SetIndex(job.source.GetIndex());
         copy.CopyFieldsFrom(job.source, true);

@@ -1,6 +1,7 @@
 #include "data/Table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/DataGroup.h"
 #include "data/ProjectFileReader.h"
@@ -14,6 +15,9 @@
 #include "platform/Log.h"
 
 namespace {
+
+// Object ids stay below the largest int, so the next id always fits.
+constexpr int kObjectIdLimit = INT32_MAX;
 
 bool NameLess(const TQuistralenObject* a, const TQuistralenObject* b)
 {
@@ -198,6 +202,10 @@ bool TTable::GetActiveObject(const TObjectKey& dataObject, TQuistralenObject& ou
 bool TTable::CreateObject(
     TQuistralenObject& out, const TQuistralenObject& parent, int parentFieldId, bool applyDefaults)
 {
+    if (m_NextId >= kObjectIdLimit) {
+        LogError("Table %s has no object id left", GetXMLNameA(m_TableFieldId));
+        return false;
+    }
     int index = m_NextId;
     if (parent.IsValid() && parent.GetFieldType(parentFieldId) == eFieldLinkList)
         index = parent.GetMaxLinkIndex(parentFieldId) + 1;
@@ -223,7 +231,8 @@ bool TTable::CreateObject(
 
 bool TTable::CreateSaveGameObject(TQuistralenObject& out, const TQuistralenObject& owner)
 {
-    CreateObject(out, TQuistralenObject(), -1, true);
+    if (!CreateObject(out, TQuistralenObject(), -1, true))
+        return false;
     if (m_SavegameLinkField == -1) {
         LogWarning("TTable::CreateSaveGameObject: table %s (id: %d) does not store savegame objects",
             GetXMLNameA(m_TableFieldId), m_TableFieldId);
@@ -329,9 +338,18 @@ void TTable::FreeObsoleteBlocks()
 
 void TTable::RaiseNextId()
 {
+    int64_t next = m_NextId;
     if (!m_Objects.empty())
-        m_NextId = std::max(m_NextId, m_Objects.back()->GetKey().objectId + 1);
-    m_NextId = std::max(m_NextId, 0);
+        next = std::max<int64_t>(next, int64_t(m_Objects.back()->GetKey().objectId) + 1);
+    m_NextId = static_cast<int>(std::clamp<int64_t>(next, 0, kObjectIdLimit));
+}
+
+bool TTable::IsObjectIdInRange(int id) const
+{
+    if (id < kObjectIdLimit)
+        return true;
+    LogError("Table %s: object id %d is out of range", GetXMLNameA(m_TableFieldId), id);
+    return false;
 }
 
 bool TTable::CheckObjectOrder()
@@ -347,6 +365,8 @@ bool TTable::CheckObjectOrder()
         LogWarning("Table %s: object ids are not in ascending order; sorted", GetXMLNameA(m_TableFieldId));
         std::stable_sort(m_Objects.begin(), m_Objects.end(), byId);
     }
+    if (!m_Objects.empty() && !IsObjectIdInRange(m_Objects.back()->GetKey().objectId))
+        return false;
     for (size_t i = 1; i < m_Objects.size(); ++i) {
         int id = m_Objects[i]->GetKey().objectId;
         if (id >= 0 && id == m_Objects[i - 1]->GetKey().objectId) {
@@ -361,6 +381,10 @@ bool TTable::CheckObjectOrder()
         while (!m_Objects.empty() && m_Objects.front()->GetKey().objectId < 0) {
             unnumbered.push_back(std::move(m_Objects.front()));
             m_Objects.erase(m_Objects.begin());
+        }
+        if (m_NextId > kObjectIdLimit - static_cast<int64_t>(unnumbered.size())) {
+            LogError("Table %s has no object id left", GetXMLNameA(m_TableFieldId));
+            return false;
         }
         for (auto& object : unnumbered) {
             object->SetReadIdentity(m_NextId++, m_TableIndex, object->GetIndex());
@@ -394,6 +418,10 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                 if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                     continue;
                 int id = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+                if (!IsObjectIdInRange(id)) {
+                    ok = false;
+                    break;
+                }
                 object = FindObject(id);
                 if (!object && m_Descriptor->GetKind() == eStoredInSavegame && id >= 0) {
                     auto created = std::make_unique<TQuistralenObject>(id, -1, m_TableIndex, m_Project, m_Descriptor);
