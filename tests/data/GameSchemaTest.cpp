@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "GameTestUtil.h"
@@ -244,34 +246,77 @@ std::vector<TQuistralenObject> Links(const TQuistralenObject& object, int fieldI
 
 } // namespace
 
-TEST(GameSchema, EveryPlainRowDefaultIsGivenToNewObjects)
+TEST(GameSchema, NewObjectsGetTheirDefaults)
 {
+    // Every plain default of the field tables, written out.
+    struct TCase {
+        int table;
+        std::vector<std::pair<int, std::variant<bool, int, float>>> defaults;
+    };
+    const TCase cases[] = {
+        {eTableGame,
+            {{244, 2}, {234, 600}, {246, 300}, {304, 0}, {377, 600}, {378, 0}, {380, 0}, {385, 0}, {547, 3}, {548, 0},
+                {549, 0}, {628, true}, {562, 0}, {565, false}, {617, 0}, {619, 0}, {621, 2}, {588, 1}, {592, 0},
+                {593, 2}, {642, true}, {643, 0}, {669, 40}, {670, 0}, {682, 0}, {689, 5}, {690, 5}, {731, 3},
+                {732, 16384}, {733, 40000}}},
+        {eTableCharacters,
+            {{456, true}, {464, 10}, {566, 100}}},
+        {eTableInterfaces,
+            {{138, 1}, {314, 1}, {606, true}}},
+        {eTableButtons,
+            {{297, 0}, {612, 0}, {336, 2}, {567, false}}},
+        {eTableFonts,
+            {{250, -4}, {540, 3}, {623, 10}, {634, false}, {635, 100}}},
+        {eTableScenes,
+            {{315, 100}, {316, 0}, {232, false}, {323, 1}}},
+        {eTableObjects,
+            {{538, 100}, {539, 100}}},
+        {eTableActionParts,
+            {{179, 0}, {242, 0}, {291, 0}, {591, 0}}},
+        {eTableAnimations,
+            {{187, 1}, {188, 20}, {656, 0}}},
+        {eTableConditions,
+            {{193, true}, {198, 0}}},
+        {eTableDialogParts,
+            {{287, 0}}},
+        {eTableOutfits,
+            {{270, 350}, {710, 0}, {711, 0}, {713, 1.0f}, {714, 1.0f}, {715, 1.0f}, {716, 10066318}, {718, 100},
+                {719, true}, {720, 20}, {721, false}, {722, 3}, {723, true}, {724, 0}, {725, 20}, {729, 8355686}}},
+        {eTableParticles,
+            {{393, 2}, {394, 1}, {395, 1}, {396, 1}, {397, 0.0f}, {398, 0.0f}, {399, 1}, {400, 1.0f}, {401, 1.0f},
+                {402, 0.0f}, {403, 250}, {404, 1.0f}, {405, 22}, {406, 22}, {407, 0.03f}, {408, 0.3f}, {409, 0.01f},
+                {410, 0.02f}, {411, 60}, {412, 60}, {413, 8355711}, {414, 16777215}, {415, 0}, {416, 0}, {417, 1},
+                {418, 0}, {419, 0}, {420, 0}, {421, 0}, {430, 0}, {431, 0.0f}, {432, 0}, {433, 0}, {434, 0.0f},
+                {435, 0.0f}, {436, 0.0f}, {437, 0.999f}, {443, -1}}},
+        {eTableParticleContainers,
+            {{446, -3.0f}, {447, 0.6667f}, {442, 0}}},
+        {eTableActiveActions,
+            {{488, false}, {489, -1}, {490, 0}, {491, false}}},
+        {eTableActiveAnimations,
+            {{541, false}, {494, -1}, {499, -1}, {501, 0}, {542, 0}, {577, false}, {580, false}, {691, false}}},
+        {eTableAnimationFrames,
+            {{573, 100}, {574, 0}}},
+        {eTableScripts,
+            {{653, 0}}},
+    };
     TQuistralenGame game;
     int checked = 0;
-    for (const TSchemaTableInfo* info : GetSchemaDefinerOrder()) {
-        TQuistralenObject object =
-            info->index == eTableGame ? game.GetGameObject() : game.CreateObject(info->index, TQuistralenObject(), -1);
-        ASSERT_TRUE(object.IsValid()) << info->plural;
-        for (int i = 0; i < info->fieldCount; ++i) {
-            const TSchemaFieldRow& row = info->fields[i];
-            if (!row.defaultText || std::string(row.defaultText).find(';') != std::string::npos)
-                continue;
-            std::string text;
-            for (const char* p = row.defaultText; *p; ++p) {
-                if (*p != ' ')
-                    text += *p;
-            }
-            SCOPED_TRACE(info->plural + std::string(" field ") + std::to_string(row.id));
-            switch (row.type) {
-            case kSchemaBool: EXPECT_EQ(object.GetBool(row.id), text == "true"); break;
-            case kSchemaInt: EXPECT_EQ(object.GetInt(row.id), std::stoi(text)); break;
-            case kSchemaFloat: EXPECT_EQ(object.GetFloat(row.id), std::stof(text)); break;
-            default: ADD_FAILURE() << "a default of another type"; break;
-            }
+    for (const TCase& entry : cases) {
+        TQuistralenObject object = entry.table == eTableGame ? game.GetGameObject()
+                                                             : game.CreateObject(entry.table, TQuistralenObject(), -1);
+        ASSERT_TRUE(object.IsValid()) << entry.table;
+        for (const auto& [field, value] : entry.defaults) {
+            SCOPED_TRACE("table " + std::to_string(entry.table) + " field " + std::to_string(field));
+            if (const bool* flag = std::get_if<bool>(&value))
+                EXPECT_EQ(object.GetBool(field), *flag);
+            else if (const int* number = std::get_if<int>(&value))
+                EXPECT_EQ(object.GetInt(field), *number);
+            else
+                EXPECT_EQ(object.GetFloat(field), std::get<float>(value));
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 133); // every plain default of the rows
+    EXPECT_EQ(checked, 133);
 }
 
 TEST(GameSchema, NewObjectsOwnWhatTheyAreCreatedWith)
