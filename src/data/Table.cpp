@@ -356,7 +356,7 @@ bool TTable::CheckObjectOrder()
 {
     // Look-ups by id are binary searches: a file whose ids are not ascending is put in
     // order, objects without an id get new ones, and ids used twice are refused.
-    bool missing = std::any_of(m_Objects.begin(), m_Objects.end(),
+    int64_t missing = std::count_if(m_Objects.begin(), m_Objects.end(),
         [](const std::unique_ptr<TQuistralenObject>& o) { return o->GetKey().objectId < 0; });
     auto byId = [](const std::unique_ptr<TQuistralenObject>& a, const std::unique_ptr<TQuistralenObject>& b) {
         return a->GetKey().objectId < b->GetKey().objectId;
@@ -375,16 +375,16 @@ bool TTable::CheckObjectOrder()
         }
     }
     RaiseNextId();
-    if (missing) {
+    if (missing > 0) {
+        if (m_NextId > kObjectIdLimit - missing) {
+            LogError("Table %s has no object id left", GetXMLNameA(m_TableFieldId));
+            return false;
+        }
         LogWarning("Table %s: objects without an id get new ones", GetXMLNameA(m_TableFieldId));
         std::vector<std::unique_ptr<TQuistralenObject>> unnumbered;
         while (!m_Objects.empty() && m_Objects.front()->GetKey().objectId < 0) {
             unnumbered.push_back(std::move(m_Objects.front()));
             m_Objects.erase(m_Objects.begin());
-        }
-        if (m_NextId > kObjectIdLimit - static_cast<int64_t>(unnumbered.size())) {
-            LogError("Table %s has no object id left", GetXMLNameA(m_TableFieldId));
-            return false;
         }
         for (auto& object : unnumbered) {
             object->SetReadIdentity(m_NextId++, m_TableIndex, object->GetIndex());

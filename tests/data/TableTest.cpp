@@ -82,6 +82,18 @@ TEST_F(TTableTest, ObjectIdsStayBelowTheLargestInt)
         EXPECT_EQ(items->GetNextId(), 2147483647);
     }
 
+    // Objects without an id get none when the ids have run out.
+    {
+        std::string text = plain;
+        text.replace(text.find(key), key.size(), "T12=\"Key\" T13=\"2147483646\"");
+        const std::string hat = "T12=\"Hat\" T13=\"2\"";
+        text.replace(text.find(hat), hat.size(), "T12=\"Hat\"");
+        TTestProject loaded;
+        TLogCapture capture;
+        EXPECT_FALSE(ReadProject(loaded, text));
+        EXPECT_TRUE(capture.Contains("Table T241 has no object id left"));
+    }
+
     // A savegame's new running object is refused the same way.
     std::string savegame = ReadTextFile(GoldenPath("fixture-savegame.qmd"));
     const std::string active = "T12=\"Unnamed\" T13=\"0\" T14=\"0\" T55=\"-1\" T254";
