@@ -365,8 +365,6 @@ bool TTable::CheckObjectOrder()
         LogWarning("Table %s: object ids are not in ascending order; sorted", GetXMLNameA(m_TableFieldId));
         std::stable_sort(m_Objects.begin(), m_Objects.end(), byId);
     }
-    if (!m_Objects.empty() && !IsObjectIdInRange(m_Objects.back()->GetKey().objectId))
-        return false;
     for (size_t i = 1; i < m_Objects.size(); ++i) {
         int id = m_Objects[i]->GetKey().objectId;
         if (id >= 0 && id == m_Objects[i - 1]->GetKey().objectId) {
@@ -453,6 +451,10 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                 if (slot && !FieldValue<TLink>(slot).IsEmpty() && FieldValue<TLink>(slot).GetKey().tableId == m_TableIndex)
                     m_Project->RemoveObject(TQuistralenObject(object));
             } else if (!savegame) {
+                if (!IsObjectIdInRange(object->GetKey().objectId)) {
+                    ok = false;
+                    break;
+                }
                 m_NextId = std::max(m_NextId, object->GetKey().objectId + 1);
                 m_Descriptor->CallLoaded(*object);
             }
