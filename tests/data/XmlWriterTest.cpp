@@ -128,7 +128,16 @@ TEST(XmlStringWriter, ClosingCompressesAndEnciphersAsTheFlagsAsk)
     EXPECT_EQ(std::string(buffer.View()), text);
 }
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// Sanitizers reserve more address space than the limit below leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QZ_ADDRESS_SPACE_RESERVED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QZ_ADDRESS_SPACE_RESERVED 1
+#endif
+#endif
+
+#ifndef QZ_ADDRESS_SPACE_RESERVED
 namespace {
 
 long AddressSpaceBytes()
