@@ -53,8 +53,8 @@ bool IsXmlChar(char32_t c)
     return c != 0xfffe && c != 0xffff && c <= 0x10ffff;
 }
 
-// Games were written in Latin-1 before UTF-8: such text is taken as Latin-1, and said so,
-// since bytes that are really of another encoding come out wrong.
+// Text that is not UTF-8 is taken as Latin-1, and said so: bytes of another encoding
+// come out wrong.
 std::string ProjectTextToUtf8(std::string_view text)
 {
     if (IsValidUtf8(text))

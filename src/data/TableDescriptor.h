@@ -85,7 +85,7 @@ public:
     int GetObjectFieldId() const { return m_ObjectFieldId; }
 
 private:
-    // The pass list: the entries stored in that kind of file that the test admits.
+    // The pass list: the entries stored in that kind of file that inPass admits.
     void FillPassList(bool savegame, bool linksOnly, const std::function<bool(const TFieldEntry&)>& inPass);
 
     std::vector<std::unique_ptr<TFieldEntry>> m_Entries;
