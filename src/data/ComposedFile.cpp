@@ -97,6 +97,11 @@ bool TComposedFile::ReadHeader()
             LogInvalidHeader(path, Format("entry %u (offset %u, %u bytes) lies past the end of the file", i, offset, stored));
             return false;
         }
+        // Only the combinations the writer makes: anything else is a damaged table.
+        if (flags > uint32_t(INT_MAX) || !IsValidEntryFlags(int(flags))) {
+            LogInvalidHeader(path, Format("entry %u has the flags %u", i, flags));
+            return false;
+        }
         bool compressed = (flags & eEntryCompressed) != 0;
         if (int64_t(uncompressed) > int64_t(stored) * kMaxCompressionRatio + 1024
             || (compressed && uncompressed > uint32_t(TMemoryBuffer::kMaxUncompressedSize))) {

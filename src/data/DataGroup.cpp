@@ -225,8 +225,8 @@ bool TDataGroup::SetValue(int fieldId, const void* value, int type, int mode)
 {
     if (!value || type == eFieldLink || type == eFieldLinkList || !m_Descriptor)
         return false;
-    const TFieldEntry* entry = m_Descriptor->FindFieldEntry(fieldId);
-    if (!entry || entry->GetType() != type)
+    // A field the table does not declare is warned about, as getters do.
+    if (m_Descriptor->GetFieldEntry(fieldId).GetType() != type)
         return false;
     void* slot = GetValue(fieldId, type);
     if (!slot)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/Log.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -52,6 +53,17 @@ bool IsXmlChar(char32_t c)
     return c != 0xfffe && c != 0xffff && c <= 0x10ffff;
 }
 
+// Text that is not UTF-8 is taken as Latin-1, and said so: bytes of another encoding
+// come out wrong.
+std::string ProjectTextToUtf8(std::string_view text)
+{
+    if (IsValidUtf8(text))
+        return std::string(text);
+    std::string converted = ToUtf8OrLatin1(text);
+    LogWarning("Text that is not valid UTF-8 is taken as Latin-1: \"%s\"", converted.c_str());
+    return converted;
+}
+
 } // namespace
 
 TProjectFileValue::TProjectFileValue(const char* text, const TProjectFileValue& defaultValue)
@@ -67,7 +79,7 @@ TProjectFileValue::TProjectFileValue(const char* text, const TProjectFileValue& 
         m_Int = ParseAttributeInt(text);
         break;
     case eKindString:
-        m_String = ToUtf8OrLatin1(text);
+        m_String = ProjectTextToUtf8(text);
         break;
     case eKindBool:
         // Only one letter counts; anything else keeps the default's value.
@@ -82,7 +94,7 @@ TProjectFileValue::TProjectFileValue(const char* text, const TProjectFileValue& 
         m_Float = ParseAttributeFloat(text);
         break;
     case eKindPath:
-        m_Path = TFileName(BackslashesToSlashes(ToUtf8OrLatin1(text)));
+        m_Path = TFileName(BackslashesToSlashes(ProjectTextToUtf8(text)));
         break;
     default:
         break;
@@ -157,7 +169,7 @@ std::string FormatAttributeFloat(float value)
 
 std::string EscapeAttributeText(std::string_view raw)
 {
-    std::string text = ToUtf8OrLatin1(raw);
+    std::string text = ProjectTextToUtf8(raw);
     std::string out;
     out.reserve(text.size() + 16);
     size_t pos = 0;

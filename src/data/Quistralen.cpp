@@ -396,7 +396,8 @@ bool TQuistralen::DuplicateObject(TQuistralenObject& out, const TQuistralenObjec
         if (job.source.IsInvalid() || !table || !visited.insert(job.source.GetKey()).second)
             continue;
         TQuistralenObject copy;
-        table->CreateObject(copy, job.parent, job.fieldId, false);
+        if (!table->CreateObject(copy, job.parent, job.fieldId, false))
+            continue;
         if (job.keepIndex)
             copy.SetIndex(job.source.GetIndex());
         copy.CopyFieldsFrom(job.source, true);
@@ -607,6 +608,19 @@ void TQuistralen::FreeObsoleteBlocks()
     }
 }
 
+namespace {
+
+// Reading takes the obsolete fields of an older project too, for its upgrade.
+void BuildReadPassList(TTableDescriptor& descriptor, bool savegame, int version)
+{
+    if (savegame)
+        descriptor.BuildSavegamePassList(version, false);
+    else
+        descriptor.BuildPassList(false, false, false);
+}
+
+} // namespace
+
 void TQuistralen::RebuildSchemaIfNeeded(int fileVersion)
 {
     // Also after an earlier load of another version left the schema at that one.
@@ -644,14 +658,21 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
     if (outFileVersion)
         *outFileVersion = fileVersion;
 
+    // A savegame is read with this version's layout; which fields and tables it holds
+    // follows its own version, or this one when it names none.
+    int passVersion = fileVersion;
     if (!savegame) {
         RebuildSchemaIfNeeded(fileVersion);
         if (fileVersion != m_CurrentVersion)
             AllocateObsoleteBlocks();
+    } else {
+        RebuildSchemaIfNeeded(m_CurrentVersion);
+        if (passVersion < 0)
+            passVersion = m_CurrentVersion;
     }
     if (GetLoadSaveSwitch())
         ReorderTables();
-    reader.SetVersions(fileVersion, m_CurrentVersion);
+    reader.SetVersions(passVersion, m_CurrentVersion);
     reader.FirstChild();
 
     if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
@@ -659,7 +680,7 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
         return false;
     }
     Post(events, event, kGameTableId);
-    m_GameDescriptor->BuildPassList(savegame, false, false);
+    BuildReadPassList(*m_GameDescriptor, savegame, passVersion);
     if (!m_GameObject->m_DataGroup->ReadObject(reader, kGameTableId)) {
         LogError("TQuistralen::Load: the game object could not be read");
         return false;
@@ -687,7 +708,7 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
                 LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
                 return false;
             }
-            table->GetDescriptor()->BuildPassList(savegame, false, false);
+            BuildReadPassList(*table->GetDescriptor(), savegame, passVersion);
             if (!table->Read(reader, savegame ? false : preloadPass))
                 return false;
         }

@@ -1,6 +1,7 @@
 #include "data/Table.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "data/DataGroup.h"
 #include "data/ProjectFileReader.h"
@@ -14,6 +15,9 @@
 #include "platform/Log.h"
 
 namespace {
+
+// Object ids stay below the largest int, so the next id always fits.
+constexpr int kObjectIdLimit = INT32_MAX;
 
 bool NameLess(const TQuistralenObject* a, const TQuistralenObject* b)
 {
@@ -198,6 +202,10 @@ bool TTable::GetActiveObject(const TObjectKey& dataObject, TQuistralenObject& ou
 bool TTable::CreateObject(
     TQuistralenObject& out, const TQuistralenObject& parent, int parentFieldId, bool applyDefaults)
 {
+    if (m_NextId >= kObjectIdLimit) {
+        LogError("Table %s has no object id left", GetXMLNameA(m_TableFieldId));
+        return false;
+    }
     int index = m_NextId;
     if (parent.IsValid() && parent.GetFieldType(parentFieldId) == eFieldLinkList)
         index = parent.GetMaxLinkIndex(parentFieldId) + 1;
@@ -223,7 +231,8 @@ bool TTable::CreateObject(
 
 bool TTable::CreateSaveGameObject(TQuistralenObject& out, const TQuistralenObject& owner)
 {
-    CreateObject(out, TQuistralenObject(), -1, true);
+    if (!CreateObject(out, TQuistralenObject(), -1, true))
+        return false;
     if (m_SavegameLinkField == -1) {
         LogWarning("TTable::CreateSaveGameObject: table %s (id: %d) does not store savegame objects",
             GetXMLNameA(m_TableFieldId), m_TableFieldId);
@@ -329,16 +338,25 @@ void TTable::FreeObsoleteBlocks()
 
 void TTable::RaiseNextId()
 {
+    int64_t next = m_NextId;
     if (!m_Objects.empty())
-        m_NextId = std::max(m_NextId, m_Objects.back()->GetKey().objectId + 1);
-    m_NextId = std::max(m_NextId, 0);
+        next = std::max<int64_t>(next, int64_t(m_Objects.back()->GetKey().objectId) + 1);
+    m_NextId = static_cast<int>(std::clamp<int64_t>(next, 0, kObjectIdLimit));
+}
+
+bool TTable::IsObjectIdInRange(int id) const
+{
+    if (id < kObjectIdLimit)
+        return true;
+    LogError("Table %s: object id %d is out of range", GetXMLNameA(m_TableFieldId), id);
+    return false;
 }
 
 bool TTable::CheckObjectOrder()
 {
     // Look-ups by id are binary searches: a file whose ids are not ascending is put in
     // order, objects without an id get new ones, and ids used twice are refused.
-    bool missing = std::any_of(m_Objects.begin(), m_Objects.end(),
+    int64_t missing = std::count_if(m_Objects.begin(), m_Objects.end(),
         [](const std::unique_ptr<TQuistralenObject>& o) { return o->GetKey().objectId < 0; });
     auto byId = [](const std::unique_ptr<TQuistralenObject>& a, const std::unique_ptr<TQuistralenObject>& b) {
         return a->GetKey().objectId < b->GetKey().objectId;
@@ -355,7 +373,11 @@ bool TTable::CheckObjectOrder()
         }
     }
     RaiseNextId();
-    if (missing) {
+    if (missing > 0) {
+        if (m_NextId > kObjectIdLimit - missing) {
+            LogError("Table %s has no object id left", GetXMLNameA(m_TableFieldId));
+            return false;
+        }
         LogWarning("Table %s: objects without an id get new ones", GetXMLNameA(m_TableFieldId));
         std::vector<std::unique_ptr<TQuistralenObject>> unnumbered;
         while (!m_Objects.empty() && m_Objects.front()->GetKey().objectId < 0) {
@@ -394,6 +416,10 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                 if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                     continue;
                 int id = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+                if (!IsObjectIdInRange(id)) {
+                    ok = false;
+                    break;
+                }
                 object = FindObject(id);
                 if (!object && m_Descriptor->GetKind() == eStoredInSavegame && id >= 0) {
                     auto created = std::make_unique<TQuistralenObject>(id, -1, m_TableIndex, m_Project, m_Descriptor);
@@ -425,6 +451,10 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                 if (slot && !FieldValue<TLink>(slot).IsEmpty() && FieldValue<TLink>(slot).GetKey().tableId == m_TableIndex)
                     m_Project->RemoveObject(TQuistralenObject(object));
             } else if (!savegame) {
+                if (!IsObjectIdInRange(object->GetKey().objectId)) {
+                    ok = false;
+                    break;
+                }
                 m_NextId = std::max(m_NextId, object->GetKey().objectId + 1);
                 m_Descriptor->CallLoaded(*object);
             }

@@ -75,6 +75,8 @@ private:
     void InsertIntoNameIndex(TQuistralenObject* object);
     void EraseFromNameIndex(TQuistralenObject* object);
     bool CheckObjectOrder();
+    // False, with an error, for an id of the largest int or more.
+    bool IsObjectIdInRange(int id) const;
     void RaiseNextId();
 
     int m_TableIndex;

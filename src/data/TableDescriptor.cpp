@@ -136,7 +136,8 @@ bool TTableDescriptor::IsStoredInVersion(const TProjectFile& file) const
                     : file.IsVersionInRange(m_ProjectFirst, m_ProjectLast);
 }
 
-void TTableDescriptor::BuildPassList(bool savegame, bool linksOnly, bool skipObsolete)
+void TTableDescriptor::FillPassList(
+    bool savegame, bool linksOnly, const std::function<bool(const TFieldEntry&)>& inPass)
 {
     m_PassList.clear();
     if (!IsStoredIn(savegame))
@@ -144,12 +145,29 @@ void TTableDescriptor::BuildPassList(bool savegame, bool linksOnly, bool skipObs
     for (const auto& entry : m_Entries) {
         if (linksOnly && entry->GetType() != eFieldLink && entry->GetType() != eFieldLinkList)
             continue;
-        if (!entry->IsStoredIn(savegame) || !entry->inFile)
-            continue;
-        if (skipObsolete && entry->obsolete)
-            continue;
-        m_PassList.push_back(entry.get());
+        if (entry->IsStoredIn(savegame) && inPass(*entry))
+            m_PassList.push_back(entry.get());
     }
+}
+
+void TTableDescriptor::BuildPassList(bool savegame, bool linksOnly, bool skipObsolete)
+{
+    if (savegame) {
+        BuildSavegamePassList(m_CurrentVersion, linksOnly);
+        return;
+    }
+    FillPassList(false, linksOnly,
+        [skipObsolete](const TFieldEntry& entry) { return entry.inFile && !(skipObsolete && entry.obsolete); });
+}
+
+void TTableDescriptor::BuildSavegamePassList(int savegameVersion, bool linksOnly)
+{
+    // A savegame holds the fields of its version's savegame window; the project window
+    // only decides where a value lives. Savegames never fill the obsolete block.
+    FillPassList(true, linksOnly, [savegameVersion](const TFieldEntry& entry) {
+        return !entry.obsolete && TFieldDeclaration::IsInVersionWindow(savegameVersion,
+                                      entry.GetSavegameFirstVersion(), entry.GetSavegameLastVersion());
+    });
 }
 
 void TTableDescriptor::Shuffle(int seed)

@@ -66,7 +66,11 @@ public:
     bool IsStoredIn(bool savegame) const;
     bool IsStoredInVersion(const TProjectFile& file) const;
 
+    // Savegame passes take the fields this program's version writes to savegames.
     void BuildPassList(bool savegame, bool linksOnly, bool skipObsolete);
+    // The fields a savegame of that data version holds: those stored in savegames whose
+    // savegame window holds the version, in entry order.
+    void BuildSavegamePassList(int savegameVersion, bool linksOnly);
     const std::vector<const TFieldEntry*>& GetPassList() const { return m_PassList; }
 
     // Permutes the entry order once per definition; reading and writing then see the
@@ -81,6 +85,9 @@ public:
     int GetObjectFieldId() const { return m_ObjectFieldId; }
 
 private:
+    // The pass list: the entries stored in that kind of file that inPass admits.
+    void FillPassList(bool savegame, bool linksOnly, const std::function<bool(const TFieldEntry&)>& inPass);
+
     std::vector<std::unique_ptr<TFieldEntry>> m_Entries;
     std::vector<const TFieldEntry*> m_PassList;
     std::shared_ptr<TBlockLayout> m_CurrentLayout;

@@ -23,11 +23,13 @@ bool TXMLStringWriter::Close()
         return true;
     if (!FillBuffer())
         return false;
+    bool packed = (!IsCompressed() || m_Output.Compress()) && (!IsEnciphered() || m_Output.Xor(GetPassword()));
+    if (!packed) {
+        // A retry starts again from the plain text, never from a half-packed buffer.
+        m_Filled = false;
+        return false;
+    }
     m_Closed = true;
-    if (IsCompressed() && !m_Output.Compress())
-        return false;
-    if (IsEnciphered() && !m_Output.Xor(GetPassword()))
-        return false;
     return true;
 }
 

@@ -129,7 +129,7 @@ void TGAction::RestoreFromSave(const TQuistralenObject& activeObject)
 {
     m_Stopped = false;
     m_PauseStopwatch.Restart();
-    m_PauseStopwatch.ShiftStart(-activeObject.GetInt(kFieldActiveActionPauseElapsed));
+    m_PauseStopwatch.ShiftStart(int32_t(-int64_t(activeObject.GetInt(kFieldActiveActionPauseElapsed)))); // wraps
     m_Finished = false;
 }
 

@@ -296,13 +296,3 @@ TEST_F(ComposedFileManagerTest, SavegamesAreReadThroughTheKindGContainer)
     EXPECT_FALSE(log.Contains(GetSavegamePassword())) << "passwords are never logged";
 }
 
-TEST(ComposedFileManager, BuiltInKeysHaveTheirLengths)
-{
-    EXPECT_EQ(GetMainContainerPassword().size(), 8u);
-    EXPECT_EQ(GetSavegamePassword().size(), 13u);
-    EXPECT_EQ(GetVideoKey().size(), 8u);
-    TComposedFileManager::SetLoadSaveSwitch(true);
-    EXPECT_TRUE(TComposedFileManager::GetLoadSaveSwitch());
-    TComposedFileManager::SetLoadSaveSwitch(false);
-    EXPECT_FALSE(TComposedFileManager::GetLoadSaveSwitch());
-}

@@ -260,6 +260,9 @@ TEST(ComposedFile, BrokenContainersFailCleanly)
             "claims"},
         {"100 000 entries", RawContainer({}, manyEntries, kPassword, 100000),
             "Failed to initialize the composed file"},
+        {"every flag bit", RawContainer({{0, 64, 64, 0xFFFFFFFFu}}, payload, kPassword), "Invalid header."},
+        {"an unknown flag bit", RawContainer({{0, 64, 64, 16}}, payload, kPassword), "flags 16"},
+        {"picture size with compression", RawContainer({{0, 64, 64, 9}}, payload, kPassword), "flags 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

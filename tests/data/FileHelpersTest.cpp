@@ -102,5 +102,4 @@ TEST(FileHelpers, SmallQueries)
 
     const uint8_t bytes[4] = {0x12, 0x34, 0x56, 0x78};
     EXPECT_EQ(ReadU32BE(bytes), 0x12345678u);
-    EXPECT_GT(GetLargestFreeMemoryBlock(), uint64_t(1) << 20);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "GameTestUtil.h"
@@ -17,8 +19,7 @@ namespace {
 // The fields of every table's read and write passes at data version 151, in order,
 // taken from the schema's field tables: project files hold the fields stored in
 // projects (or both) that exist in 151; savegames the fields stored in savegames (or
-// both), where savegame-only fields exist in every version and fields of both kinds
-// need their project window to hold 151.
+// both) whose savegame window holds 151, so retired savegame fields are left out.
 struct TPassListCase {
     int table;
     std::vector<int> project;
@@ -31,17 +32,17 @@ const TPassListCase kPassLists[] = {
             306, 318, 368, 337, 369, 377, 378, 379, 380, 381, 385, 386, 448, 547, 548, 549, 628, 562, 563, 565, 578,
             582, 616, 617, 618, 619, 620, 621, 622, 627, 588, 589, 590, 629, 592, 593, 642, 643, 651, 661, 669, 670,
             671, 682, 683, 685, 699, 700, 701, 731, 732, 733, 735, 736, 737, 738, 739, 740},
-        {537, 244, 234, 246, 304, 305, 306, 377, 378, 380, 385, 547, 468, 469, 470, 471, 472, 473, 474, 475, 476,
-            477, 478, 628, 479, 480, 481, 482, 483, 484, 485, 615, 486, 556, 487, 561, 611, 565, 578, 579, 583, 610,
-            588, 589, 630, 631, 592, 593, 633, 646, 667, 668, 686, 687, 689, 690, 702, 730, 735, 736, 737, 738}},
+        {537, 244, 234, 246, 304, 305, 306, 377, 378, 380, 385, 547, 468, 469, 470, 471, 472, 473, 474, 476,
+            477, 628, 479, 480, 481, 482, 483, 484, 485, 615, 486, 561, 611, 565, 578, 579, 583, 610,
+            588, 589, 630, 631, 592, 593, 633, 646, 667, 668, 686, 687, 689, 690, 702, 730}},
     {eTableCharacters,
         {271, 272, 585, 275, 276, 277, 283, 278, 280, 281, 282, 311, 334, 331, 456, 457, 581, 458, 459, 460, 461,
             462, 463, 464, 566, 734},
-        {272, 276, 277, 502, 503, 504, 505, 506, 507, 508, 599, 511, 512, 513, 515, 517, 598, 553, 554, 555, 564,
+        {272, 276, 277, 502, 503, 504, 505, 506, 507, 508, 599, 511, 512, 513, 515, 517, 564,
             566, 595, 596, 597, 663, 664, 734}},
     {eTableInterfaces,
         {138, 238, 140, 298, 302, 314, 320, 319, 324, 325, 388, 452, 453, 587, 659},
-        {138, 298, 302, 314, 324, 608, 609, 606, 603, 604, 605, 607, 688}},
+        {138, 298, 302, 314, 324, 609, 606, 603, 604, 605, 607, 688}},
     {eTableButtons,
         {342, 343, 229, 295, 296, 297, 612, 336, 613, 454, 455, 543, 544, 545, 546, 567, 584},
         {}},
@@ -100,7 +101,7 @@ const TPassListCase kPassLists[] = {
         {}},
     {eTableValues,
         {328, 345, 346, 347, 632},
-        {328, 632, 376}},
+        {328, 632}},
     {eTableLoadings,
         {357, 353, 355, 356},
         {}},
@@ -114,7 +115,7 @@ const TPassListCase kPassLists[] = {
         {}},
     {eTableActiveTexts,
         {},
-        {624, 521, 522, 523, 524, 525, 526, 527, 528, 529, 530, 684}},
+        {624, 521, 522, 523, 524, 525, 526, 527, 529, 530, 684}},
     {eTableActiveActions,
         {},
         {625, 488, 489, 490, 491, 492}},
@@ -175,6 +176,57 @@ TEST(GameSchema, PassListsAtThisVersionMatchTheFieldTables)
     }
 }
 
+TEST(GameSchema, SavegamePassListsFollowEachFieldsSavegameWindow)
+{
+    TQuistralenGame game;
+    struct TCase {
+        int table;
+        int version;
+        std::vector<int> present;
+        std::vector<int> absent;
+    };
+    const TCase cases[] = {
+        {eTableGame, 46, {537, 487, 475, 478}, {556, 244, 234, 735}},
+        {eTableGame, 47, {556, 475, 234}, {487, 244}},
+        {eTableGame, 98, {475, 478, 556}, {487, 244}},
+        {eTableGame, 99, {537}, {475, 478, 556, 244}},
+        {eTableGame, 100, {244, 246}, {475}},
+        {eTableGame, 149, {730}, {735, 736, 737, 738}},
+        {eTableGame, 150, {735, 736, 737, 738}, {}},
+        {eTableGame, 151, {537, 730}, {735, 736, 737, 738}},
+        {eTableCharacters, 46, {272}, {553, 554, 555, 598}},
+        {eTableCharacters, 99, {553, 554, 555}, {598}},
+        {eTableCharacters, 113, {598}, {553}},
+        {eTableCharacters, 114, {272}, {598, 553}},
+        {eTableInterfaces, 113, {608}, {}},
+        {eTableInterfaces, 114, {609}, {608}},
+        {eTableValues, 42, {376}, {328}},
+        {eTableValues, 43, {328}, {376}},
+        {eTableActiveTexts, 124, {528, 624}, {684}},
+        {eTableActiveTexts, 125, {684, 624}, {528}},
+        {eTableButtons, 120, {}, {342}},
+    };
+    for (const TCase& entry : cases) {
+        TTableDescriptor& descriptor =
+            entry.table == eTableGame ? GetGameObjectDescriptor() : *GetGameTableDescriptor(entry.table);
+        descriptor.BuildSavegamePassList(entry.version, false);
+        std::vector<int> ids;
+        for (const TFieldEntry* field : descriptor.GetPassList())
+            ids.push_back(field->GetId());
+        SCOPED_TRACE("table " + std::to_string(entry.table) + ", version " + std::to_string(entry.version));
+        for (int id : entry.present)
+            EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+        for (int id : entry.absent)
+            EXPECT_EQ(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+    }
+    // Links only: the link fields of that version's list.
+    GetGameTableDescriptor(eTableActiveTexts)->BuildSavegamePassList(124, true);
+    std::vector<int> links;
+    for (const TFieldEntry* field : GetGameTableDescriptor(eTableActiveTexts)->GetPassList())
+        links.push_back(field->GetId());
+    EXPECT_EQ(links, (std::vector<int>{624, 526, 528}));
+}
+
 namespace {
 
 TQuistralenObject Create(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId)
@@ -194,34 +246,77 @@ std::vector<TQuistralenObject> Links(const TQuistralenObject& object, int fieldI
 
 } // namespace
 
-TEST(GameSchema, EveryPlainRowDefaultIsGivenToNewObjects)
+TEST(GameSchema, NewObjectsGetTheirDefaults)
 {
+    // Every plain default of the field tables, written out.
+    struct TCase {
+        int table;
+        std::vector<std::pair<int, std::variant<bool, int, float>>> defaults;
+    };
+    const TCase cases[] = {
+        {eTableGame,
+            {{244, 2}, {234, 600}, {246, 300}, {304, 0}, {377, 600}, {378, 0}, {380, 0}, {385, 0}, {547, 3}, {548, 0},
+                {549, 0}, {628, true}, {562, 0}, {565, false}, {617, 0}, {619, 0}, {621, 2}, {588, 1}, {592, 0},
+                {593, 2}, {642, true}, {643, 0}, {669, 40}, {670, 0}, {682, 0}, {689, 5}, {690, 5}, {731, 3},
+                {732, 16384}, {733, 40000}}},
+        {eTableCharacters,
+            {{456, true}, {464, 10}, {566, 100}}},
+        {eTableInterfaces,
+            {{138, 1}, {314, 1}, {606, true}}},
+        {eTableButtons,
+            {{297, 0}, {612, 0}, {336, 2}, {567, false}}},
+        {eTableFonts,
+            {{250, -4}, {540, 3}, {623, 10}, {634, false}, {635, 100}}},
+        {eTableScenes,
+            {{315, 100}, {316, 0}, {232, false}, {323, 1}}},
+        {eTableObjects,
+            {{538, 100}, {539, 100}}},
+        {eTableActionParts,
+            {{179, 0}, {242, 0}, {291, 0}, {591, 0}}},
+        {eTableAnimations,
+            {{187, 1}, {188, 20}, {656, 0}}},
+        {eTableConditions,
+            {{193, true}, {198, 0}}},
+        {eTableDialogParts,
+            {{287, 0}}},
+        {eTableOutfits,
+            {{270, 350}, {710, 0}, {711, 0}, {713, 1.0f}, {714, 1.0f}, {715, 1.0f}, {716, 10066318}, {718, 100},
+                {719, true}, {720, 20}, {721, false}, {722, 3}, {723, true}, {724, 0}, {725, 20}, {729, 8355686}}},
+        {eTableParticles,
+            {{393, 2}, {394, 1}, {395, 1}, {396, 1}, {397, 0.0f}, {398, 0.0f}, {399, 1}, {400, 1.0f}, {401, 1.0f},
+                {402, 0.0f}, {403, 250}, {404, 1.0f}, {405, 22}, {406, 22}, {407, 0.03f}, {408, 0.3f}, {409, 0.01f},
+                {410, 0.02f}, {411, 60}, {412, 60}, {413, 8355711}, {414, 16777215}, {415, 0}, {416, 0}, {417, 1},
+                {418, 0}, {419, 0}, {420, 0}, {421, 0}, {430, 0}, {431, 0.0f}, {432, 0}, {433, 0}, {434, 0.0f},
+                {435, 0.0f}, {436, 0.0f}, {437, 0.999f}, {443, -1}}},
+        {eTableParticleContainers,
+            {{446, -3.0f}, {447, 0.6667f}, {442, 0}}},
+        {eTableActiveActions,
+            {{488, false}, {489, -1}, {490, 0}, {491, false}}},
+        {eTableActiveAnimations,
+            {{541, false}, {494, -1}, {499, -1}, {501, 0}, {542, 0}, {577, false}, {580, false}, {691, false}}},
+        {eTableAnimationFrames,
+            {{573, 100}, {574, 0}}},
+        {eTableScripts,
+            {{653, 0}}},
+    };
     TQuistralenGame game;
     int checked = 0;
-    for (const TSchemaTableInfo* info : GetSchemaDefinerOrder()) {
-        TQuistralenObject object =
-            info->index == eTableGame ? game.GetGameObject() : game.CreateObject(info->index, TQuistralenObject(), -1);
-        ASSERT_TRUE(object.IsValid()) << info->plural;
-        for (int i = 0; i < info->fieldCount; ++i) {
-            const TSchemaFieldRow& row = info->fields[i];
-            if (!row.defaultText || std::string(row.defaultText).find(';') != std::string::npos)
-                continue;
-            std::string text;
-            for (const char* p = row.defaultText; *p; ++p) {
-                if (*p != ' ')
-                    text += *p;
-            }
-            SCOPED_TRACE(info->plural + std::string(" field ") + std::to_string(row.id));
-            switch (row.type) {
-            case kSchemaBool: EXPECT_EQ(object.GetBool(row.id), text == "true"); break;
-            case kSchemaInt: EXPECT_EQ(object.GetInt(row.id), std::stoi(text)); break;
-            case kSchemaFloat: EXPECT_EQ(object.GetFloat(row.id), std::stof(text)); break;
-            default: ADD_FAILURE() << "a default of another type"; break;
-            }
+    for (const TCase& entry : cases) {
+        TQuistralenObject object = entry.table == eTableGame ? game.GetGameObject()
+                                                             : game.CreateObject(entry.table, TQuistralenObject(), -1);
+        ASSERT_TRUE(object.IsValid()) << entry.table;
+        for (const auto& [field, value] : entry.defaults) {
+            SCOPED_TRACE("table " + std::to_string(entry.table) + " field " + std::to_string(field));
+            if (const bool* flag = std::get_if<bool>(&value))
+                EXPECT_EQ(object.GetBool(field), *flag);
+            else if (const int* number = std::get_if<int>(&value))
+                EXPECT_EQ(object.GetInt(field), *number);
+            else
+                EXPECT_EQ(object.GetFloat(field), std::get<float>(value));
             ++checked;
         }
     }
-    EXPECT_EQ(checked, 133); // every plain default of the rows
+    EXPECT_EQ(checked, 133);
 }
 
 TEST(GameSchema, NewObjectsOwnWhatTheyAreCreatedWith)

@@ -39,5 +39,5 @@ TEST(Md5, PiecewiseUpdatesGiveTheSameDigest)
         EXPECT_EQ(md5.Finish(), Md5Digest(text.data(), text.size())) << length;
     }
     // UTF-8 bytes are hashed as they stand.
-    EXPECT_EQ(Md5HexDigestOfString("\xc3\xa4"), Md5HexDigest("\xc3\xa4", 2));
+    EXPECT_EQ(Md5HexDigestOfString("\xc3\xa4"), "8419b71c87a225a2c70b50486fbee545");
 }

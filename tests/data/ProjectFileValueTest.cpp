@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <pugixml.hpp>
 
 #include "data/ProjectFileValue.h"
+#include "platform/Log.h"
 
 TEST(ProjectFileValue, TextIsParsedByTheDefaultsKind)
 {
@@ -69,4 +72,35 @@ TEST(ProjectFileValue, WhitespaceSurvivesAnXmlReaderAndForbiddenCharactersAreDro
     ASSERT_TRUE(xml.load_string(document.c_str()));
     std::string read = TProjectFileValue(xml.first_child().attribute("a").value(), std::string()).GetString();
     EXPECT_EQ(read, "line 1\r\nline 2\tend\x7f!");
+}
+
+TEST(ProjectFileValue, TextThatIsNotUtf8IsTakenAsLatin1WithAWarning)
+{
+    const std::string warning = "Text that is not valid UTF-8 is taken as Latin-1: \"\xc3\xa9t\xc3\xa9\"";
+    struct TCase {
+        const char* what;
+        std::function<std::string()> convert;
+        std::string expected;
+        bool warned;
+    };
+    const TCase cases[] = {
+        {"read string", [] { return TProjectFileValue("\xe9t\xe9", TProjectFileValue(std::string())).GetString(); },
+            "\xc3\xa9t\xc3\xa9", true},
+        {"read path",
+            [] { return TProjectFileValue("\xe9t\xe9", TProjectFileValue(TFileName())).GetPath().GetFullPath(); },
+            "\xc3\xa9t\xc3\xa9", true},
+        {"written string", [] { return TProjectFileValue(std::string("\xe9t\xe9")).ToText(); }, "\xc3\xa9t\xc3\xa9", true},
+        {"written path", [] { return TProjectFileValue(TFileName("\xe9t\xe9")).ToText(); }, "\xc3\xa9t\xc3\xa9", true},
+        {"UTF-8 read", [] { return TProjectFileValue("\xc3\xa9t\xc3\xa9", TProjectFileValue(std::string())).GetString(); },
+            "\xc3\xa9t\xc3\xa9", false},
+        {"UTF-8 written", [] { return TProjectFileValue(std::string("\xc3\xa9t\xc3\xa9")).ToText(); }, "\xc3\xa9t\xc3\xa9",
+            false},
+    };
+    for (const TCase& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        TLogCapture capture;
+        EXPECT_EQ(entry.convert(), entry.expected);
+        EXPECT_EQ(capture.Contains(warning), entry.warned);
+        EXPECT_EQ(capture.Count(eLogWarning), entry.warned ? 1 : 0);
+    }
 }

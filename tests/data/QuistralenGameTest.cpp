@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GameTestUtil.h"
+#include "ProjectFixture.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
@@ -407,48 +408,116 @@ TEST(QuistralenGame, AGameWithScenesNeedsAStartCharacter)
     EXPECT_TRUE(ReadGame(empty, WriteGame(empty)));
 }
 
-TEST(QuistralenGame, OlderSavegamesAreMigrated)
+TEST(QuistralenGame, OlderSavegamesHoldTheFieldsOfTheirVersionAndAreMigrated)
+{
+    // The fixtures hold exactly the fields of their version's savegames: 46 has the old
+    // flag 487 but not the counters 553 to 556 (47 to 99) nor the fields from 100 on,
+    // 124 the old text owner 528 but not its successor 684, 150 the video fields 735
+    // to 738. Bob is character 0, the hall scene 0.
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject hall = game.CreateObject(eTableScenes, root, kFieldGameScenes);
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    hall.SetName("Hall");
+    ASSERT_EQ(hall.GetKey().objectId, 0);
+    ASSERT_EQ(bob.GetKey().objectId, 0);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    root.SetString(kFieldGameVideoText1, "project text", eChangeAndNotify);
+    std::string project = WriteGame(game);
+
+    struct TCase {
+        const char* file;
+        int version;
+        bool countersReset; // 553 and 556 set to 100
+        bool followSet;     // 561
+        bool explicitSet;   // 691
+        const char* videoText;
+    };
+    const TCase cases[] = {
+        {"savegame-046.qmd", 46, true, true, true, "project text"},
+        {"savegame-124.qmd", 124, false, false, true, "project text"},
+        {"savegame-150.qmd", 150, false, false, false, "first text"},
+    };
+    for (const TCase& entry : cases) {
+        SCOPED_TRACE(entry.file);
+        TQuistralenGame loaded;
+        ASSERT_TRUE(ReadGame(loaded, project));
+        int version = -1;
+        TLogCapture capture;
+        ASSERT_TRUE(loaded.LoadSavegame(TFileName(testschema::GoldenPath(entry.file)), TFileName(), &version));
+        EXPECT_EQ(version, entry.version);
+        EXPECT_FALSE(capture.Contains("Problem reading"));
+
+        TQuistralenObject loadedRoot = loaded.GetGameObject();
+        TQuistralenObject loadedBob = loadedRoot.GetLink(kFieldGameStartCharacter);
+        TQuistralenObject loadedHall;
+        ASSERT_TRUE(loaded.GetObjectByName(hall.GetName(), eTableScenes, loadedHall));
+        EXPECT_EQ(loadedRoot.GetString(kFieldGameSavegameText),
+            "Saved by version " + std::to_string(entry.version));
+        EXPECT_EQ(loadedBob.GetPoint(kFieldCharacterPosition), TPoint(120, 300));
+        EXPECT_EQ(loadedBob.GetLink(kFieldCharacterScene), loadedHall);
+        EXPECT_EQ(loadedBob.GetInt(kFieldCharacterOldInt553) == 100, entry.countersReset);
+        EXPECT_EQ(loadedRoot.GetInt(kFieldGameOldInt556) == 100, entry.countersReset);
+        EXPECT_EQ(loadedRoot.GetBool(kFieldGameFollowCharacter), entry.followSet);
+
+        // The text's owner is read from 528 before 125 and from 684 since.
+        TQuistralenObjectList list;
+        loaded.GetObjects(eTableActiveTexts, list, false);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].GetLink(kFieldActiveTextOwner), loadedBob);
+        loaded.GetObjects(eTableActiveAnimations, list, false);
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].GetBool(kFieldActiveAnimationExplicit), entry.explicitSet);
+
+        // The video fields come only from version 150.
+        EXPECT_EQ(loadedRoot.GetString(kFieldGameVideoText1), entry.videoText);
+        bool video = entry.version == 150;
+        EXPECT_EQ(loadedRoot.GetString(kFieldGameVideoText2), video ? "second text" : "");
+        EXPECT_EQ(loadedRoot.GetLink(kFieldGameVideoObject) == loadedHall, video);
+        EXPECT_EQ(loadedRoot.GetPoint(kFieldGameVideoPosition), video ? TPoint(12, 34) : TPoint(-1, -1));
+    }
+}
+
+TEST(QuistralenGame, SavegamesOfThisVersionLeaveOutRetiredFields)
 {
     TQuistralenGame game;
     TQuistralenObject root = game.GetGameObject();
     TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
     root.SetLink(kFieldGameStartCharacter, bob, false);
-    TQuistralenObject text = bob.GetLink(kFieldCharacterNameText);
+    root.SetString(kFieldGameVideoText1, "project text", eChangeAndNotify);
     std::string project = WriteGame(game);
-
-    TQuistralenObject active = game.CreateSaveGameObject(eTableActiveTexts, text);
-    active.SetLink(kFieldActiveTextOldOwner, bob, false);
-    TQuistralenObject animation = game.CreateSaveGameObject(eTableActiveAnimations, TQuistralenObject());
-    root.SetInt(kFieldGameCharacterSpeechMode, 2, eChangeAndNotify);
+    TQuistralenObject active = game.CreateSaveGameObject(eTableActiveTexts, bob.GetLink(kFieldCharacterNameText));
+    active.SetLink(kFieldActiveTextOwner, bob, false);
     std::string savegame = WriteGame(game, true);
+    for (const char* retired : {" T737=", " T738=", "<T735 ", "<T736 ", "<T528 ", "<T553 ", " T556=", " T487="})
+        EXPECT_EQ(savegame.find(retired), std::string::npos) << retired;
+    EXPECT_NE(savegame.find("<T684 "), std::string::npos);
+    EXPECT_NE(savegame.find(" T537="), std::string::npos);
 
-    // Savegames older than 100 lack whole tables; their steps are run directly below.
-    struct TCase {
-        int version;
-        bool ownerMoved, explicitSet;
-    };
-    for (TCase entry : {TCase{151, false, false}, TCase{130, false, true}, TCase{100, true, true}}) {
-        TQuistralenGame loaded;
-        ASSERT_TRUE(ReadGame(loaded, project));
-        ASSERT_TRUE(ReadGameSavegame(loaded, WithVersion(savegame, entry.version))) << entry.version;
-        TQuistralenObjectList list;
-        loaded.GetObjects(eTableActiveTexts, list, false);
-        ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(list[0].GetLink(kFieldActiveTextOwner).IsValid(), entry.ownerMoved) << entry.version;
-        loaded.GetObjects(eTableActiveAnimations, list, false);
-        ASSERT_EQ(list.size(), 1u);
-        EXPECT_EQ(list[0].GetBool(kFieldActiveAnimationExplicit), entry.explicitSet) << entry.version;
-        EXPECT_EQ(loaded.GetGameObject().GetInt(kFieldGameCharacterSpeechMode), 2);
+    // A video text in a savegame of this version is not read.
+    size_t at = savegame.find(" T537=");
+    ASSERT_NE(at, std::string::npos);
+    savegame.insert(at, " T737=\"saved text\"");
+    TQuistralenGame loaded;
+    ASSERT_TRUE(ReadGame(loaded, project));
+    ASSERT_TRUE(ReadGameSavegame(loaded, savegame));
+    EXPECT_EQ(loaded.GetGameObject().GetString(kFieldGameVideoText1), "project text");
+    TQuistralenObjectList list;
+    loaded.GetObjects(eTableActiveTexts, list, false);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].GetLink(kFieldActiveTextOwner), loaded.GetGameObject().GetLink(kFieldGameStartCharacter));
 
-        if (entry.version != 100)
-            continue;
-        ASSERT_TRUE(loaded.MigrateSavegame(46));
-        TQuistralenObject loadedRoot = loaded.GetGameObject();
-        EXPECT_EQ(loadedRoot.GetInt(kFieldGameCharacterSpeechMode), 0);
-        EXPECT_TRUE(loadedRoot.GetBool(kFieldGameFollowCharacter));
-        EXPECT_EQ(loadedRoot.GetInt(kFieldGameOldInt556), 100);
-        EXPECT_EQ(loadedRoot.GetLink(kFieldGameStartCharacter).GetInt(kFieldCharacterOldInt553), 100);
-    }
+    // Without a version it is read as one of this version, and not migrated.
+    std::string unversioned = savegame;
+    unversioned.erase(unversioned.find(" T17=\"151\""), 10);
+    TQuistralenGame again;
+    ASSERT_TRUE(ReadGame(again, project));
+    TLogCapture capture;
+    ASSERT_TRUE(ReadGameSavegame(again, unversioned));
+    EXPECT_TRUE(capture.Contains("names no data version"));
+    again.GetObjects(eTableActiveTexts, list, false);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].GetLink(kFieldActiveTextOwner), again.GetGameObject().GetLink(kFieldGameStartCharacter));
 }
 
 TEST(QuistralenGame, ProjectsAndSavegamesAreReadFromContainerEntries)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "TestSchema.h"
 #include "data/DataGroup.h"
 #include "data/EventHandlerInterface.h"
 #include "data/FieldRegistry.h"
+#include "data/XmlNames.h"
 #include "platform/Log.h"
 
 using namespace testschema;
@@ -157,6 +159,33 @@ TEST(TableDescriptor, FieldsOfAnotherTableGiveWarningsAndTheNullValue)
     EXPECT_TRUE(capture.Contains("Cannot find field in object: T204"));
     EXPECT_EQ(scene.GetInt(-3), 0);
     EXPECT_EQ(scene.GetInt(5000), 0);
+}
+
+TEST(TableDescriptor, SettersOfFieldsTheTableDoesNotDeclareWarnAndFail)
+{
+    TTestProject project;
+    TQuistralenObject scene = project.AddScene("Hall");
+    struct TCase {
+        int fieldId;
+        std::function<bool()> set;
+    };
+    const TCase cases[] = {
+        {kItemWeight, [&] { return scene.SetInt(kItemWeight, 4, eChangeAndNotify); }},
+        {kCharacterNote, [&] { return scene.SetString(kCharacterNote, "x", eChangeAndNotify); }},
+        {kCharacterPosition, [&] { return scene.SetPoint(kCharacterPosition, TPoint(1, 2), eChangeAndNotify); }},
+        {kCharacterNumbers, [&] { return scene.SetIntList(kCharacterNumbers, {1}, eChangeQuietlyIfDifferent); }},
+        {5000, [&] { return scene.SetBool(5000, true, eChangeAndNotify); }},
+    };
+    for (const TCase& entry : cases) {
+        SCOPED_TRACE(entry.fieldId);
+        TLogCapture capture;
+        EXPECT_FALSE(entry.set());
+        EXPECT_TRUE(capture.Contains("Tried to access invalid field. Field " + std::string(GetXMLNameA(entry.fieldId)) +
+            " (id: " + std::to_string(entry.fieldId) + ") does not exist in table T202 (id: 202)."));
+    }
+    // A declared field of another type fails too, and changes nothing.
+    EXPECT_FALSE(scene.SetString(kSceneSize, "x", eChangeAndNotify));
+    EXPECT_EQ(scene.GetRect(kSceneSize), TRect());
 }
 
 namespace {

@@ -49,6 +49,63 @@ TEST_F(TTableTest, IdsStartAtZeroAndFollowTheLargestReadId)
     EXPECT_EQ(Table(kScenes).GetNextId(), 2);
 }
 
+TEST_F(TTableTest, ObjectIdsStayBelowTheLargestInt)
+{
+    // An id read from a file must leave room for the next one; ids of 2147483647 or
+    // more (larger texts read as 2147483647) are refused.
+    struct TCase {
+        const char* id;
+        bool loads;
+    };
+    const std::string plain = ReadTextFile(GoldenPath("fixture.qmd"));
+    const std::string key = "T12=\"Key\" T13=\"1\"";
+    for (TCase entry : {TCase{"2147483646", true}, TCase{"2147483647", false}, TCase{"99999999999", false}}) {
+        SCOPED_TRACE(entry.id);
+        std::string text = plain;
+        text.replace(text.find(key), key.size(), "T12=\"Key\" T13=\"" + std::string(entry.id) + "\"");
+        TTestProject loaded;
+        TLogCapture capture;
+        EXPECT_EQ(ReadProject(loaded, text), entry.loads);
+        EXPECT_EQ(capture.Contains("object id 2147483647 is out of range"), !entry.loads);
+        if (!entry.loads)
+            continue;
+        // The table is full: no object gets the largest int as its id.
+        TTable* items = nullptr;
+        ASSERT_TRUE(loaded.GetTable(kItems, items));
+        EXPECT_EQ(items->GetNextId(), 2147483647);
+        TQuistralenObject hall;
+        ASSERT_TRUE(loaded.GetObjectByName("Hall", kScenes, hall));
+        int count = items->GetCount();
+        EXPECT_TRUE(loaded.AddItem(hall, "One too many").IsInvalid());
+        EXPECT_TRUE(capture.Contains("has no object id left"));
+        EXPECT_EQ(items->GetCount(), count);
+        EXPECT_EQ(items->GetNextId(), 2147483647);
+    }
+
+    // Objects without an id get none when the ids have run out.
+    {
+        std::string text = plain;
+        text.replace(text.find(key), key.size(), "T12=\"Key\" T13=\"2147483646\"");
+        const std::string hat = "T12=\"Hat\" T13=\"2\"";
+        text.replace(text.find(hat), hat.size(), "T12=\"Hat\"");
+        TTestProject loaded;
+        TLogCapture capture;
+        EXPECT_FALSE(ReadProject(loaded, text));
+        EXPECT_TRUE(capture.Contains("Table T241 has no object id left"));
+    }
+
+    // A savegame's new running object is refused the same way.
+    std::string savegame = ReadTextFile(GoldenPath("fixture-savegame.qmd"));
+    const std::string active = "T12=\"Unnamed\" T13=\"0\" T14=\"0\" T55=\"-1\" T254";
+    savegame.replace(savegame.find(active), active.size(),
+        "T12=\"Unnamed\" T13=\"2147483647\" T14=\"0\" T55=\"-1\" T254");
+    ASSERT_TRUE(ReadProject(project, plain));
+    TLogCapture capture;
+    EXPECT_FALSE(ReadProject(project, savegame, true));
+    EXPECT_TRUE(capture.Contains("object id 2147483647 is out of range"));
+    EXPECT_EQ(project.GetTableSize(kActiveItems), 0);
+}
+
 TEST_F(TTableTest, IndicesFollowTheParentsList)
 {
     TQuistralenObject hall = project.AddScene("Hall");

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 
 #include "TestSchema.h"
 #include "data/XmlStringWriter.h"
@@ -123,3 +127,60 @@ TEST(XmlStringWriter, ClosingCompressesAndEnciphersAsTheFlagsAsk)
     ASSERT_TRUE(buffer.Deompress(static_cast<int>(text.size())));
     EXPECT_EQ(std::string(buffer.View()), text);
 }
+
+// Sanitizers reserve more address space than the limit below leaves.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QZ_ADDRESS_SPACE_RESERVED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QZ_ADDRESS_SPACE_RESERVED 1
+#endif
+#endif
+
+#ifndef QZ_ADDRESS_SPACE_RESERVED
+namespace {
+
+long AddressSpaceBytes()
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * sysconf(_SC_PAGESIZE);
+}
+
+// Closes a compressed writer while memory runs out, then again with memory back;
+// exits with 0 when the failed close failed and the retry gave the packed document.
+void CloseAfterACompressionFailure()
+{
+    EnsureXMLNames();
+    TXMLStringWriter writer;
+    writer.SetFlags(eEntryCompressed);
+    writer.WriteStringList(300, TStringList(1024, std::string(8192, 'x')));
+    std::string text = writer.GetText();
+    writer.GetBuffer();
+    rlimit before{};
+    getrlimit(RLIMIT_AS, &before);
+    rlimit tight = before;
+    tight.rlim_cur = rlim_t(AddressSpaceBytes() + 2 * 1024 * 1024);
+    setrlimit(RLIMIT_AS, &tight);
+    bool first = writer.Close();
+    setrlimit(RLIMIT_AS, &before);
+    if (first)
+        std::_Exit(2);
+    if (!writer.Close())
+        std::_Exit(3);
+    TMemoryBuffer& buffer = writer.GetBuffer();
+    if (buffer.GetLength() >= static_cast<int>(text.size()))
+        std::_Exit(4);
+    if (!buffer.Deompress(static_cast<int>(text.size())) || std::string(buffer.View()) != text)
+        std::_Exit(5);
+    std::_Exit(0);
+}
+
+} // namespace
+
+TEST(XmlStringWriterDeathTest, AFailedCompressionIsDoneAgainByTheNextClose)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CloseAfterACompressionFailure(), ::testing::ExitedWithCode(0), "");
+}
+#endif

@@ -1,6 +1,7 @@
 #include "ActionTestGame.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "../data/GameTestUtil.h"
 #include "data/EventHandlerInterface.h"
@@ -253,6 +254,23 @@ TEST_F(RunningActionsTest, SaveAndRestoreRunningActions)
     clock.Advance(2);
     Frame();
     EXPECT_EQ(ValueOf(a), 11);
+}
+
+TEST_F(RunningActionsTest, AnySavedPauseTimeIsRestoredAsSaved)
+{
+    // Savegames are untrusted: the whole int range comes back without overflow.
+    TQuistralenObject data = AddAction("Waiting", {Pause(10, 1)});
+    for (int saved : {INT32_MIN, INT32_MIN + 1, -1, 0, 2500, INT32_MAX}) {
+        SCOPED_TRACE(saved);
+        TQuistralenObject active = game.CreateSaveGameObject(eTableActiveActions, data);
+        active.SetBool(kFieldActiveActionPaused, true, eChangeAndNotify);
+        active.SetInt(kFieldActiveActionPauseElapsed, saved, eChangeAndNotify);
+        LoadAction();
+        PrepareRunningActionsForSave();
+        EXPECT_EQ(active.GetInt(kFieldActiveActionPauseElapsed), saved);
+        game.RemoveObject(active);
+        Frame();
+    }
 }
 
 TEST_F(RunningActionsTest, LoadingSkipsActiveActionsWithoutTheirAction)
