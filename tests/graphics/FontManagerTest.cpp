@@ -2,8 +2,14 @@
 
 #include "FontFixture.h"
 
+#include <filesystem>
+
+#include "data/Quistralen.h"
 #include "data/QuistralenObjectList.h"
+#include "data/XmlFileReader.h"
 #include "graphics/FontManager.h"
+#include "platform/Log.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -157,6 +163,35 @@ TEST_F(FontManagerTest, WrappingAListReplacesLongEntriesInPlace)
     manager.SelectFontByIndex(index); // A is 5 wide, the space 4: "A A" just fits
     manager.WrapTexts(texts, 14);
     EXPECT_EQ(texts, std::vector<std::string>({"A", "AA", "AA", "AA", "AA", "A A"}));
+}
+
+TEST_F(FontManagerTest, TheDemoFontLoadsCleanlyWithKerning)
+{
+    const std::string demo = std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd";
+    if (!std::filesystem::exists(demo))
+        GTEST_SKIP() << "the demo game is made by the build (demo_game)";
+    // Read as the player reads it, with the load-and-save switch on.
+    TQuistralenGame game;
+    TXMLFileReader reader;
+    const bool wasOn = TQuistralen::GetLoadSaveSwitch();
+    TQuistralen::SetLoadSaveSwitch(true);
+    const bool loaded = game.ReadVersion(TFileName(demo), reader) && game.LoadProject(reader, false);
+    TQuistralen::SetLoadSaveSwitch(wasOn);
+    ASSERT_TRUE(loaded);
+    TQuistralenObjectList list;
+    game.GetObjects(eTableFonts, list, false);
+    TLogCapture log;
+    manager.LoadFonts(list);
+    EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().text;
+    ASSERT_EQ(manager.GetFontCount(), 1);
+    int index = 0;
+    manager.SelectFontByIndex(index);
+    const TCFont& font = *manager.GetCurrentFont();
+    const TQuistralenObject& object = font.GetDataObject();
+    EXPECT_EQ(font.GetGlyphs().size(), Utf8Length(object.GetString(kFieldFontAlphabet)) + 1);
+    EXPECT_GT(font.GetKerningCount(), 0u);
+    EXPECT_GT(object.GetInt(kFieldFontLineHeight), 0);
+    EXPECT_NE(object.GetString(kFieldFontAlphabet), "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
 }
 
 } // namespace
