@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 
 #include "data/GameFields.h"
 #include "graphics/PictureIO.h"
@@ -12,8 +13,23 @@
 namespace {
 
 constexpr size_t kSmallLookupSize = 256;
+// Kerning between ASCII characters is looked up in a table; kUseSpacing marks the
+// pairs that take the letter spacing (no kerning value negates to it).
+constexpr char32_t kAsciiSize = 128;
+constexpr int kUseSpacing = INT_MIN;
 
 bool IsLineBreak(char32_t c) { return c == '\r' || c == '\n'; }
+
+// Most text is ASCII: that byte is its code point.
+inline char32_t NextCharacter(std::string_view text, size_t& pos)
+{
+    unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        ++pos;
+        return byte;
+    }
+    return Utf8Next(text, pos);
+}
 
 // Positions add up in 64 bits so that absurd rectangles or kerning values from a game
 // file cannot overflow; what leaves the font is clamped back.
@@ -168,6 +184,18 @@ void TCFont::ReadKerning()
         else
             m_PairKerning[PairKey(first, Utf8Next(parts[0], pos))] = value;
     }
+    if (m_PairKerning.empty() && m_SingleKerning.empty())
+        return;
+    m_AsciiKerning.assign(size_t(kAsciiSize) * kAsciiSize, kUseSpacing);
+    for (const auto& [previous, value] : m_SingleKerning) {
+        if (previous < kAsciiSize)
+            std::fill_n(m_AsciiKerning.begin() + std::ptrdiff_t(previous * kAsciiSize), kAsciiSize, -value);
+    }
+    for (const auto& [key, value] : m_PairKerning) {
+        char32_t previous = char32_t(key >> 32), character = char32_t(key & 0xffffffffu);
+        if (previous < kAsciiSize && character < kAsciiSize)
+            m_AsciiKerning[previous * kAsciiSize + character] = -value;
+    }
 }
 
 int TCFont::GetLineHeight() const { return ClampToInt(int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight); }
@@ -186,6 +214,12 @@ const TFontGlyph& TCFont::FindGlyph(char32_t character) const { return m_Glyphs[
 
 int TCFont::KerningWith(char32_t character, char32_t previous, int spacing) const
 {
+    if (previous < kAsciiSize && character < kAsciiSize) {
+        if (m_AsciiKerning.empty())
+            return spacing;
+        int value = m_AsciiKerning[previous * kAsciiSize + character];
+        return value == kUseSpacing ? spacing : value;
+    }
     if (!m_PairKerning.empty()) {
         auto pair = m_PairKerning.find(PairKey(previous, character));
         if (pair != m_PairKerning.end())
@@ -240,7 +274,7 @@ TTextExtent TCFont::MeasureText(std::string_view text) const
             pos += length;
             continue;
         }
-        walker.Step(Utf8Next(text, pos), x);
+        walker.Step(NextCharacter(text, pos), x);
     }
     widest = std::max(widest, walker.GetX());
     int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
@@ -269,7 +303,7 @@ void TCFont::WrapText(std::string_view text, std::vector<std::string>& lines, in
     int64_t x = 0;
     while (pos < text.size()) {
         const size_t at = pos;
-        char32_t character = Utf8Next(text, pos);
+        char32_t character = NextCharacter(text, pos);
         if (IsLineBreak(character)) {
             // Any two line-break characters in a row make one break.
             lines.emplace_back(text.substr(start, at - start));
@@ -305,7 +339,7 @@ int TCFont::DrawLine(std::string_view line, int x, int y, float alpha, int spaci
     int64_t glyphX = 0;
     size_t pos = 0;
     while (pos < line.size()) {
-        const TFontGlyph& glyph = walker.Step(Utf8Next(line, pos), glyphX);
+        const TFontGlyph& glyph = walker.Step(NextCharacter(line, pos), glyphX);
         if (IsSpaceGlyph(glyph))
             continue;
         m_Picture->SetPosition(TPoint(ClampToInt(glyphX), y));
@@ -316,43 +350,40 @@ int TCFont::DrawLine(std::string_view line, int x, int y, float alpha, int spaci
 
 void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, float alpha)
 {
+    // One walk places every glyph and measures every line (split at the breaks drawing
+    // uses); then each line is aligned with its own width in the block's width.
     const int spacing = m_Object.GetInt(kFieldFontSpacing);
-    // Each line's width, split at the breaks drawing uses; left alignment needs none.
-    std::vector<int> widths;
+    m_Placed.clear();
+    m_LineWidths.clear();
     int blockWidth = 0;
-    if (mode != 0) {
-        TLineWalker walker(*this, spacing);
-        int64_t x = 0;
-        size_t pos = 0;
-        while (pos <= text.size()) {
-            size_t length = pos < text.size() ? LineBreakLength(text, pos) : 1;
-            if (length == 0) {
-                walker.Step(Utf8Next(text, pos), x);
-                continue;
-            }
-            widths.push_back(ClampToInt(walker.GetX()));
-            blockWidth = std::max(blockWidth, widths.back());
-            walker.Restart();
-            pos += length;
-        }
-    }
-    const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
-    int64_t y = position.y;
-    size_t line = 0;
-    size_t start = 0;
-    for (size_t pos = 0; pos <= text.size();) {
+    TLineWalker walker(*this, spacing);
+    int64_t x = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
         size_t length = pos < text.size() ? LineBreakLength(text, pos) : 1;
         if (length == 0) {
-            ++pos;
+            const TFontGlyph& glyph = walker.Step(NextCharacter(text, pos), x);
+            if (!IsSpaceGlyph(glyph))
+                m_Placed.push_back({x, &glyph, m_LineWidths.size()});
             continue;
         }
-        int lineWidth = line < widths.size() ? widths[line] : 0;
-        DrawLine(text.substr(start, pos - start), AlignX(mode, position.x, lineWidth, blockWidth), ClampToInt(y), alpha,
-            spacing);
-        y += lineStep;
-        ++line;
+        m_LineWidths.push_back(ClampToInt(walker.GetX()));
+        blockWidth = std::max(blockWidth, m_LineWidths.back());
+        walker.Restart();
         pos += length;
-        start = pos;
+    }
+    const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
+    size_t line = SIZE_MAX;
+    int64_t lineX = 0;
+    int y = 0;
+    for (const TPlacedGlyph& placed : m_Placed) {
+        if (placed.line != line) {
+            line = placed.line;
+            lineX = AlignX(mode, position.x, m_LineWidths[line], blockWidth);
+            y = ClampToInt(position.y + int64_t(line) * lineStep);
+        }
+        m_Picture->SetPosition(TPoint(ClampToInt(lineX + placed.x), y));
+        m_Picture->DrawPart(placed.glyph->rect, alpha, -1);
     }
 }
 

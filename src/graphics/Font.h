@@ -90,4 +90,13 @@ private:
     // Kerning by pair (previous << 32 | character) and by the previous character alone.
     std::unordered_map<uint64_t, int> m_PairKerning;
     std::unordered_map<char32_t, int> m_SingleKerning;
+    std::vector<int> m_AsciiKerning;
+    // Scratch of DrawText: each drawn glyph's place on its line, and the lines' widths.
+    struct TPlacedGlyph {
+        int64_t x;
+        const TFontGlyph* glyph;
+        size_t line;
+    };
+    std::vector<TPlacedGlyph> m_Placed;
+    std::vector<int> m_LineWidths;
 };

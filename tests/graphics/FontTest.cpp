@@ -153,10 +153,14 @@ TEST_F(Font, KerningPairsAndSingleCharacters)
 
 TEST_F(Font, KerningKeysAreCharactersNotBytes)
 {
-    TCFont font(MakeFont("\xC3\xA4V", {5, 7}, 2, "\xC3\xA4V=3|\xE2\x82\xAC=4"));
+    TCFont font(MakeFont("\xC3\xA4V", {5, 7}, 2, "\xC3\xA4V=3|\xE2\x82\xAC=4|V\xE2\x82\xAC=5|A=6"));
     EXPECT_EQ(font.GetKerning(U'V', U'\u00E4'), -3);
     EXPECT_EQ(font.GetKerning(U'V', U'\u20AC'), -4);
-    EXPECT_EQ(font.GetKerningCount(), 2u);
+    EXPECT_EQ(font.GetKerning(U'\u20AC', U'V'), -5);
+    EXPECT_EQ(font.GetKerning(U'\u20AC', U'A'), -6);
+    EXPECT_EQ(font.GetKerning(U'V', U'A'), -6);
+    EXPECT_EQ(font.GetKerning(U'A', U'\u00E4'), 2);
+    EXPECT_EQ(font.GetKerningCount(), 4u);
 }
 
 TEST_F(Font, MeasuringCountsEachBreakOnce)
