@@ -17,6 +17,9 @@ int TFontManager::GetFontCount() const { return int(m_Fonts.size()); }
 void TFontManager::SelectFont(const TQuistralenObject& font)
 {
     m_Current = nullptr;
+    // An empty link names no font, not one whose object is gone.
+    if (font.IsInvalid())
+        return;
     for (const auto& loaded : m_Fonts) {
         if (loaded->GetDataObject() == font) {
             m_Current = loaded.get();

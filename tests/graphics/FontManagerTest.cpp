@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "control/GameParts.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenObjectList.h"
 #include "data/XmlFileReader.h"
@@ -92,6 +93,12 @@ TEST_F(FontManagerTest, AFontThatIsNotLoadedLeavesNoneCurrent)
     EXPECT_EQ(manager.GetFontCount(), 4);
     EXPECT_EQ(CurrentWidthOfA(), 6);
 
+    // Neither an empty link nor one to a font that is not loaded selects a font, even
+    // when a loaded font's object is gone.
+    fonts[0].Remove();
+    manager.SelectFont(TQuistralenObject());
+    EXPECT_EQ(manager.GetCurrentFont(), nullptr);
+    manager.SelectFont(fonts[1]);
     manager.SelectFont(MakeFont("A", {9}));
     EXPECT_EQ(manager.GetCurrentFont(), nullptr);
     int width = -1, height = -1;
@@ -114,6 +121,19 @@ TEST_F(FontManagerTest, AFontThatIsNotLoadedLeavesNoneCurrent)
     manager.HandleMessage(message, reply);
     EXPECT_EQ(reply.id, eSignalDrawText);
     EXPECT_TRUE(TakeDrawn().empty());
+}
+
+TEST_F(FontManagerTest, ThePlayersPartsMakeAFontManagerThatLoadsTheGamesFonts)
+{
+    std::unique_ptr<TFontManager> made = DefaultGameParts().CreateFontManager();
+    TQuistralenObjectList list;
+    list.Add(MakeFont("A", {5}));
+    list.Add(MakeFont("A", {6}));
+    made->LoadFonts(list);
+    EXPECT_EQ(made->GetFontCount(), 2);
+    made->SelectFont(list[1]);
+    ASSERT_NE(made->GetCurrentFont(), nullptr);
+    EXPECT_EQ(made->GetCurrentFont()->GetAdvance(U'A'), 6);
 }
 
 TEST_F(FontManagerTest, TextMessagesDrawCentredLines)
