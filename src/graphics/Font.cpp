@@ -94,9 +94,9 @@ public:
         m_HasPrevious = true;
         return glyph;
     }
-    void Restart(int64_t x = 0)
+    void Restart()
     {
-        m_X = x;
+        m_X = 0;
         m_HasPrevious = false;
     }
     int64_t GetX() const { return m_X; }
@@ -333,19 +333,22 @@ void TCFont::LayoutText(std::string_view text, std::vector<std::string>& lines) 
     WrapText(text, lines, m_Object.GetBool(kFieldFontWrap) ? m_Object.GetInt(kFieldFontWrapWidth) : -1);
 }
 
-int TCFont::DrawLine(std::string_view line, int x, int y, float alpha, int spacing)
+void TCFont::DrawGlyph(const TFontGlyph& glyph, int64_t x, int y, float alpha)
+{
+    m_Picture->SetPosition(TPoint(ClampToInt(x), y));
+    m_Picture->DrawPart(glyph.rect, alpha, -1);
+}
+
+void TCFont::DrawLine(std::string_view line, int x, int y, float alpha, int spacing)
 {
     TLineWalker walker(*this, spacing, x);
     int64_t glyphX = 0;
     size_t pos = 0;
     while (pos < line.size()) {
         const TFontGlyph& glyph = walker.Step(NextCharacter(line, pos), glyphX);
-        if (IsSpaceGlyph(glyph))
-            continue;
-        m_Picture->SetPosition(TPoint(ClampToInt(glyphX), y));
-        m_Picture->DrawPart(glyph.rect, alpha, -1);
+        if (!IsSpaceGlyph(glyph))
+            DrawGlyph(glyph, glyphX, y, alpha);
     }
-    return ClampToInt(walker.GetX());
 }
 
 void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, float alpha)
@@ -382,8 +385,7 @@ void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, f
             lineX = AlignX(mode, position.x, m_LineWidths[line], blockWidth);
             y = ClampToInt(position.y + int64_t(line) * lineStep);
         }
-        m_Picture->SetPosition(TPoint(ClampToInt(lineX + placed.x), y));
-        m_Picture->DrawPart(placed.glyph->rect, alpha, -1);
+        DrawGlyph(*placed.glyph, lineX + placed.x, y, alpha);
     }
 }
 

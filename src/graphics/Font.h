@@ -77,8 +77,8 @@ private:
     int KerningWith(char32_t character, char32_t previous, int spacing) const;
     void ReadKerning();
     bool IsSpaceGlyph(const TFontGlyph& glyph) const { return &glyph == &m_Glyphs.back(); }
-    // Draws one line from `x` and returns where the next glyph would go.
-    int DrawLine(std::string_view line, int x, int y, float alpha, int spacing);
+    void DrawGlyph(const TFontGlyph& glyph, int64_t x, int y, float alpha);
+    void DrawLine(std::string_view line, int x, int y, float alpha, int spacing);
 
     TQuistralenObject m_Object;
     std::unique_ptr<TPictureIO> m_Picture;
