@@ -22,7 +22,7 @@ std::unique_ptr<TLoadingControl> TGameParts::CreateLoadingControl()
 
 std::unique_ptr<TSoundInterface> TGameParts::CreateSoundObject() { return std::make_unique<TSilentSound>(); }
 
-std::unique_ptr<TFontManager> TGameParts::CreateFontManager() { return std::make_unique<TNoFontManager>(); }
+std::unique_ptr<TFontManager> TGameParts::CreateFontManager() { return std::make_unique<TFontManager>(); }
 
 std::unique_ptr<TSteamSDK> TGameParts::CreateStatsWrapper() { return std::make_unique<TSteamSDK>(); }
 

@@ -1,52 +1,53 @@
 #pragma once
 // The game's fonts and the one current font: the single entry point for measuring and
-// drawing text. A receiver of the two text messages (8195 one line, 8196 several lines)
-// so code that only holds a message receiver can draw text.
-//
-// Only the operations the game control uses so far are here. Until the bitmap fonts
-// are part of the player, TNoFontManager stands in: it loads nothing, so no font is
-// ever current and text is neither measured nor drawn.
+// drawing text. Without a current font text is neither measured nor drawn. A receiver
+// of the two text messages (8195 one line, 8196 several lines) so code that only holds
+// a message receiver can draw text. The operations are virtual so tests can record them.
 
+#include <memory>
 #include <string>
+#include <vector>
 
-#include "platform/SignalSlot.h"
 #include "data/Geometry.h"
+#include "graphics/Font.h"
+#include "platform/SignalSlot.h"
 
 class TQuistralenObject;
 class TQuistralenObjectList;
 
-// Text alignment modes (the scripts' eAlign... values).
-enum TTextAlignment : int {
-    eAlignLeft = 0,
-    eAlignRight = 1,
-    eAlignCentered = 2,
-    eAlignLeftWithCenterPos = 3,
-    eAlignRightWithCenterPos = 4,
-    eAlignCenteredWithLeftPos = 5,
-};
-
 class TFontManager : public TSignalSlot {
 public:
-    ~TFontManager() override = default;
+    TFontManager();
+    ~TFontManager() override;
+    TFontManager(const TFontManager&) = delete;
+    TFontManager& operator=(const TFontManager&) = delete;
 
-    // A font for every Fonts object, appended in list order.
-    virtual void LoadFonts(const TQuistralenObjectList& fonts) = 0;
+    void HandleMessage(const TSignalMessage& message, TSignalReply& reply) override;
+
+    // A font for every Fonts object, appended in list order; the current font stays.
+    virtual void LoadFonts(const TQuistralenObjectList& fonts);
+    virtual int GetFontCount() const;
     // The first font made from that object becomes current; none when there is none.
-    virtual void SelectFont(const TQuistralenObject& font) = 0;
-    // (0, 0) without a current font.
-    virtual void GetTextExtent(const std::string& text, int& width, int& height) = 0;
-    virtual void DrawText(const std::string& text, int alignment, const TPoint& position, float alpha) = 0;
-};
+    virtual void SelectFont(const TQuistralenObject& font);
+    // Any negative index is the last font, a larger one wraps round; the index is
+    // written back. Without fonts nothing is current and the index stays.
+    virtual void SelectFontByIndex(int& index);
+    virtual TCFont* GetCurrentFont() const;
 
-class TNoFontManager : public TFontManager {
-public:
-    void HandleMessage(const TSignalMessage& message, TSignalReply& reply) override { reply.id = 0; }
-    void LoadFonts(const TQuistralenObjectList& fonts) override {}
-    void SelectFont(const TQuistralenObject& font) override {}
-    void GetTextExtent(const std::string& text, int& width, int& height) override
-    {
-        width = 0;
-        height = 0;
-    }
-    void DrawText(const std::string& text, int alignment, const TPoint& position, float alpha) override {}
+    // (0, 0) without a current font.
+    virtual void GetTextExtent(const std::string& text, int& width, int& height);
+    virtual void GetTextExtentWrapped(const std::vector<std::string>& lines, int& width, int& height);
+    virtual int GetLineHeight();
+    virtual void DrawText(const std::string& text, int alignment, const TPoint& position, float alpha);
+    virtual void DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes,
+        int alignment, const TPoint& position, float alpha);
+    virtual void LayoutText(const std::string& text, std::vector<std::string>& lines);
+    // Each text wider than the width is replaced in place by its lines.
+    virtual void WrapTexts(std::vector<std::string>& texts, int width);
+
+private:
+    void DrawMultiLineText(const std::string& text, const TPoint& position);
+
+    std::vector<std::unique_ptr<TCFont>> m_Fonts;
+    TCFont* m_Current = nullptr;
 };

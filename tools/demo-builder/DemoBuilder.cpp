@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoFont.h"
 #include "DemoGame.h"
 #include "DemoPictures.h"
 #include "data/ComposedFile.h"
@@ -32,7 +33,7 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     pictures.emplace("chest.png", DrawChest());
     pictures.emplace("cursor.png", DrawCursor(true));
     pictures.emplace("cursor_inactive.png", DrawCursor(false));
-    pictures.emplace("font.png", DrawFont("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", fontRects));
+    pictures.emplace("font.png", DrawDemoFont(fontRects));
     const char* const directions[] = {"front", "back", "left", "right"};
     const int degrees[] = {270, 90, 180, 0};
     for (int d = 0; d < 4; ++d) {

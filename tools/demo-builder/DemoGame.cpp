@@ -1,5 +1,6 @@
 #include "DemoGame.h"
 
+#include "DemoFont.h"
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -110,6 +111,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     font.SetRectList(kFieldFontRects, fontRects, eChangeIfDifferent);
     font.SetInt(kFieldFontSpacing, 2, eChangeIfDifferent);
     font.SetInt(kFieldFontSpaceWidth, 8, eChangeIfDifferent);
+    SetUpDemoFont(font);
     root.SetLink(kFieldGameActionTextFont, font, false);
     root.SetRect(kFieldGameActionTextRect, TRect(0, kHeight - 30, kWidth, 30), eChangeIfDifferent);
 

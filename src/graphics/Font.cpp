@@ -1,0 +1,406 @@
+#include "graphics/Font.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+
+#include "data/GameFields.h"
+#include "graphics/PictureIO.h"
+#include "platform/Log.h"
+#include "platform/Utf8.h"
+
+namespace {
+
+constexpr size_t kSmallLookupSize = 256;
+// Kerning between ASCII characters is looked up in a table; kUseSpacing marks the
+// pairs that take the letter spacing (no kerning value negates to it).
+constexpr char32_t kAsciiSize = 128;
+constexpr int kUseSpacing = INT_MIN;
+
+bool IsLineBreak(char32_t c) { return c == '\r' || c == '\n'; }
+
+// Most text is ASCII: that byte is its code point.
+inline char32_t NextCharacter(std::string_view text, size_t& pos)
+{
+    unsigned char byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+        ++pos;
+        return byte;
+    }
+    return Utf8Next(text, pos);
+}
+
+// Positions add up in 64 bits so that absurd rectangles or kerning values from a game
+// file cannot overflow; what leaves the font is clamped back.
+int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
+
+uint64_t PairKey(char32_t previous, char32_t character) { return (uint64_t(previous) << 32) | character; }
+
+// The whole text must be a base-10 int whose negation is an int too.
+bool ParseKerningValue(std::string_view text, int& value)
+{
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    long long parsed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || parsed < -INT_MAX
+        || parsed > INT_MAX)
+        return false;
+    value = int(parsed);
+    return true;
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (end == std::string_view::npos)
+            return parts;
+        start = end + 1;
+    }
+}
+
+// Length of the line break at `pos` (a CR-LF or LF-CR pair is one break), 0 when none.
+size_t LineBreakLength(std::string_view text, size_t pos)
+{
+    if (pos >= text.size() || !IsLineBreak(text[pos]))
+        return 0;
+    if (pos + 1 < text.size() && IsLineBreak(text[pos + 1]) && text[pos + 1] != text[pos])
+        return 2;
+    return 1;
+}
+
+} // namespace
+
+// Steps along a line: the kerning before every character but the first, then the
+// glyph's advance.
+class TCFont::TLineWalker {
+public:
+    TLineWalker(const TCFont& font, int spacing, int64_t x = 0) : m_Font(font), m_Spacing(spacing), m_X(x) {}
+
+    // The glyph of `character`; `x` is where it goes.
+    const TFontGlyph& Step(char32_t character, int64_t& x)
+    {
+        if (m_HasPrevious)
+            m_X += m_Font.KerningWith(character, m_Previous, m_Spacing);
+        x = m_X;
+        const TFontGlyph& glyph = m_Font.FindGlyph(character);
+        m_X += glyph.advance;
+        m_Previous = character;
+        m_HasPrevious = true;
+        return glyph;
+    }
+    void Restart()
+    {
+        m_X = 0;
+        m_HasPrevious = false;
+    }
+    int64_t GetX() const { return m_X; }
+
+private:
+    const TCFont& m_Font;
+    int m_Spacing;
+    int64_t m_X;
+    char32_t m_Previous = 0;
+    bool m_HasPrevious = false;
+};
+
+TCFont::TCFont(const TQuistralenObject& font)
+    : m_Object(font)
+    , m_Picture(std::make_unique<TPictureIO>(font.GetSprite(kFieldFontPicture), false))
+    , m_SmallLookup(kSmallLookupSize, -1)
+{
+    const std::string& alphabet = font.GetString(kFieldFontAlphabet);
+    TRectList rects;
+    font.GetRectList(kFieldFontRects, rects);
+    size_t pos = 0;
+    size_t characters = 0;
+    while (pos < alphabet.size()) {
+        char32_t character = Utf8Next(alphabet, pos);
+        if (characters < rects.size())
+            m_Glyphs.push_back(TFontGlyph{character, rects[characters], rects[characters].width});
+        ++characters;
+    }
+    if (characters != rects.size())
+        LogMessage("Font \"%s\" (Id: %d): Number of font characters does not match with alphabet. Alphabet has "
+                   "%d characters, but there are %d characters in the font picture.",
+            font.GetName().c_str(), font.GetKey().objectId, int(characters), int(rects.size()));
+    if (rects.empty())
+        LogMessage("Font '%s' (id: %d) does not have a single character.", font.GetName().c_str(),
+            font.GetKey().objectId);
+    else
+        m_BaseHeight = rects.front().height;
+    m_Glyphs.push_back(TFontGlyph{U' ', TRect(), font.GetInt(kFieldFontSpaceWidth)});
+
+    // The space glyph is found only when the alphabet has no space of its own.
+    for (size_t i = 0; i < m_Glyphs.size(); ++i) {
+        char32_t character = m_Glyphs[i].character;
+        if (character < kSmallLookupSize) {
+            if (m_SmallLookup[character] < 0)
+                m_SmallLookup[character] = int32_t(i);
+        } else {
+            m_Lookup.emplace(character, i);
+        }
+    }
+    ReadKerning();
+}
+
+TCFont::~TCFont() = default;
+
+void TCFont::ReadKerning()
+{
+    const std::string& kerning = m_Object.GetString(kFieldFontKerning);
+    if (kerning.empty())
+        return;
+    std::vector<std::string_view> entries = Split(kerning, '|');
+    // A closing bar ends the list; it is no empty entry.
+    if (entries.size() > 1 && entries.back().empty())
+        entries.pop_back();
+    const std::string& name = m_Object.GetName();
+    const int id = m_Object.GetKey().objectId;
+    for (std::string_view entry : entries) {
+        std::vector<std::string_view> parts = Split(entry, '=');
+        if (parts.size() != 2) {
+            LogWarning("Invalid kerning for font '%s' (id: %d). Kerning is ignored.", name.c_str(), id);
+            m_PairKerning.clear();
+            m_SingleKerning.clear();
+            return;
+        }
+        size_t length = Utf8Length(parts[0]);
+        int value = 0;
+        if ((length != 1 && length != 2) || !ParseKerningValue(parts[1], value)) {
+            LogWarning("Invalid kerning value in font '%s' (id: %d) for '%s'.", name.c_str(), id,
+                std::string(entry).c_str());
+            continue;
+        }
+        size_t pos = 0;
+        char32_t first = Utf8Next(parts[0], pos);
+        if (length == 1)
+            m_SingleKerning[first] = value;
+        else
+            m_PairKerning[PairKey(first, Utf8Next(parts[0], pos))] = value;
+    }
+    if (m_PairKerning.empty() && m_SingleKerning.empty())
+        return;
+    m_AsciiKerning.assign(size_t(kAsciiSize) * kAsciiSize, kUseSpacing);
+    for (const auto& [previous, value] : m_SingleKerning) {
+        if (previous < kAsciiSize)
+            std::fill_n(m_AsciiKerning.begin() + std::ptrdiff_t(previous * kAsciiSize), kAsciiSize, -value);
+    }
+    for (const auto& [key, value] : m_PairKerning) {
+        char32_t previous = char32_t(key >> 32), character = char32_t(key & 0xffffffffu);
+        if (previous < kAsciiSize && character < kAsciiSize)
+            m_AsciiKerning[previous * kAsciiSize + character] = -value;
+    }
+}
+
+int TCFont::GetLineHeight() const { return ClampToInt(int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight); }
+
+size_t TCFont::FindGlyphIndex(char32_t character) const
+{
+    if (character < kSmallLookupSize) {
+        int32_t index = m_SmallLookup[character];
+        return index < 0 ? 0 : size_t(index);
+    }
+    auto found = m_Lookup.find(character);
+    return found == m_Lookup.end() ? 0 : found->second;
+}
+
+const TFontGlyph& TCFont::FindGlyph(char32_t character) const { return m_Glyphs[FindGlyphIndex(character)]; }
+
+int TCFont::KerningWith(char32_t character, char32_t previous, int spacing) const
+{
+    if (previous < kAsciiSize && character < kAsciiSize) {
+        if (m_AsciiKerning.empty())
+            return spacing;
+        int value = m_AsciiKerning[previous * kAsciiSize + character];
+        return value == kUseSpacing ? spacing : value;
+    }
+    if (!m_PairKerning.empty()) {
+        auto pair = m_PairKerning.find(PairKey(previous, character));
+        if (pair != m_PairKerning.end())
+            return -pair->second;
+    }
+    if (!m_SingleKerning.empty()) {
+        auto single = m_SingleKerning.find(previous);
+        if (single != m_SingleKerning.end())
+            return -single->second;
+    }
+    return spacing;
+}
+
+int TCFont::GetKerning(char32_t character, char32_t previous) const
+{
+    return KerningWith(character, previous, m_Object.GetInt(kFieldFontSpacing));
+}
+
+int TCFont::AlignX(int mode, int x, int lineWidth, int blockWidth)
+{
+    const int64_t left = x;
+    switch (mode) {
+    case 0:
+        return x;
+    case 1:
+        return ClampToInt(left - lineWidth);
+    case 2:
+        return ClampToInt(left - (lineWidth >> 1));
+    case 3:
+        return ClampToInt(left - (blockWidth >> 1));
+    case 4:
+        return ClampToInt(left + (blockWidth >> 1) - lineWidth);
+    case 5:
+        return ClampToInt(left + ((int64_t(blockWidth) - lineWidth) >> 1));
+    default:
+        return 0;
+    }
+}
+
+TTextExtent TCFont::MeasureText(std::string_view text) const
+{
+    TLineWalker walker(*this, m_Object.GetInt(kFieldFontSpacing));
+    int64_t widest = 0;
+    int64_t breaks = 0;
+    int64_t x = 0;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        if (size_t length = LineBreakLength(text, pos)) {
+            widest = std::max(widest, walker.GetX());
+            walker.Restart();
+            ++breaks;
+            pos += length;
+            continue;
+        }
+        walker.Step(NextCharacter(text, pos), x);
+    }
+    widest = std::max(widest, walker.GetX());
+    int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
+    return {ClampToInt(widest), ClampToInt(m_BaseHeight + breaks * lineStep)};
+}
+
+TTextExtent TCFont::MeasureLines(const std::vector<std::string>& lines) const
+{
+    int width = 0;
+    int64_t height = 0;
+    const int spacing = m_Object.GetInt(kFieldFontLineHeight);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        TTextExtent extent = MeasureText(lines[i]);
+        width = std::max(width, extent.width);
+        height += extent.height + (i > 0 ? spacing : 0);
+    }
+    return {width, ClampToInt(height)};
+}
+
+void TCFont::WrapText(std::string_view text, std::vector<std::string>& lines, int width) const
+{
+    TLineWalker walker(*this, m_Object.GetInt(kFieldFontSpacing));
+    size_t start = 0;
+    size_t lastSpace = std::string_view::npos;
+    size_t pos = 0;
+    int64_t x = 0;
+    while (pos < text.size()) {
+        const size_t at = pos;
+        char32_t character = NextCharacter(text, pos);
+        if (IsLineBreak(character)) {
+            // Any two line-break characters in a row make one break.
+            lines.emplace_back(text.substr(start, at - start));
+            if (pos < text.size() && IsLineBreak(text[pos]))
+                ++pos;
+            start = pos;
+            lastSpace = std::string_view::npos;
+            walker.Restart();
+            continue;
+        }
+        if (character == ' ')
+            lastSpace = at;
+        walker.Step(character, x);
+        // Only a line with a space breaks, so a single word wider than the line stays whole.
+        if (width != -1 && walker.GetX() > width && lastSpace != std::string_view::npos) {
+            lines.emplace_back(text.substr(start, lastSpace - start));
+            start = pos = lastSpace + 1;
+            lastSpace = std::string_view::npos;
+            walker.Restart();
+        }
+    }
+    lines.emplace_back(text.substr(start));
+}
+
+void TCFont::LayoutText(std::string_view text, std::vector<std::string>& lines) const
+{
+    WrapText(text, lines, m_Object.GetBool(kFieldFontWrap) ? m_Object.GetInt(kFieldFontWrapWidth) : -1);
+}
+
+void TCFont::DrawGlyph(const TFontGlyph& glyph, int64_t x, int y, float alpha)
+{
+    m_Picture->SetPosition(TPoint(ClampToInt(x), y));
+    m_Picture->DrawPart(glyph.rect, alpha, -1);
+}
+
+void TCFont::DrawLine(std::string_view line, int x, int y, float alpha, int spacing)
+{
+    TLineWalker walker(*this, spacing, x);
+    int64_t glyphX = 0;
+    size_t pos = 0;
+    while (pos < line.size()) {
+        const TFontGlyph& glyph = walker.Step(NextCharacter(line, pos), glyphX);
+        if (!IsSpaceGlyph(glyph))
+            DrawGlyph(glyph, glyphX, y, alpha);
+    }
+}
+
+void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, float alpha)
+{
+    // One walk places every glyph and measures every line (split at the breaks drawing
+    // uses); then each line is aligned with its own width in the block's width.
+    const int spacing = m_Object.GetInt(kFieldFontSpacing);
+    m_Placed.clear();
+    m_LineWidths.clear();
+    int blockWidth = 0;
+    TLineWalker walker(*this, spacing);
+    int64_t x = 0;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t length = pos < text.size() ? LineBreakLength(text, pos) : 1;
+        if (length == 0) {
+            const TFontGlyph& glyph = walker.Step(NextCharacter(text, pos), x);
+            if (!IsSpaceGlyph(glyph))
+                m_Placed.push_back({x, &glyph, m_LineWidths.size()});
+            continue;
+        }
+        m_LineWidths.push_back(ClampToInt(walker.GetX()));
+        blockWidth = std::max(blockWidth, m_LineWidths.back());
+        walker.Restart();
+        pos += length;
+    }
+    const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
+    size_t line = SIZE_MAX;
+    int64_t lineX = 0;
+    int y = 0;
+    for (const TPlacedGlyph& placed : m_Placed) {
+        if (placed.line != line) {
+            line = placed.line;
+            lineX = AlignX(mode, position.x, m_LineWidths[line], blockWidth);
+            y = ClampToInt(position.y + int64_t(line) * lineStep);
+        }
+        DrawGlyph(*placed.glyph, lineX + placed.x, y, alpha);
+    }
+}
+
+void TCFont::DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes, int mode,
+    const TPoint& position, float alpha)
+{
+    const int spacing = m_Object.GetInt(kFieldFontSpacing);
+    const size_t count = std::min(lines.size(), sizes.size());
+    int blockWidth = 0;
+    for (size_t i = 0; i < count; ++i)
+        blockWidth = std::max(blockWidth, sizes[i].width);
+    const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
+    int64_t y = position.y;
+    for (size_t i = 0; i < count; ++i) {
+        DrawLine(lines[i], AlignX(mode, position.x, sizes[i].width, blockWidth), ClampToInt(y), alpha, spacing);
+        y += lineStep;
+    }
+}

@@ -1,0 +1,306 @@
+// Bitmap fonts: the glyph table, kerning, measuring, wrapping and drawing.
+
+#include "FontFixture.h"
+
+#include <algorithm>
+
+#include "graphics/Font.h"
+#include "platform/Log.h"
+#include "platform/Utf8.h"
+
+namespace {
+
+using Font = FontFixture;
+
+// Glyph rectangles of the fixture's font "AVTx" with widths 5, 7, 6, 4.
+const TRect kA(0, 0, 5, 10), kV(16, 0, 7, 10), kT(32, 0, 6, 10), kX(48, 0, 4, 10);
+
+TEST_F(Font, GlyphTableFollowsTheAlphabetAndTheRectangles)
+{
+    struct Case {
+        std::string alphabet;
+        std::vector<int> widths;
+        std::u32string characters; // the glyphs, the space glyph last
+        bool countMessage;
+        bool emptyMessage;
+    };
+    const Case cases[] = {
+        {"ABC", {5, 6}, U"AB ", true, false},
+        {"AB", {5, 6, 7}, U"AB ", true, false},
+        {"AB", {5, 6}, U"AB ", false, false},
+        {"\xC3\xA4\xE2\x82\xAC" "b", {5, 6, 7}, U"\u00E4\u20ACb ", false, false},
+        {"", {}, U" ", false, true},
+        {"AB", {}, U" ", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alphabet + " with " + std::to_string(c.widths.size()) + " rectangles");
+        TLogCapture log;
+        TQuistralenObject object = MakeFont(c.alphabet, c.widths);
+        TCFont font(object);
+        std::u32string characters;
+        for (const TFontGlyph& glyph : font.GetGlyphs())
+            characters += glyph.character;
+        EXPECT_EQ(characters, c.characters);
+        for (size_t i = 0; i + 1 < font.GetGlyphs().size(); ++i)
+            EXPECT_EQ(font.GetGlyphs()[i].rect, TRect(int(i) * 16, 0, c.widths[i], kGlyphHeight));
+        const TFontGlyph& space = font.GetGlyphs().back();
+        EXPECT_EQ(space.rect, TRect());
+        EXPECT_EQ(space.advance, 4);
+        EXPECT_EQ(font.GetBaseHeight(), c.widths.empty() ? 0 : kGlyphHeight);
+        EXPECT_EQ(font.GetLineHeight(), font.GetBaseHeight() + 3);
+
+        const std::string count = "Font \"" + object.GetName() + "\" (Id: " + std::to_string(object.GetKey().objectId)
+            + "): Number of font characters does not match with alphabet. Alphabet has "
+            + std::to_string(Utf8Length(c.alphabet)) + " characters, but there are "
+            + std::to_string(c.widths.size()) + " characters in the font picture.";
+        EXPECT_EQ(log.Contains(count), c.countMessage);
+        EXPECT_EQ(log.Contains("Font '" + object.GetName() + "' (id: " + std::to_string(object.GetKey().objectId)
+                      + ") does not have a single character."),
+            c.emptyMessage);
+        EXPECT_EQ(log.Count(eLogMessage), int(c.countMessage) + int(c.emptyMessage));
+        EXPECT_EQ(log.Count(eLogWarning) + log.Count(eLogError), 0);
+    }
+}
+
+TEST_F(Font, MissingCharactersAreDrawnWithTheFirstGlyphAndSpacesOnlyAdvance)
+{
+    TCFont font(MakeFont("ABC", {5, 6}));
+    EXPECT_EQ(font.FindGlyph(U'C').rect, kA);
+    EXPECT_EQ(font.FindGlyph(U'\u20AC').rect, kA);
+    EXPECT_EQ(font.FindGlyph(U'B').rect, TRect(16, 0, 6, 10));
+    font.DrawText("C B\xE2\x82\xAC", eAlignLeft, TPoint(10, 20), 1.0f);
+    // C draws as A (5), the space steps 4, then B (6) and the euro sign as A.
+    const std::vector<DrawnGlyph> expected = {
+        {kA, {10, 20}},
+        {TRect(16, 0, 6, 10), {19, 20}},
+        {kA, {25, 20}},
+    };
+    EXPECT_EQ(TakeDrawn(), expected);
+
+    // An alphabet with a space of its own draws it; the added space glyph stays behind it.
+    TCFont withSpace(MakeFont("A ", {5, 6}));
+    EXPECT_EQ(withSpace.FindGlyph(U' ').rect, TRect(16, 0, 6, 10));
+    withSpace.DrawText(" ", eAlignLeft, TPoint(0, 0), 1.0f);
+    EXPECT_EQ(TakeDrawn().size(), 1u);
+}
+
+TEST_F(Font, GlyphsWiderThanAByteStepForward)
+{
+    TCFont font(MakeFont("Wi", {200, 130}, 1));
+    EXPECT_EQ(font.GetAdvance(U'W'), 200);
+    EXPECT_EQ(font.GetAdvance(U'i'), 130);
+    EXPECT_EQ(font.MeasureText("WiW").width, 200 + 1 + 130 + 1 + 200);
+    font.DrawText("Wi", eAlignLeft, TPoint(0, 0), 1.0f);
+    const std::vector<DrawnGlyph> drawn = TakeDrawn();
+    ASSERT_EQ(drawn.size(), 2u);
+    EXPECT_EQ(drawn[1].at, TPoint(201, 0));
+}
+
+TEST_F(Font, KerningPairsAndSingleCharacters)
+{
+    struct Case {
+        std::string kerning;
+        int afterAbeforeV, afterTbeforeX, afterTbeforeA, afterVbeforeA;
+        int warnings;
+        std::string warning;
+    };
+    const std::string invalid = "Invalid kerning for font '";
+    const std::string value = "Invalid kerning value in font '";
+    const Case cases[] = {
+        {"", 2, 2, 2, 2, 0, ""},
+        {"AV=2|T=1", -2, -1, -1, 2, 0, ""},
+        {"AV=2|T=1|", -2, -1, -1, 2, 0, ""}, // a closing bar is no empty entry
+        {"TA=5|T=1", 2, -1, -5, 2, 0, ""},     // the pair wins over the single character
+        {"AV=-3", 3, 2, 2, 2, 0, ""},
+        {"AV=+3", -3, 2, 2, 2, 0, ""},
+        {"AV=2|T", 2, 2, 2, 2, 1, invalid},   // a malformed entry empties the whole map
+        {"T=1|A=V=2", 2, 2, 2, 2, 1, invalid},
+        {"AV=2||T=1", 2, 2, 2, 2, 1, invalid},
+        {"AV=x|T=1", 2, -1, -1, 2, 1, value + "%s' (id: %d) for 'AV=x'."},
+        {"AV=2|TAV=1", -2, 2, 2, 2, 1, value + "%s' (id: %d) for 'TAV=1'."},
+        {"=1|AV=2", -2, 2, 2, 2, 1, value},
+        {"AV=2 |T=1", 2, -1, -1, 2, 1, value},
+        {"AV=2.5|T=1", 2, -1, -1, 2, 1, value},
+        {"AV=|T=1", 2, -1, -1, 2, 1, value},
+        {"AV=2147483648|T=-2147483648|A=2147483647", -2147483647, 2, 2, 2, 2, value},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kerning);
+        TLogCapture log;
+        TQuistralenObject object = MakeFont("AVTx", {5, 7, 6, 4}, 2, c.kerning);
+        TCFont font(object);
+        EXPECT_EQ(font.GetKerning(U'V', U'A'), c.afterAbeforeV);
+        EXPECT_EQ(font.GetKerning(U'x', U'T'), c.afterTbeforeX);
+        EXPECT_EQ(font.GetKerning(U'A', U'T'), c.afterTbeforeA);
+        EXPECT_EQ(font.GetKerning(U'A', U'V'), c.afterVbeforeA);
+        EXPECT_EQ(log.Count(eLogWarning), c.warnings);
+        std::string warning = c.warning;
+        if (size_t at = warning.find("%s"); at != std::string::npos)
+            warning.replace(at, 2, object.GetName());
+        if (size_t at = warning.find("%d"); at != std::string::npos)
+            warning.replace(at, 2, std::to_string(object.GetKey().objectId));
+        if (!warning.empty()) {
+            EXPECT_TRUE(log.Contains(warning)) << warning;
+        }
+        if (c.warning == invalid) {
+            EXPECT_TRUE(log.Contains(invalid + object.GetName() + "' (id: " + std::to_string(object.GetKey().objectId)
+                + "). Kerning is ignored."));
+        }
+        // The step along a line is the kerning plus the glyph's advance; no line is narrower than nothing.
+        EXPECT_EQ(font.MeasureText("AV").width, std::max(0, 5 + c.afterAbeforeV + 7));
+    }
+}
+
+TEST_F(Font, KerningKeysAreCharactersNotBytes)
+{
+    TCFont font(MakeFont("\xC3\xA4V", {5, 7}, 2, "\xC3\xA4V=3|\xE2\x82\xAC=4|V\xE2\x82\xAC=5|A=6"));
+    EXPECT_EQ(font.GetKerning(U'V', U'\u00E4'), -3);
+    EXPECT_EQ(font.GetKerning(U'V', U'\u20AC'), -4);
+    EXPECT_EQ(font.GetKerning(U'\u20AC', U'V'), -5);
+    EXPECT_EQ(font.GetKerning(U'\u20AC', U'A'), -6);
+    EXPECT_EQ(font.GetKerning(U'V', U'A'), -6);
+    EXPECT_EQ(font.GetKerning(U'A', U'\u00E4'), 2);
+    EXPECT_EQ(font.GetKerningCount(), 4u);
+}
+
+TEST_F(Font, MeasuringCountsEachBreakOnce)
+{
+    struct Case {
+        std::string text;
+        int width, breaks;
+    };
+    // Spacing 1: "AV" is 5 + 1 + 7, "T" 6, "AVx" 18, " " 4.
+    const Case cases[] = {
+        {"", 0, 0},
+        {"AV", 13, 0},
+        {"AV\r\nT", 13, 1},
+        {"T\n\rAV", 13, 1},
+        {"AV\n\nT", 13, 2},
+        {"AV\r\rT", 13, 2},
+        {"T\r\n\r\nAVx", 18, 2},
+        {"T\n", 6, 1},
+        {"A V", 5 + 1 + 4 + 1 + 7, 0},
+    };
+    TCFont font(MakeFont("AVTx", {5, 7, 6, 4}, 1, "", 3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        TTextExtent extent = font.MeasureText(c.text);
+        EXPECT_EQ(extent.width, c.width);
+        EXPECT_EQ(extent.height, kGlyphHeight + c.breaks * (3 + kGlyphHeight));
+    }
+    TTextExtent lines = font.MeasureLines({"AV", "T\nT", "AVx"});
+    EXPECT_EQ(lines.width, 18);
+    EXPECT_EQ(lines.height, 10 + 23 + 10 + 2 * 3);
+}
+
+TEST_F(Font, WrappingBreaksAtTheLastSpace)
+{
+    struct Case {
+        std::string text;
+        int width;
+        std::vector<std::string> lines;
+    };
+    // Spacing 0: every letter but x is 5 wide here, x 4 and the space 4.
+    const Case cases[] = {
+        {"AAAAAAAAAAAAAAAAAAAA", 10, {"AAAAAAAAAAAAAAAAAAAA"}}, // no space: never broken
+        {"A\n\nA", -1, {"A", "A"}},
+        {"A\r\nA", 100, {"A", "A"}},
+        {"A\n\n\nA", 100, {"A", "", "A"}},
+        {"A\n", 100, {"A", ""}},
+        {"", 100, {""}},
+        {"AA AA AA", 23, {"AA", "AA", "AA"}}, // "AA AA" is 24 wide
+        {"AA AA AA", 24, {"AA AA", "AA"}}, // exactly the width fits
+        {"AA AA", 23, {"AA", "AA"}},       // the last word is wrapped too
+        {"AA AA AA", -1, {"AA AA AA"}},
+        {"AAAAAA AA", 10, {"AAAAAA", "AA"}}, // only a single word exceeds the width
+        {"AA AAAAAA AA", 12, {"AA", "AAAAAA", "AA"}},
+        {"AA AA\nAA AA AA", 24, {"AA AA", "AA AA", "AA"}},
+    };
+    TCFont font(MakeFont("AVTx", {5, 5, 5, 4}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " at " + std::to_string(c.width));
+        std::vector<std::string> lines;
+        font.WrapText(c.text, lines, c.width);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
+TEST_F(Font, LayoutFollowsTheFontsWrapSettings)
+{
+    TQuistralenObject object = MakeFont("AVTx", {5, 5, 5, 4});
+    object.SetInt(kFieldFontWrapWidth, 12, eChangeIfDifferent);
+    TCFont font(object);
+    std::vector<std::string> lines;
+    font.LayoutText("AA AA", lines);
+    EXPECT_EQ(lines, std::vector<std::string>({"AA AA"}));
+    object.SetBool(kFieldFontWrap, true, eChangeIfDifferent);
+    lines.clear();
+    font.LayoutText("AA AA", lines);
+    EXPECT_EQ(lines, std::vector<std::string>({"AA", "AA"}));
+}
+
+TEST_F(Font, AlignmentModes)
+{
+    struct Case {
+        int mode, lineWidth, x;
+    };
+    // x0 100, block width 50.
+    const Case cases[] = {
+        {eAlignLeft, 30, 100},
+        {eAlignRight, 30, 70},
+        {eAlignCentered, 30, 85},
+        {eAlignCentered, 31, 85},
+        {eAlignLeftWithCenterPos, 30, 75},
+        {eAlignRightWithCenterPos, 30, 95},
+        {eAlignCenteredWithLeftPos, 30, 110},
+        {eAlignCenteredWithLeftPos, 47, 101},
+        {6, 30, 0},
+        {-1, 30, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " width " << c.lineWidth);
+        EXPECT_EQ(TCFont::AlignX(c.mode, 100, c.lineWidth, 50), c.x);
+    }
+}
+
+TEST_F(Font, CentredTextCentresEachLineOnX)
+{
+    TCFont font(MakeFont("AVTx", {5, 7, 6, 4}, 1, "", 3));
+    // Lines 13, 6 and 18 wide; lines 13 apart.
+    font.DrawText("AV\nT\r\nAVx", eAlignCentered, TPoint(100, 50), 0.5f);
+    EXPECT_EQ(std::count_if(graphics->log.begin(), graphics->log.end(),
+                  [](const std::string& line) { return line.find("a=0.500 c=-1") != std::string::npos; }),
+        6);
+    const std::vector<DrawnGlyph> expected = {
+        {kA, {94, 50}},
+        {kV, {100, 50}},
+        {kT, {97, 63}},
+        {kA, {91, 76}},
+        {kV, {97, 76}},
+        {kX, {105, 76}},
+    };
+    EXPECT_EQ(TakeDrawn(), expected);
+
+    // Right alignment of the block's centre: the block is as wide as the widest line.
+    font.DrawText("T\nAVx", eAlignRightWithCenterPos, TPoint(100, 0), 1.0f);
+    const std::vector<DrawnGlyph> right = {{kT, {100 + 9 - 6, 0}}, {kA, {91, 13}}, {kV, {97, 13}}, {kX, {105, 13}}};
+    EXPECT_EQ(TakeDrawn(), right);
+}
+
+TEST_F(Font, DrawnLinesTakeTheirSizesAndStopAtTheShorterList)
+{
+    TCFont font(MakeFont("AVTx", {5, 7, 6, 4}, 1, "", 3));
+    // A line break inside a line is drawn as a character (the first glyph).
+    font.DrawLines({"A", "V\nT", "T"}, {{5, 10}, {20, 10}}, eAlignCentered, TPoint(50, 5), 1.0f);
+    const std::vector<DrawnGlyph> expected = {
+        {kA, {48, 5}},
+        {kV, {40, 18}},
+        {kA, {48, 18}},
+        {kT, {54, 18}},
+    };
+    EXPECT_EQ(TakeDrawn(), expected);
+    font.DrawLines({"A"}, {}, eAlignLeft, TPoint(0, 0), 1.0f);
+    EXPECT_TRUE(TakeDrawn().empty());
+}
+
+} // namespace

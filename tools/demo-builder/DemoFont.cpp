@@ -1,0 +1,64 @@
+#include "DemoFont.h"
+
+#include <iterator>
+#include <string>
+
+#include "data/GameFields.h"
+#include "data/QuistralenObject.h"
+
+namespace {
+
+const std::string kLettersAndDigits = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Punctuation in the letters' 5 x 7 grid.
+struct TPunctuation {
+    char character;
+    const char* rows[7];
+};
+
+const TPunctuation kPunctuation[] = {
+    {'.', {"00000", "00000", "00000", "00000", "00000", "01100", "01100"}},
+    {',', {"00000", "00000", "00000", "00000", "01100", "00100", "01000"}},
+    {'!', {"00100", "00100", "00100", "00100", "00100", "00000", "00100"}},
+    {'?', {"01110", "10001", "00001", "00110", "00100", "00000", "00100"}},
+    {'\'', {"00100", "00100", "01000", "00000", "00000", "00000", "00000"}},
+    {'-', {"00000", "00000", "00000", "11111", "00000", "00000", "00000"}},
+    {':', {"00000", "01100", "01100", "00000", "01100", "01100", "00000"}},
+};
+
+// Tight pairs of the blocky capitals, and a little room after the r.
+const char* const kKerning = "AV=2|VA=2|AT=2|TA=2|LT=2|Te=1|To=1|Yo=1|r=1";
+constexpr int kLineSpacing = 4;
+
+std::string Alphabet()
+{
+    std::string alphabet = kLettersAndDigits;
+    for (const TPunctuation& mark : kPunctuation)
+        alphabet += mark.character;
+    return alphabet;
+}
+
+} // namespace
+
+TDemoPicture DrawDemoFont(std::vector<TRect>& rects)
+{
+    TDemoPicture picture = DrawFont(Alphabet(), rects);
+    const int scale = 2;
+    for (size_t i = 0; i < std::size(kPunctuation); ++i) {
+        const TRect& cell = rects[kLettersAndDigits.size() + i];
+        for (int row = 0; row < 7; ++row) {
+            for (int column = 0; column < 5; ++column) {
+                if (kPunctuation[i].rows[row][column] == '1')
+                    picture.FillRect(cell.x + column * scale, cell.y + row * scale, scale, scale, 0xffffff);
+            }
+        }
+    }
+    return picture;
+}
+
+void SetUpDemoFont(TQuistralenObject& font)
+{
+    font.SetString(kFieldFontAlphabet, Alphabet(), eChangeIfDifferent);
+    font.SetString(kFieldFontKerning, kKerning, eChangeIfDifferent);
+    font.SetInt(kFieldFontLineHeight, kLineSpacing, eChangeIfDifferent);
+}
