@@ -17,7 +17,7 @@ std::unique_ptr<TCursorControl> TGameParts::CreateCursorControl() { return std::
 
 std::unique_ptr<TLoadingControl> TGameParts::CreateLoadingControl()
 {
-    return std::make_unique<TPlainLoadingControl>();
+    return std::make_unique<TLoadingControl>();
 }
 
 std::unique_ptr<TSoundInterface> TGameParts::CreateSoundObject() { return std::make_unique<TSoundOpenAL>(); }
