@@ -290,6 +290,30 @@ TEST_F(SoundOpenALTest, SoundsEndOnlyWhenEverythingHasPlayed)
     EXPECT_FALSE(ended->m_Stopped);
 }
 
+TEST_F(SoundOpenALTest, PositionsAreSampleFrames)
+{
+    // Half a second of silence, then a tone.
+    const TSoundWave wave = [](int frame, int) {
+        return frame < kRate / 2 ? 0.0f : 0.25f * std::sin(6.2831853f * 440.0f * float(frame) / kRate);
+    };
+    const std::string path = Write("late.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, kRate, wave));
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "streamed");
+        for (int position : {0, kRate / 2}) {
+            ASSERT_TRUE(sound.OpenAndPlay(path, 100, 0, false, keep, true, eSoundEffect));
+            EXPECT_EQ(sound.IsSeekable(path), true);
+            sound.SetPosition(path, position);
+            sound.StartFade(eFadeNone, 0, false);
+            const TLevels start = Render(kRate / 4, 256);
+            if (position == 0)
+                EXPECT_EQ(start.peak, 0.0f);
+            else
+                EXPECT_GT(start.peak, 0.1f);
+            sound.StopAll();
+        }
+    }
+}
+
 TEST(SoundOpenAL, WithoutADeviceTheErrorIsLoggedOnceAndNothingPlays)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
