@@ -92,7 +92,10 @@ public:
         m_Loop = loop;
         m_Wanted = false;
         if (m_Decoder) {
-            Restart(0);
+            // A new stream is queued from its start already; one that ended while
+            // being queued starts over to loop.
+            if (loop && m_DecoderEnded)
+                Restart(0);
         } else {
             alSourceRewind(m_Source);
             alSourcei(m_Source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);

@@ -290,6 +290,16 @@ TEST_F(SoundOpenALTest, SoundsEndOnlyWhenEverythingHasPlayed)
     EXPECT_FALSE(ended->m_Stopped);
 }
 
+TEST_F(SoundOpenALTest, AShortStreamLoopsWithoutEnd)
+{
+    // Shorter than the queued buffers together.
+    const std::string path = Write("short.ogg", Ogg(1, 2000));
+    ASSERT_TRUE(sound.OpenAndPlay(path, 100, 0, true, false, false, eSoundEffect));
+    Render(kRate);
+    EXPECT_GT(Render(kRate / 4, 0).peak, 0.1f);
+    EXPECT_TRUE(sound.IsPlaying(path));
+}
+
 TEST_F(SoundOpenALTest, PositionsAreSampleFrames)
 {
     // Half a second of silence, then a tone.
