@@ -4,7 +4,7 @@
 #include "control/CursorControl.h"
 #include "control/LoadingControl.h"
 #include "graphics/FontManager.h"
-#include "mmedialib/SoundInterface.h"
+#include "mmedialib/SoundOpenAL.h"
 #include "mmedialib/SteamSDK.h"
 #include "mmedialib/VideoPlayer.h"
 #include "runtime/Character.h"
@@ -17,10 +17,10 @@ std::unique_ptr<TCursorControl> TGameParts::CreateCursorControl() { return std::
 
 std::unique_ptr<TLoadingControl> TGameParts::CreateLoadingControl()
 {
-    return std::make_unique<TPlainLoadingControl>();
+    return std::make_unique<TLoadingControl>();
 }
 
-std::unique_ptr<TSoundInterface> TGameParts::CreateSoundObject() { return std::make_unique<TSilentSound>(); }
+std::unique_ptr<TSoundInterface> TGameParts::CreateSoundObject() { return std::make_unique<TSoundOpenAL>(); }
 
 std::unique_ptr<TFontManager> TGameParts::CreateFontManager() { return std::make_unique<TFontManager>(); }
 

@@ -1,15 +1,15 @@
 #pragma once
-// The loading screen shown while the project loads: a background picture, a progress
-// bar and an optional looping sound. The game file names it (its first loading-screen
-// object); the master control keeps the description and owns the control until the
-// game is built, drawing one frame for each progress message.
+// The loading screen shown while the project loads: a background picture centred on
+// the screen, a progress bar on it and an optional looping sound. The game file names
+// it (its first loading-screen object); the master control keeps the description and
+// owns the control until the game is built, drawing one frame for each progress
+// message.
 //
-// Only the operations the game control uses are here (keep them virtual: tests replace
-// them). Until pictures can be drawn, TPlainLoadingControl stands in: it keeps the
-// progress and draws nothing, so the loading frames show the cleared screen.
+// The operations the game control uses stay virtual: tests replace them.
 
 #include "data/Geometry.h"
 #include "data/Sprite.h"
+#include "graphics/PictureIO.h"
 #include "platform/FileName.h"
 #include "runtime/PaintControl.h"
 
@@ -27,29 +27,20 @@ struct TLoadingScreenInfo {
 class TLoadingControl : public TPaintControl {
 public:
     // Loads the pictures and starts the sound (sound may be null).
-    virtual void SetLoadingScreen(const TLoadingScreenInfo& info, TSoundInterface* sound) = 0;
+    virtual void SetLoadingScreen(const TLoadingScreenInfo& info, TSoundInterface* sound);
     // Positions and cuts the bar: done of total tables read.
-    virtual void SetProgress(int done, int total) = 0;
-    // Loading has ended; the control is deleted right after.
-    virtual void EndLoading(TSoundInterface* sound) = 0;
-};
-
-class TPlainLoadingControl : public TLoadingControl {
-public:
-    void SetLoadingScreen(const TLoadingScreenInfo& info, TSoundInterface* sound) override { m_Info = info; }
-    void SetProgress(int done, int total) override
-    {
-        m_Done = done;
-        m_Total = total;
-    }
-    void EndLoading(TSoundInterface* sound) override {}
-    void Paint() override { MakeCurrent(); }
-
-    int GetDone() const { return m_Done; }
-    int GetTotal() const { return m_Total; }
+    virtual void SetProgress(int done, int total);
+    // Loading has ended; the control is deleted right after. Stops the loading sound
+    // unless other music has replaced it.
+    virtual void EndLoading(TSoundInterface* sound);
+    void Paint() override;
 
 private:
-    TLoadingScreenInfo m_Info;
-    int m_Done = 0;
-    int m_Total = 0;
+    TRect m_BarArea;     // the bar's place on the background and the bar picture's size
+    TRect m_ShownPart;   // of the bar picture
+    TPoint m_BarOrigin;  // screen position of the bar picture
+    bool m_BarGrows = true;
+    TPictureIO m_Bar;
+    TPictureIO m_Background;
+    TFileName m_Sound;   // the loading sound that was started
 };

@@ -85,7 +85,7 @@ public:
     TLoadingScreenInfo info;
 };
 
-class TFakeSound : public TSoundInterface, public TLogged {
+class TFakeSound : public TSilentSound, public TLogged {
 public:
     using TLogged::TLogged;
     ~TFakeSound() override { Add("delete sound"); }

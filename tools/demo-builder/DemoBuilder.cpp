@@ -13,6 +13,7 @@
 #include "DemoFont.h"
 #include "DemoGame.h"
 #include "DemoPictures.h"
+#include "DemoSounds.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
 #include "data/MemoryBuffer.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<TRect> fontRects;
-    if (!WritePictures(folder, fontRects))
+    if (!WritePictures(folder, fontRects) || !WriteDemoSounds(folder))
         return 1;
     TQuistralenGame game;
     BuildDemoGame(game, [](const std::string& name) { return TFileName(std::string(kPictureFolder) + "/" + name); },

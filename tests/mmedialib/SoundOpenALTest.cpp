@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "SoundFiles.h"
+#include "mmedialib/SoundDecoder.h"
+#include "mmedialib/SoundOpenAL.h"
+#include "platform/Log.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+constexpr int kRate = 44100;
+
+std::string ErrorFor(const std::string& name)
+{
+    return "Failed to open soundfile '" + name + "'. Audio format is probably not supported or file is corrupt.";
+}
+
+std::vector<uint8_t> Wav(int channels, int rate, int frames, float amplitude = 0.25f)
+{
+    return EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, channels, rate, frames, SineWave(440.0f, amplitude, rate));
+}
+
+std::vector<uint8_t> Ogg(int channels, int frames)
+{
+    return EncodeSound(SF_FORMAT_OGG | SF_FORMAT_VORBIS, channels, kRate, frames, SineWave(330.0f, 0.25f, kRate));
+}
+
+std::vector<uint8_t> Mp3(int frames)
+{
+    return EncodeSound(SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, 1, kRate, frames, SineWave(330.0f, 0.25f, kRate));
+}
+
+std::vector<uint8_t> Garbage(size_t size)
+{
+    std::mt19937 random(7);
+    std::vector<uint8_t> bytes(size);
+    for (uint8_t& b : bytes)
+        b = uint8_t(random());
+    return bytes;
+}
+
+std::vector<uint8_t> Head(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(std::min(bytes.size(), size));
+    return bytes;
+}
+
+struct TLevels {
+    double left = 0;
+    double right = 0;
+    float peak = 0;
+};
+
+// RMS of each channel and the largest sample.
+TLevels Measure(const std::vector<float>& stereo)
+{
+    TLevels levels;
+    for (size_t i = 0; i + 1 < stereo.size(); i += 2) {
+        levels.left += double(stereo[i]) * stereo[i];
+        levels.right += double(stereo[i + 1]) * stereo[i + 1];
+        levels.peak = std::max({levels.peak, std::fabs(stereo[i]), std::fabs(stereo[i + 1])});
+    }
+    const double frames = double(stereo.size() / 2);
+    levels.left = std::sqrt(levels.left / frames);
+    levels.right = std::sqrt(levels.right / frames);
+    return levels;
+}
+
+class SoundOpenALTest : public testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::string path = folder.Path() + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return path;
+    }
+    // Mixes the next frames; the gain changes of OpenAL Soft settle in the first ones.
+    TLevels Render(int frames, int settle = 2048)
+    {
+        std::vector<float> mix(size_t(settle) * 2);
+        EXPECT_TRUE(sound.Render(mix.data(), settle));
+        mix.assign(size_t(frames) * 2, 0.0f);
+        EXPECT_TRUE(sound.Render(mix.data(), frames));
+        return Measure(mix);
+    }
+    const TSoundItem* Item(size_t index)
+    {
+        return index < sound.GetItems().size() ? sound.GetItems()[index].get() : nullptr;
+    }
+
+    TTempFolder folder;
+    TSoundOpenAL sound {TSoundOpenAL::TLoopback {kRate}};
+};
+
+struct TDecodeCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int channels;   // 0: the file cannot be decoded
+    int sampleRate;
+    int frames;     // -1: any number
+};
+
+TEST(SoundDecoder, DecodesEachFormatFromMemory)
+{
+    const bool mp3 = !Mp3(100).empty();
+    std::vector<TDecodeCase> cases = {
+        {"tone.wav", Wav(1, 22050, 22050), 1, 22050, 22050},
+        {"TONE.WAV", Wav(2, 48000, 1000), 2, 48000, 1000},
+        {"tone.ogg", Ogg(2, 44100), 2, 44100, 44100},
+        {"music/tone.Ogg#v#-01#00002#", Ogg(1, 4410), 1, 44100, 4410},
+        {"song.mod", MakeModule(), 2, 44100, -1},
+        {"SONG.MOD#s#003#00001#", MakeModule(), 2, 44100, -1},
+        // Unknown extensions try the decoders in turn.
+        {"tone.snd", Wav(1, 8000, 800), 1, 8000, 800},
+        {"song.bin", MakeModule(), 2, 44100, -1},
+        {"six.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 6, 8000, 500, SineWave(100, 0.5f, 8000)), 2, 8000,
+            500},
+        {"empty.wav", {}, 0, 0, 0},
+        {"head.wav", Head(Wav(1, 8000, 800), 30), 0, 0, 0},
+        {"head.ogg", Head(Ogg(1, 4410), 200), 0, 0, 0},
+        {"head.mod", Head(MakeModule(), 600), 0, 0, 0},
+        {"garbage.ogg", Garbage(4096), 0, 0, 0},
+        {"garbage.xm", Garbage(4096), 0, 0, 0},
+        {"garbage.dat", Garbage(4096), 0, 0, 0},
+    };
+    if (mp3)
+        cases.push_back({"tone.mp3", Mp3(44100), 1, 44100, -1});
+    for (TDecodeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(c.bytes, c.name);
+        std::vector<int16_t> samples;
+        const bool decoded = decoder && DecodeWholeSound(*decoder, samples);
+        ASSERT_EQ(decoded, c.channels != 0);
+        if (!decoded)
+            continue;
+        EXPECT_EQ(decoder->GetChannels(), c.channels);
+        EXPECT_EQ(decoder->GetSampleRate(), c.sampleRate);
+        const int frames = int(samples.size()) / c.channels;
+        if (c.frames >= 0)
+            EXPECT_EQ(frames, c.frames);
+        else
+            EXPECT_GT(frames, c.sampleRate / 2);
+        int16_t peak = 0;
+        for (int16_t s : samples)
+            peak = std::max<int16_t>(peak, int16_t(std::abs(s)));
+        EXPECT_GT(peak, 1000) << "not silence";
+    }
+}
+
+TEST(SoundDecoder, WholeDecodingStopsAtItsLimit)
+{
+    // A decoder that never ends.
+    class TEndless : public TSoundDecoder {
+    public:
+        TEndless()
+        {
+            m_Channels = 2;
+            m_SampleRate = 44100;
+        }
+        int Read(int16_t* samples, int frames) override
+        {
+            std::fill(samples, samples + 2 * frames, int16_t(100));
+            return frames;
+        }
+        bool Seek(int64_t) override { return true; }
+        bool IsSeekable() const override { return true; }
+    } endless;
+    std::vector<int16_t> samples;
+    EXPECT_FALSE(DecodeWholeSound(endless, samples));
+    EXPECT_TRUE(samples.empty());
+}
+
+TEST_F(SoundOpenALTest, PlaysEachFormatAndRefusesBrokenFiles)
+{
+    struct TCase {
+        std::string name;
+        std::vector<uint8_t> bytes;
+        bool plays;
+    };
+    std::vector<TCase> cases = {
+        {"tone.wav", Wav(1, 22050, 22050), true},
+        {"tone.ogg", Ogg(2, 44100), true},
+        {"song.MOD", MakeModule(), true},
+        {"tone.snd", Wav(2, 44100, 4410), true},
+        {"empty.ogg", {}, false},
+        {"head.wav", Head(Wav(1, 8000, 800), 30), false},
+        {"head.ogg", Head(Ogg(1, 44100), 300), false},
+        {"garbage.wav", Garbage(2000), false},
+        {"garbage.it", Garbage(2000), false},
+    };
+    if (!Mp3(100).empty())
+        cases.push_back({"tone.mp3", Mp3(44100), true});
+    for (const TCase& c : cases) {
+        const std::string path = Write(c.name, c.bytes);
+        for (bool keep : {false, true}) {
+            SCOPED_TRACE(c.name + (keep ? " kept" : " streamed"));
+            TLogCapture capture;
+            EXPECT_EQ(sound.OpenAndPlay(path, 100, 0, true, keep, false, keep ? eSoundInMemory : eSoundEffect), c.plays);
+            if (c.plays) {
+                EXPECT_TRUE(sound.IsPlaying(path));
+                EXPECT_GT(Render(4096).peak, 0.01f);
+                EXPECT_EQ(capture.Count(eLogError), 0);
+            } else {
+                EXPECT_EQ(sound.GetItems().size(), 0u);
+                EXPECT_TRUE(capture.Contains(ErrorFor(path)));
+            }
+            sound.StopAll();
+        }
+    }
+    TLogCapture capture;
+    EXPECT_FALSE(sound.OpenAndPlay(folder.Path() + "none.wav", 100, 0, false, false, false, eSoundEffect));
+    EXPECT_TRUE(capture.Contains(ErrorFor(folder.Path() + "none.wav")));
+}
+
+TEST_F(SoundOpenALTest, VolumeBalanceAndMuteReachTheMix)
+{
+    const std::string mono = Write("mono.wav", Wav(1, kRate, kRate));
+    const std::string stereo = Write("stereo.ogg", Ogg(2, kRate));
+    for (const std::string& path : {mono, stereo}) {
+        for (bool keep : {true, false}) {
+            SCOPED_TRACE(path + (keep ? " kept" : " streamed"));
+            ASSERT_TRUE(sound.OpenAndPlay(path, 100, 0, true, keep, false, eSoundEffect));
+            const TLevels full = Render(8192);
+            sound.SetVolume(path, 50, 0, eSoundEffect);
+            const TLevels half = Render(8192);
+            ASSERT_GT(full.left, 0.01);
+            EXPECT_NEAR(half.left / full.left, 0.5, 0.01);
+            EXPECT_NEAR(half.right / full.right, 0.5, 0.01);
+
+            sound.SetVolume(path, 100, -100, eSoundEffect);
+            const TLevels left = Render(8192);
+            EXPECT_GT(left.left, 0.01);
+            EXPECT_LT(left.right, left.left * 1e-3) << "the right channel is silent";
+
+            sound.SetMuted(true);
+            EXPECT_EQ(Render(8192).peak, 0.0f);
+            EXPECT_TRUE(sound.IsPlaying(path)) << "muted sounds keep running";
+            sound.SetMuted(false);
+            sound.StopAll();
+        }
+    }
+}
+
+TEST_F(SoundOpenALTest, SoundsEndOnlyWhenEverythingHasPlayed)
+{
+    const std::string shortWav = Write("short.wav", Wav(1, kRate, 2000));
+    const std::string chest = Write("chest.wav", Wav(1, kRate, 2000));
+    // Longer than the queued buffers, so the feeder refills it.
+    const std::string loop = Write("loop.ogg", Ogg(1, 30000));
+    const std::string waiting = Write("waiting.wav", Wav(1, kRate, 2000));
+    const std::string paused = Write("paused.wav", Wav(1, kRate, 2000));
+    ASSERT_TRUE(sound.OpenAndPlay(shortWav, 100, 0, false, false, false, eSoundEffect));
+    ASSERT_TRUE(sound.OpenAndPlay(chest, 100, 0, false, true, false, eSoundInMemory));
+    ASSERT_TRUE(sound.OpenAndPlay(loop, 100, 0, true, false, false, eSoundMusic));
+    ASSERT_TRUE(sound.OpenAndPlay(waiting, 100, 0, false, false, true, eSoundEffect));
+    ASSERT_TRUE(sound.OpenAndPlay(paused, 100, 0, false, false, false, eSoundEffect));
+    const TSoundItem* chestItem = Item(1);
+    sound.Stop(paused);
+    ASSERT_TRUE(sound.OpenAndPlay(paused, 100, 0, false, false, false, eSoundEffect));
+    sound.PauseAll();
+    sound.ResumeAll();
+    sound.PauseAll();
+    // Only the looping stream plays on.
+    ASSERT_TRUE(sound.OpenAndPlay(shortWav, 100, 0, false, false, false, eSoundEffect));
+    ASSERT_TRUE(sound.OpenAndPlay(chest, 100, 0, false, true, false, eSoundInMemory));
+    ASSERT_TRUE(sound.OpenAndPlay(loop, 100, 0, true, false, false, eSoundMusic));
+    const size_t before = sound.GetItems().size();
+    const TLevels levels = Render(kRate * 2);
+    EXPECT_GT(levels.peak, 0.01f);
+
+    std::vector<std::string> left;
+    for (const auto& item : sound.GetItems())
+        left.push_back(item->m_Name.substr(item->m_Name.rfind('/') + 1) + (item->m_Stopped ? " stopped" : ""));
+    EXPECT_EQ(before, 8u);
+    // The first chest, paused, stays; the second ended and stays for the next play.
+    EXPECT_EQ(left, std::vector<std::string>({"short.wav", "chest.wav", "loop.ogg", "waiting.wav", "paused.wav",
+                        "chest.wav stopped", "loop.ogg"}));
+    EXPECT_EQ(Item(1), chestItem);
+    const TSoundItem* ended = Item(5);
+    ASSERT_TRUE(sound.OpenAndPlay(chest, 100, 0, false, true, false, eSoundInMemory));
+    EXPECT_EQ(sound.GetItems().size(), 7u) << "the ended kept sound is played again";
+    EXPECT_EQ(Item(5), ended);
+    EXPECT_FALSE(ended->m_Stopped);
+}
+
+TEST_F(SoundOpenALTest, AShortStreamLoopsWithoutEnd)
+{
+    // Shorter than the queued buffers together.
+    const std::string path = Write("short.ogg", Ogg(1, 2000));
+    ASSERT_TRUE(sound.OpenAndPlay(path, 100, 0, true, false, false, eSoundEffect));
+    Render(kRate);
+    EXPECT_GT(Render(kRate / 4, 0).peak, 0.1f);
+    EXPECT_TRUE(sound.IsPlaying(path));
+}
+
+TEST_F(SoundOpenALTest, PositionsAreSampleFrames)
+{
+    // Half a second of silence, then a tone.
+    const TSoundWave wave = [](int frame, int) {
+        return frame < kRate / 2 ? 0.0f : 0.25f * std::sin(6.2831853f * 440.0f * float(frame) / kRate);
+    };
+    const std::string path = Write("late.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, kRate, wave));
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "streamed");
+        for (int position : {0, kRate / 2}) {
+            ASSERT_TRUE(sound.OpenAndPlay(path, 100, 0, false, keep, true, eSoundEffect));
+            EXPECT_EQ(sound.IsSeekable(path), true);
+            sound.SetPosition(path, position);
+            sound.StartFade(eFadeNone, 0, false);
+            const TLevels start = Render(kRate / 4, 256);
+            if (position == 0)
+                EXPECT_EQ(start.peak, 0.0f);
+            else
+                EXPECT_GT(start.peak, 0.1f);
+            sound.StopAll();
+        }
+    }
+}
+
+TEST(SoundOpenAL, WithoutADeviceTheErrorIsLoggedOnceAndNothingPlays)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+            TLogCapture capture;
+            bool ok = true;
+            {
+                TSoundOpenAL sound;
+                for (int kind = 0; kind < 4; ++kind)
+                    ok = ok && !sound.Play(QZ_TEST_DATA_DIR "/none.wav", 100, 0, true, kind, kind == 0);
+                sound.StartFade(eFadeToNew, 10, true);
+                sound.FadeTick(true);
+                ok = ok && !sound.IsPlaying(QZ_TEST_DATA_DIR "/none.wav");
+            }
+            const auto lines = capture.Lines();
+            ok = ok && lines.size() == 1 && lines[0].text == "Unable to open Sound Device!";
+            std::exit(ok ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+} // namespace
