@@ -21,15 +21,15 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
-	./scripts/run-thread-tests.sh $(TSAN_DIR)
+	JOBS=$(JOBS) ./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	JOBS=$(JOBS) ./scripts/run-thread-tests.sh $(TSAN_DIR)
 
 demo: build
 	./scripts/run-demo.sh $(BUILD_DIR)
 
 # Longer fuzzing by hand: make fuzz FUZZ_SECONDS=600
 fuzz: deps
-	./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+	JOBS=$(JOBS) ./scripts/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(FUZZ_DIR) $(TSAN_DIR)
