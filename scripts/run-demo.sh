@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Runs the player on the demo game, from the build folder. Its messages.log lands in
 # the game's data folder ($XDG_DATA_HOME/qzplayer-demo/, by default under
-# ~/.local/share); the log is shown here too. Without a display it runs under a virtual
-# X server for a few seconds so the command still shows the window's log.
+# ~/.local/share); the log is shown here too. On a display it runs until the window is
+# closed or the demo's quit key (q) is pressed. Where nobody can do either (no display,
+# or a virtual X server such as xvfb-run's) it runs for DEMO_SECONDS (10) seconds, and
+# so it does whenever DEMO_SECONDS is given.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(pwd)
@@ -14,13 +16,36 @@ elif [ -f "$root/games/demo/demo.qmd" ]; then
 fi
 cd "$build"
 
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec ./qzplayer "${args[@]}"
-fi
+# Whether the X display is a virtual server: its lock file names an Xvfb process.
+virtual_display() {
+  local number=${DISPLAY#*:}
+  number=${number%%.*}
+  local lock="/tmp/.X$number-lock"
+  [ -r "$lock" ] || return 1
+  local pid
+  pid=$(tr -d ' \n' <"$lock")
+  [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = "Xvfb" ]
+}
+
 seconds=${DEMO_SECONDS:-10}
-echo "No display: running the demo for $seconds seconds under Xvfb"
-status=0
 # timeout's TERM reaches the player, which shuts down as when its window is closed.
-xvfb-run -a timeout -s TERM "$seconds" ./qzplayer "${args[@]}" || status=$?
-[ "$status" -eq 124 ] && status=0
-exit $status
+run_limited() {
+  local status=0
+  "$@" timeout -s TERM "$seconds" ./qzplayer "${args[@]}" || status=$?
+  [ "$status" -eq 124 ] && status=0
+  return $status
+}
+
+if [ -n "${DISPLAY:-}" ] && virtual_display; then
+  echo "Virtual display: running the demo for $seconds seconds"
+  run_limited
+elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  if [ -n "${DEMO_SECONDS:-}" ]; then
+    run_limited
+  else
+    exec ./qzplayer "${args[@]}"
+  fi
+else
+  echo "No display: running the demo for $seconds seconds under Xvfb"
+  run_limited xvfb-run -a
+fi

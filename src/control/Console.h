@@ -12,10 +12,13 @@ public:
     virtual void Paint() = 0;
     // Fits the console into the game's picture once the game size is known.
     virtual void SetMargins() = 0;
+    // Sees every key first; true when it took the key.
+    virtual bool OnKeyDown(int unicode, int keySymbol, int modifiers) = 0;
 };
 
 class TClosedConsole : public TConsole {
 public:
     void Paint() override {}
     void SetMargins() override {}
+    bool OnKeyDown(int unicode, int keySymbol, int modifiers) override { return false; }
 };

@@ -85,7 +85,12 @@ public:
     void OnMouseMove(int x, int y) override;
     void OnMouseClick(int x, int y, int clickKind) override {}
     void OnMouseHold(int x, int y) override {}
-    void OnKeyDown(int unicode, int keySymbol, int modifiers) override {}
+    void OnKeyDown(int unicode, int keySymbol, int modifiers) override;
+    // The key-binding step of a key press that input does not block.
+    void HandleKeyBinding(int unicode, int keySymbol, int modifiers);
+    // The first binding of the key's code, or null.
+    const TKeyBinding* FindKeyBinding(int unicode, int keySymbol) const;
+    bool IsAnyTextRunning() const;
 
     // --- what the game control owns ---
     TGScene& GetScene() const { return *m_Scene; }

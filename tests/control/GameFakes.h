@@ -217,6 +217,12 @@ public:
     ~TFakeConsole() override { Add("delete console"); }
     void Paint() override { Add("paint console"); }
     void SetMargins() override { Add("console margins"); }
+    bool OnKeyDown(int unicode, int keySymbol, int modifiers) override
+    {
+        Add("console key " + std::to_string(keySymbol));
+        return takesKeys;
+    }
+    bool takesKeys = false;
 };
 
 class TFakeCharacter : public TGCharacter, public TLogged {

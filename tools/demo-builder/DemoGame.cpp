@@ -77,6 +77,15 @@ void AddArrival(TQuistralenGame& game, TQuistralenObject& root, const TQuistrale
     AddPart(game, arrival, "END IF", eActionPartEndIf);
 }
 
+// The key q quits: the demo has nothing else to end it by while it runs without a
+// time limit.
+void AddQuitKey(TQuistralenGame& game, TQuistralenObject& root)
+{
+    TQuistralenObject leave = Make(game, eTableActions, root, kFieldGameKeyActions, "Leave");
+    leave.SetInt(kFieldActionExecutionType, 'q', eChangeIfDifferent); // the key's code
+    AddPart(game, leave, "Quit", eActionPartQuit);
+}
+
 void SetFrames(TQuistralenObject& animation, const TSpriteList& frames)
 {
     animation.SetSpriteList(kFieldAnimationFrames, frames, eChangeIfDifferent);
@@ -124,6 +133,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     harbour.SetLink(kFieldSceneFont, font, false);
     root.SetLink(kFieldGameStartScene, harbour, false);
     AddArrival(game, root, harbour);
+    AddQuitKey(game, root);
 
     // A way along the shore.
     TQuistralenObject ways = Make(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");

@@ -1,0 +1,66 @@
+// The fuzz targets' seed corpora: every target starts from inputs of its own, and the
+// game project target's seeds are real games and savegames, so that its mutations
+// begin deep in the loader.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "data/QuistralenGame.h"
+#include "data/XmlFileReader.h"
+#include "platform/Log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFuzzFolder = fs::path(QZ_SOURCE_DIR) / "fuzz";
+
+TEST(FuzzSeeds, EveryFuzzTargetHasSeeds)
+{
+    int targets = 0;
+    for (const fs::directory_entry& source : fs::directory_iterator(kFuzzFolder)) {
+        if (source.path().extension() != ".cpp")
+            continue;
+        ++targets;
+        std::string name = source.path().stem().string();
+        fs::path corpus = kFuzzFolder / "corpus" / name;
+        int seeds = 0;
+        if (fs::is_directory(corpus)) {
+            for (const fs::directory_entry& seed : fs::directory_iterator(corpus))
+                seeds += seed.is_regular_file() && seed.file_size() > 0 ? 1 : 0;
+        }
+        EXPECT_GT(seeds, 0) << name << " has no seed in " << corpus;
+    }
+    EXPECT_GT(targets, 0);
+}
+
+TEST(FuzzSeeds, GameProjectSeedsAreAGameAndASavegame)
+{
+    fs::path corpus = kFuzzFolder / "corpus" / "game_project";
+    ASSERT_TRUE(fs::exists(kFuzzFolder / "game_project.cpp"));
+    ASSERT_TRUE(fs::is_directory(corpus));
+    int projects = 0;
+    int savegames = 0;
+    for (const fs::directory_entry& seed : fs::directory_iterator(corpus)) {
+        TFileName path(seed.path().string());
+        TLogCapture capture;
+        TQuistralenGame game;
+        TXMLFileReader reader;
+        if (game.ReadVersion(path, reader) && game.LoadProject(reader, false)) {
+            ++projects;
+        } else {
+            capture.Clear();
+            game.ResetToNewGame();
+            ASSERT_TRUE(game.LoadSavegame(path, TFileName(path.GetPath()))) << path.GetFullPath();
+            ++savegames;
+        }
+        EXPECT_EQ(capture.Count(eLogError), 0) << path.GetFullPath();
+        EXPECT_EQ(capture.Count(eLogWarning), 0) << path.GetFullPath();
+    }
+    EXPECT_GT(projects, 0);
+    EXPECT_GT(savegames, 0);
+}
+
+} // namespace
