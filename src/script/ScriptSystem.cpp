@@ -1,0 +1,33 @@
+#include "script/ScriptSystem.h"
+
+#include "script/Command.h"
+#include "script/LuaBridge.h"
+#include "script/ObjectCommands.h"
+#include "script/ObjectPath.h"
+
+bool InitScriptSystem(TQuistralen* game, const std::string& dataFolder)
+{
+    SetObjectPathGameData(game);
+    if (!InitLua(game, dataFolder))
+        return false;
+    SetCommandHistory(std::make_unique<TCommandHistory>());
+    return true;
+}
+
+bool InitScriptCommands(TQuistralen* game, const std::string& dataFolder)
+{
+    if (!InitScriptSystem(game, dataFolder))
+        return false;
+    RecordPredefinedLuaGlobals();
+    return true;
+}
+
+void ShutdownScriptSystem()
+{
+    GetCommandResult().Clear();
+    SetCommandHistory(nullptr);
+    DeleteCommandSyntaxes();
+    CloseLua();
+    SetObjectPathGameData(nullptr);
+    ResetScriptStopwatch();
+}
