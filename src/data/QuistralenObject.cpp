@@ -429,6 +429,10 @@ bool TQuistralenObject::StoreSingleLink(int fieldId, const TLink& newLink, bool 
     bool bothEmpty = stored->IsEmpty() && !stored->IsAny() && newLink.IsEmpty() && !newLink.IsAny();
     if (*stored == newLink || bothEmpty)
         return true;
+    // Naming the child the field already owns would delete it and keep a reference to
+    // what is gone: it changes nothing.
+    if (stored->IsOwning() && !newLink.IsEmpty() && stored->GetKey() == newLink.GetKey())
+        return true;
     TQuistralen* project = m_Owner;
     TObjectKey holder = GetKey();
     TLink old = *stored;

@@ -164,6 +164,27 @@ TEST_F(TObjectTest, OwningLinksCascadeAndSetParentRecordsTheParent)
     EXPECT_FALSE(project.GetGameObject().Remove()); // the game object stays
 }
 
+TEST_F(TObjectTest, LinkingTheObjectAFieldOwnsChangesNothing)
+{
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TQuistralenObject hat = project.CreateObject(kItems, bob, kCharacterOutfit);
+    TQuistralenObject hatBrim = project.CreateObject(kItems, hat, kCharacterOutfit);
+    int items = project.GetTableSize(kItems);
+
+    EXPECT_TRUE(bob.SetLink(kCharacterOutfit, bob.GetLink(kCharacterOutfit), true));
+    EXPECT_TRUE(hat.IsValid());
+    EXPECT_TRUE(hatBrim.IsValid());
+    EXPECT_EQ(bob.GetLink(kCharacterOutfit), hat);
+    EXPECT_EQ(hat.GetParent(), bob);
+    EXPECT_EQ(project.GetTableSize(kItems), items);
+
+    // Another target still replaces the owned child.
+    TQuistralenObject lamp = project.AddItem(project.AddScene("Hall"), "Lamp");
+    EXPECT_TRUE(bob.SetLink(kCharacterOutfit, lamp, true));
+    EXPECT_TRUE(hat.IsInvalid());
+    EXPECT_EQ(bob.GetLink(kCharacterOutfit), lamp);
+}
+
 TEST_F(TObjectTest, NotificationsFollowTheChangeModes)
 {
     TQuistralenObject hall = project.AddScene("Hall");
