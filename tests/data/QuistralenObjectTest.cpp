@@ -5,6 +5,7 @@
 #include "TestSchema.h"
 #include "data/DataGroup.h"
 #include "data/EventHandlerInterface.h"
+#include "data/QuistralenObjectList.h"
 #include "platform/Log.h"
 
 using namespace testschema;
@@ -183,6 +184,33 @@ TEST_F(TObjectTest, LinkingTheObjectAFieldOwnsChangesNothing)
     EXPECT_TRUE(bob.SetLink(kCharacterOutfit, lamp, true));
     EXPECT_TRUE(hat.IsInvalid());
     EXPECT_EQ(bob.GetLink(kCharacterOutfit), lamp);
+}
+
+TEST_F(TObjectTest, ALinkListKeepsTheChildrenItIsGivenAgain)
+{
+    TQuistralenObject game = project.GetGameObject();
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TQuistralenObject ann = project.AddCharacter("Ann");
+    TQuistralenObject eve = project.AddCharacter("Eve");
+    TQuistralenObjectList list;
+    list.Add(eve);
+    list.Add(bob);
+
+    EXPECT_TRUE(game.SetLinkList(kGameCharacters, list, true));
+    EXPECT_TRUE(bob.IsValid());
+    EXPECT_TRUE(eve.IsValid());
+    EXPECT_TRUE(ann.IsInvalid()); // left out: deleted as before
+    TQuistralenObjectList now;
+    game.GetLinks(kGameCharacters, 0, now);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0], eve);
+    EXPECT_EQ(now[1], bob);
+    EXPECT_EQ(bob.GetParent(), game);
+
+    // Still owned: removing the holder's entries deletes them.
+    EXPECT_TRUE(game.SetLinkList(kGameCharacters, TQuistralenObjectList(), true));
+    EXPECT_TRUE(bob.IsInvalid());
+    EXPECT_EQ(project.GetTableSize(kCharacters), 0);
 }
 
 TEST_F(TObjectTest, NotificationsFollowTheChangeModes)
