@@ -1,6 +1,7 @@
 #include "DemoGame.h"
 
 #include "DemoFont.h"
+#include "DemoScript.h"
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -187,4 +188,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     for (TQuistralenObject* animation : {&active, &inactive})
         animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
     harbour.SetLink(kFieldSceneCursor, cursor, false);
+    AddDemoScript(game);
 }
