@@ -7,6 +7,18 @@
 
 namespace {
 
+uint64_t g_RegistryGeneration = 1;
+
+// Short flag names have at most 3 characters (code points, read only when not ASCII).
+bool IsShortFlagName(const std::string& name)
+{
+    for (unsigned char c : name) {
+        if (c >= 0x80)
+            return Utf8Length(name) <= 3;
+    }
+    return name.size() <= 3;
+}
+
 std::unordered_map<std::string, std::unique_ptr<TArgSyntax>>& Registry()
 {
     static std::unordered_map<std::string, std::unique_ptr<TArgSyntax>> registry;
@@ -68,7 +80,7 @@ void TArgSyntax::SetFlagDoc(
     const std::string& name, const std::string& text, const std::string& extra1, const std::string& extra2)
 {
     TArgFlag* flag = nullptr;
-    if (Utf8Length(name) > 3) {
+    if (!IsShortFlagName(name)) {
         auto it = m_FlagsByLong.find(name);
         flag = it == m_FlagsByLong.end() ? nullptr : it->second;
     } else {
@@ -85,11 +97,17 @@ void TArgSyntax::SetFlagDoc(
 
 bool TArgSyntax::GetLongFlagName(std::string& name) const
 {
-    auto it = m_FlagsByShort.find(name);
-    if (it == m_FlagsByShort.end())
+    const std::string* longName = FindLongFlagName(name);
+    if (!longName)
         return false;
-    name = it->second->longName;
+    name = *longName;
     return true;
+}
+
+const std::string* TArgSyntax::FindLongFlagName(const std::string& shortName) const
+{
+    auto it = m_FlagsByShort.find(shortName);
+    return it == m_FlagsByShort.end() ? nullptr : &it->second->longName;
 }
 
 void TArgSyntax::Clear()
@@ -182,12 +200,17 @@ bool TArgParser::GetArgument(size_t index, TArgValue& out) const
 
 const TArgValue* TArgParser::FindFlagArgument(const std::string& name) const
 {
-    std::string longName = name;
-    if (Utf8Length(name) <= 3 && (!m_Syntax || !m_Syntax->GetLongFlagName(longName))) {
-        LogError("TArgParser::FindFlagArgument Invalid flag \"%s\".", name.c_str());
-        return nullptr;
+    const std::string* longName = &name;
+    if (IsShortFlagName(name)) {
+        longName = m_Syntax ? m_Syntax->FindLongFlagName(name) : nullptr;
+        if (!longName) {
+            LogError("TArgParser::FindFlagArgument Invalid flag \"%s\".", name.c_str());
+            return nullptr;
+        }
     }
-    auto it = m_Flags.find(longName);
+    if (m_Flags.empty())
+        return nullptr;
+    auto it = m_Flags.find(*longName);
     return it == m_Flags.end() ? nullptr : &it->second;
 }
 
@@ -202,7 +225,9 @@ bool TArgParser::GetFlag(const std::string& name, TArgValue& out) const
 
 void TArgParser::Clear()
 {
-    m_Flags.clear();
+    // Most calls have no flags: an empty map is left alone.
+    if (!m_Flags.empty())
+        m_Flags.clear();
     m_Arguments.clear();
 }
 
@@ -215,6 +240,7 @@ bool RegisterCommandSyntax(const std::string& name, std::unique_ptr<TArgSyntax> 
         return false;
     }
     Registry()[name] = std::move(syntax);
+    ++g_RegistryGeneration;
     return true;
 }
 
@@ -224,4 +250,10 @@ const TArgSyntax* FindCommandSyntax(const std::string& name)
     return it == Registry().end() ? nullptr : it->second.get();
 }
 
-void DeleteCommandSyntaxes() { Registry().clear(); }
+void DeleteCommandSyntaxes()
+{
+    Registry().clear();
+    ++g_RegistryGeneration;
+}
+
+uint64_t GetCommandSyntaxGeneration() { return g_RegistryGeneration; }

@@ -3,6 +3,7 @@
 // flags table with short and long names) and the parser that checks a Lua call
 // against it. Every refusal is logged with its reason.
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -37,6 +38,8 @@ public:
         const std::string& extra2 = {});
     // A declared short name becomes its long name.
     bool GetLongFlagName(std::string& name) const;
+    // The long name of a declared short name; null when there is none.
+    const std::string* FindLongFlagName(const std::string& shortName) const;
     void Clear();
 
     const std::vector<int>& GetArgumentKinds() const { return m_ArgumentKinds; }
@@ -80,3 +83,5 @@ private:
 bool RegisterCommandSyntax(const std::string& name, std::unique_ptr<TArgSyntax> syntax);
 const TArgSyntax* FindCommandSyntax(const std::string& name);
 void DeleteCommandSyntaxes();
+// Changes whenever the registry does; command entries keep their look-up until then.
+uint64_t GetCommandSyntaxGeneration();

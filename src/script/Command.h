@@ -1,8 +1,8 @@
 #pragma once
 // Script commands: objects of the player that Lua calls as global functions. Each
 // call makes a command object, parses the arguments against the command's syntax,
-// then Prepare checks them and runs Execute, which pushes the result. Lua errors
-// unwind through here, so the command object is always held by a unique_ptr.
+// then Prepare checks them and runs Execute, which pushes the result. Lua errors are
+// C++ exceptions here and unwind through the entry, destroying the command object.
 
 #include <lua.hpp>
 
@@ -54,8 +54,15 @@ void SetCommandHistory(std::unique_ptr<TCommandHistory> history);
 template <typename TCmd>
 int LuaCommandEntry(lua_State* L)
 {
+    // Held so that a Lua error raised below, unwinding through here, frees it.
     auto command = std::make_unique<TCmd>();
-    const TArgSyntax* syntax = FindCommandSyntax(TCmd::kName);
+    // Looked up once per registry state: handlers may call commands every frame.
+    static const TArgSyntax* syntax = nullptr;
+    static uint64_t generation = 0;
+    if (generation != GetCommandSyntaxGeneration()) {
+        syntax = FindCommandSyntax(TCmd::kName);
+        generation = GetCommandSyntaxGeneration();
+    }
     if (!syntax) {
         LogError("No syntax defined for command %s", TCmd::kName);
         return 0;
