@@ -78,50 +78,31 @@ void PerCall(benchmark::State& state)
         double(state.iterations()) * kCallsPerChunk, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void CommandThroughFramework(benchmark::State& state)
+// A Lua loop of 1000 calls, the chunk named.
+void CommandLoop(benchmark::State& state, const char* chunk)
 {
     ScriptBench bench;
     for (auto _ : state)
-        bench.CallChunk("viaFramework");
+        bench.CallChunk(chunk);
     PerCall(state);
 }
-BENCHMARK(CommandThroughFramework);
+BENCHMARK_CAPTURE(CommandLoop, ThroughFramework, "viaFramework");
+BENCHMARK_CAPTURE(CommandLoop, BareFunction, "viaBare");
+BENCHMARK_CAPTURE(CommandLoop, BareSameWork, "viaBareTime");
 
-void CommandBareFunction(benchmark::State& state)
+void HandlerCalls(benchmark::State& state, bool throughBridge)
 {
     ScriptBench bench;
-    for (auto _ : state)
-        bench.CallChunk("viaBare");
+    for (auto _ : state) {
+        if (throughBridge)
+            bench.HandlerThroughBridge();
+        else
+            bench.HandlerBare();
+    }
     PerCall(state);
 }
-BENCHMARK(CommandBareFunction);
-
-void CommandBareSameWork(benchmark::State& state)
-{
-    ScriptBench bench;
-    for (auto _ : state)
-        bench.CallChunk("viaBareTime");
-    PerCall(state);
-}
-BENCHMARK(CommandBareSameWork);
-
-void HandlerThroughBridge(benchmark::State& state)
-{
-    ScriptBench bench;
-    for (auto _ : state)
-        bench.HandlerThroughBridge();
-    PerCall(state);
-}
-BENCHMARK(HandlerThroughBridge);
-
-void HandlerBare(benchmark::State& state)
-{
-    ScriptBench bench;
-    for (auto _ : state)
-        bench.HandlerBare();
-    PerCall(state);
-}
-BENCHMARK(HandlerBare);
+BENCHMARK_CAPTURE(HandlerCalls, ThroughBridge, true);
+BENCHMARK_CAPTURE(HandlerCalls, Bare, false);
 
 // Both halves timed in the same iterations, so the ratio does not depend on load.
 template <typename First, typename Second>
