@@ -206,6 +206,29 @@ int RecordGlobals(lua_State* L)
     return 0;
 }
 
+// Stack: light userdata of the action or null. A metatable of the globals may run
+// script code on the assignment, so it is made in a protected call.
+int SetCurrentActionGlobal(lua_State* L)
+{
+    const auto* action = static_cast<const TQuistralenObject*>(lua_touserdata(L, 1));
+    if (action)
+        PushObjectUserdata(L, *action);
+    else
+        lua_pushnil(L);
+    lua_setglobal(L, "currentAction");
+    return 0;
+}
+
+bool SetCurrentAction(const TQuistralenObject* action, std::string_view text)
+{
+    if (lua_cpcall(g_State, SetCurrentActionGlobal, const_cast<TQuistralenObject*>(action)) == 0)
+        return true;
+    LogError("Failed to run string in Lua: %s", ErrorText(g_State));
+    LogError("String content: %.*s", int(text.size()), text.data());
+    lua_pop(g_State, 1);
+    return false;
+}
+
 } // namespace
 
 bool InitLua(TQuistralen* game, const std::string& dataFolder)
@@ -257,11 +280,10 @@ void RunLuaStringWithAction(std::string_view text, const TQuistralenObject& acti
 {
     if (!g_State)
         return;
-    PushObjectUserdata(g_State, action);
-    lua_setglobal(g_State, "currentAction");
+    if (!SetCurrentAction(&action, text))
+        return;
     RunLuaString(text);
-    lua_pushnil(g_State);
-    lua_setglobal(g_State, "currentAction");
+    SetCurrentAction(nullptr, text);
 }
 
 void CallLuaEventHandler(const std::string& name, const TQuistralenObject* object)

@@ -137,6 +137,15 @@ TEST_F(ScriptTest, AGlobalLookupThatRaisesIsLoggedNotFatal)
     EXPECT_EQ(CallLuaStringHookFunction("missing", TPoint()), "");
 }
 
+TEST_F(ScriptTest, AGlobalAssignmentThatRaisesIsLoggedNotFatal)
+{
+    RunLuaString("setmetatable(_G, {__newindex = function(t, k) error('no new global ' .. k) end})");
+    m_Log.Clear();
+    RunLuaStringWithAction("print('ran')", m_Boat);
+    EXPECT_TRUE(Logged("no new global currentAction"));
+    EXPECT_EQ(m_Log.Count(eLogMessage), 0); // the text did not run
+}
+
 TEST_F(ScriptTest, ScriptGlobalsAreNotPredefined)
 {
     RunLuaString("myCounter = 1");
