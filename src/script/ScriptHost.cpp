@@ -2,6 +2,7 @@
 
 #include "script/LuaBridge.h"
 #include "script/ScriptSystem.h"
+#include "script/ScriptVariables.h"
 
 namespace {
 
@@ -30,6 +31,8 @@ public:
     {
         RunLuaStringWithAction(text, action);
     }
+    void SaveGlobals(TQuistralen* game) override { SaveLuaGlobals(game); }
+    void LoadGlobals(TQuistralen* game) override { LoadLuaGlobals(game); }
 };
 
 // Runs nothing: what a blocked host answers.

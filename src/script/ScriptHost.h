@@ -30,6 +30,9 @@ public:
     virtual void RunStringWithAction(const std::string& text, const TQuistralenObject& action) { RunString(text); }
     // Code typed into the debug console.
     virtual void Exec(const std::string& text) { RunString(text); }
+    // The globals scripts made, into the game's savegame objects and back.
+    virtual void SaveGlobals(TQuistralen* game) {}
+    virtual void LoadGlobals(TQuistralen* game) {}
 };
 
 // The installed host, or the built-in Lua one.
