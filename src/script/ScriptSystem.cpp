@@ -7,6 +7,9 @@
 
 bool InitScriptSystem(TQuistralen* game, const std::string& dataFolder)
 {
+    // A second start replaces the first whole, commands included.
+    if (GetLuaState())
+        ShutdownScriptSystem();
     SetObjectPathGameData(game);
     if (!InitLua(game, dataFolder))
         return false;

@@ -201,3 +201,15 @@ TEST(ScriptSystem, NoDataFolderLeavesLocalAppDirUnset)
     RunLuaString("print('x')");
     CallLuaEventHandler("x", nullptr);
 }
+
+TEST(ScriptSystem, StartingAgainReplacesTheFirstStart)
+{
+    TQuistralenGame game;
+    TLogCapture log;
+    ASSERT_TRUE(InitScriptCommands(&game, ""));
+    RunLuaString("leftOver = 1");
+    ASSERT_TRUE(InitScriptCommands(&game, ""));
+    RunLuaString("assert(leftOver == nil) assert(getObject('Game') ~= nil)");
+    EXPECT_EQ(log.Count(eLogError), 0);
+    ShutdownScriptSystem();
+}
