@@ -64,6 +64,8 @@ TGameControl::TGameControl(TGameParts& parts)
 
 TGameControl::~TGameControl()
 {
+    // A handler would see a half-destroyed game.
+    TScriptBlock noScripts;
     m_Resetting = true;
     DeleteAllAnimations();
     DeleteModelRegistry();

@@ -429,6 +429,10 @@ bool TQuistralenObject::StoreSingleLink(int fieldId, const TLink& newLink, bool 
     bool bothEmpty = stored->IsEmpty() && !stored->IsAny() && newLink.IsEmpty() && !newLink.IsAny();
     if (*stored == newLink || bothEmpty)
         return true;
+    // Naming the child the field already owns would delete it and keep a reference to
+    // what is gone: it changes nothing.
+    if (stored->IsOwning() && !newLink.IsEmpty() && stored->GetKey() == newLink.GetKey())
+        return true;
     TQuistralen* project = m_Owner;
     TObjectKey holder = GetKey();
     TLink old = *stored;
@@ -549,13 +553,23 @@ bool TQuistralenObject::SetLinkList(int fieldId, const TQuistralenObjectList& li
         return false;
     TQuistralen* project = m_Owner;
     TObjectKey holder = GetKey();
+    // Owned children the new list names again stay owned instead of being deleted.
+    std::vector<TObjectKey> wanted;
+    for (const TQuistralenObject& object : list)
+        wanted.push_back(object.GetKey());
+    std::vector<TObjectKey> kept;
     // Take the first entry until none is left: owned children are deleted on the way.
     for (;;) {
         TLinkList* links = &FieldValue<TLinkList>(GetValue(fieldId, eFieldLinkList));
         if (links->empty() || IsInvalid())
             break;
         TLink first = links->front();
-        if (first.IsOwning()) {
+        bool keep = first.IsOwning() && !first.IsEmpty() &&
+            std::find(wanted.begin(), wanted.end(), first.GetKey()) != wanted.end();
+        if (keep) {
+            kept.push_back(first.GetKey());
+            links->erase(links->begin());
+        } else if (first.IsOwning()) {
             if (!RemoveLink(fieldId, first.GetKey(), false)) {
                 links->erase(links->begin()); // an owning link with an empty key
             }
@@ -568,11 +582,15 @@ bool TQuistralenObject::SetLinkList(int fieldId, const TQuistralenObjectList& li
         return false;
     TLinkList& links = FieldValue<TLinkList>(GetValue(fieldId, eFieldLinkList));
     for (const TQuistralenObject& object : list) {
-        TLink link(object.GetKey(), fieldId, false);
+        auto owned = std::find(kept.begin(), kept.end(), object.GetKey());
+        TLink link(object.GetKey(), fieldId, owned != kept.end());
         if (link.IsEmpty())
             continue;
         links.push_back(link);
-        project->AddReverseLink(holder, link.GetKey(), fieldId, true);
+        if (owned != kept.end())
+            kept.erase(owned);
+        else
+            project->AddReverseLink(holder, link.GetKey(), fieldId, true);
     }
     GetDataGroup()->SetChanged(true);
     project->SetModified(true);

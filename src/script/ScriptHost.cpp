@@ -1,17 +1,46 @@
 #include "script/ScriptHost.h"
 
-#include "platform/Log.h"
+#include "script/LuaBridge.h"
+#include "script/ScriptSystem.h"
+#include "script/ScriptVariables.h"
 
 namespace {
 
-class TNoScriptHost : public TScriptHost {
+class TLuaScriptHost : public TScriptHost {
+public:
+    void Init(TQuistralen* game, const std::string& dataFolder) override { InitScriptCommands(game, dataFolder); }
+    void Shutdown() override { ShutdownScriptSystem(); }
+    void RunString(const std::string& text) override { RunLuaString(text); }
+    void CallEventHandler(const std::string& name, const TQuistralenObject* object) override
+    {
+        CallLuaEventHandler(name, object);
+    }
+    void CallMouseEventHandler(const std::string& name, int event, const TPoint& position) override
+    {
+        CallLuaMouseEventHandler(name, event, position);
+    }
+    std::string CallStringHook(const std::string& name, const TPoint& position) override
+    {
+        return CallLuaStringHookFunction(name, position);
+    }
+    bool CallHook(const std::string& name, const TQuistralenObject* object) override
+    {
+        return CallLuaHookFunction(name, object);
+    }
+    void RunStringWithAction(const std::string& text, const TQuistralenObject& action) override
+    {
+        RunLuaStringWithAction(text, action);
+    }
+    void SaveGlobals(TQuistralen* game) override { SaveLuaGlobals(game); }
+    void LoadGlobals(TQuistralen* game) override { LoadLuaGlobals(game); }
+};
+
+// Runs nothing: what a blocked host answers.
+class TSilentScriptHost : public TScriptHost {
 public:
     void Init(TQuistralen* game, const std::string& dataFolder) override {}
     void Shutdown() override {}
-    void RunString(const std::string& text) override
-    {
-        LogWarning("A script of %d bytes is not run: this player cannot run Lua scripts yet.", int(text.size()));
-    }
+    void RunString(const std::string& text) override {}
     void CallEventHandler(const std::string& name, const TQuistralenObject* object) override {}
     void CallMouseEventHandler(const std::string& name, int event, const TPoint& position) override {}
     std::string CallStringHook(const std::string& name, const TPoint& position) override { return {}; }
@@ -23,8 +52,16 @@ TScriptHost* g_Installed = nullptr;
 
 TScriptHost& GetScriptHost()
 {
-    static TNoScriptHost builtIn;
+    static TLuaScriptHost builtIn;
     return g_Installed ? *g_Installed : builtIn;
 }
 
 void SetScriptHost(TScriptHost* host) { g_Installed = host; }
+
+TScriptBlock::TScriptBlock() : m_Previous(g_Installed)
+{
+    static TSilentScriptHost silent;
+    g_Installed = &silent;
+}
+
+TScriptBlock::~TScriptBlock() { g_Installed = m_Previous; }

@@ -1,10 +1,7 @@
 #pragma once
 // What the game control asks of the script side: start it with the game, run script
 // texts, call the handlers and hooks that scripts register by name, and close it.
-// One program-wide host; tests install their own.
-//
-// Until the Lua bridge is part of the player, the built-in host runs nothing: it logs a
-// warning for each script it is given and answers hooks with empty results.
+// One program-wide host, the Lua bridge; tests install their own.
 
 #include <string>
 
@@ -26,9 +23,19 @@ public:
     virtual void CallMouseEventHandler(const std::string& name, int event, const TPoint& position) = 0;
     // The string the named function returns for the position; empty on any failure.
     virtual std::string CallStringHook(const std::string& name, const TPoint& position) = 0;
+    // The boolean the named function returns for the object (or nothing when null);
+    // false on any failure.
+    virtual bool CallHook(const std::string& name, const TQuistralenObject* object) { return false; }
+    // A script part of a running action: the text runs with currentAction set to it.
+    virtual void RunStringWithAction(const std::string& text, const TQuistralenObject& action) { RunString(text); }
+    // Code typed into the debug console.
+    virtual void Exec(const std::string& text) { RunString(text); }
+    // The globals scripts made, into the game's savegame objects and back.
+    virtual void SaveGlobals(TQuistralen* game) {}
+    virtual void LoadGlobals(TQuistralen* game) {}
 };
 
-// The installed host, or the built-in one.
+// The installed host, or the built-in Lua one.
 TScriptHost& GetScriptHost();
 // Installs a host (nullptr restores the built-in one).
 void SetScriptHost(TScriptHost* host);
@@ -40,4 +47,17 @@ public:
     ~TScopedScriptHost() { SetScriptHost(nullptr); }
     TScopedScriptHost(const TScopedScriptHost&) = delete;
     TScopedScriptHost& operator=(const TScopedScriptHost&) = delete;
+};
+
+// While it lives no script runs: the host answers nothing. The game control holds one
+// while it is destroyed, so no handler sees a half-destroyed game.
+class TScriptBlock {
+public:
+    TScriptBlock();
+    ~TScriptBlock();
+    TScriptBlock(const TScriptBlock&) = delete;
+    TScriptBlock& operator=(const TScriptBlock&) = delete;
+
+private:
+    TScriptHost* m_Previous;
 };

@@ -314,6 +314,30 @@ TEST_F(GameControlTest, TheGameControlTakesItsPartsDownInOrder)
     EXPECT_EQ(GetGameControl(), nullptr);
 }
 
+// A text that calls its script handler when it ends, as displayed texts do.
+class THandlerText : public TFakeText {
+public:
+    using TFakeText::TFakeText;
+    void End() override
+    {
+        TFakeText::End();
+        GetScriptHost().CallEventHandler("textStopped", nullptr);
+    }
+};
+
+TEST_F(GameControlTest, NoScriptRunsWhileTheGameControlIsDestroyed)
+{
+    LoadGame();
+    control->ObjectTexts().push_back(std::make_unique<THandlerText>(log, "sign", true));
+    log.clear();
+    DeleteControl();
+    EXPECT_TRUE(std::count(log.begin(), log.end(), "end text sign"));
+    EXPECT_FALSE(std::count(log.begin(), log.end(), "call textStopped"));
+    // Scripts run again once it is gone.
+    GetScriptHost().CallEventHandler("afterwards", nullptr);
+    EXPECT_EQ(log.back(), "call afterwards");
+}
+
 // --- the reactions to the game object's fields ---
 
 class GameControlReactionTest : public GameControlTest {

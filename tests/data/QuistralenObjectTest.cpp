@@ -5,6 +5,7 @@
 #include "TestSchema.h"
 #include "data/DataGroup.h"
 #include "data/EventHandlerInterface.h"
+#include "data/QuistralenObjectList.h"
 #include "platform/Log.h"
 
 using namespace testschema;
@@ -162,6 +163,54 @@ TEST_F(TObjectTest, OwningLinksCascadeAndSetParentRecordsTheParent)
     EXPECT_EQ(project.GetTableSize(kItems), 1);
     EXPECT_EQ(project.GetGameObject().GetListSize(kGameCharacters), 0);
     EXPECT_FALSE(project.GetGameObject().Remove()); // the game object stays
+}
+
+TEST_F(TObjectTest, LinkingTheObjectAFieldOwnsChangesNothing)
+{
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TQuistralenObject hat = project.CreateObject(kItems, bob, kCharacterOutfit);
+    TQuistralenObject hatBrim = project.CreateObject(kItems, hat, kCharacterOutfit);
+    int items = project.GetTableSize(kItems);
+
+    EXPECT_TRUE(bob.SetLink(kCharacterOutfit, bob.GetLink(kCharacterOutfit), true));
+    EXPECT_TRUE(hat.IsValid());
+    EXPECT_TRUE(hatBrim.IsValid());
+    EXPECT_EQ(bob.GetLink(kCharacterOutfit), hat);
+    EXPECT_EQ(hat.GetParent(), bob);
+    EXPECT_EQ(project.GetTableSize(kItems), items);
+
+    // Another target still replaces the owned child.
+    TQuistralenObject lamp = project.AddItem(project.AddScene("Hall"), "Lamp");
+    EXPECT_TRUE(bob.SetLink(kCharacterOutfit, lamp, true));
+    EXPECT_TRUE(hat.IsInvalid());
+    EXPECT_EQ(bob.GetLink(kCharacterOutfit), lamp);
+}
+
+TEST_F(TObjectTest, ALinkListKeepsTheChildrenItIsGivenAgain)
+{
+    TQuistralenObject game = project.GetGameObject();
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    TQuistralenObject ann = project.AddCharacter("Ann");
+    TQuistralenObject eve = project.AddCharacter("Eve");
+    TQuistralenObjectList list;
+    list.Add(eve);
+    list.Add(bob);
+
+    EXPECT_TRUE(game.SetLinkList(kGameCharacters, list, true));
+    EXPECT_TRUE(bob.IsValid());
+    EXPECT_TRUE(eve.IsValid());
+    EXPECT_TRUE(ann.IsInvalid()); // left out: deleted as before
+    TQuistralenObjectList now;
+    game.GetLinks(kGameCharacters, 0, now);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0], eve);
+    EXPECT_EQ(now[1], bob);
+    EXPECT_EQ(bob.GetParent(), game);
+
+    // Still owned: removing the holder's entries deletes them.
+    EXPECT_TRUE(game.SetLinkList(kGameCharacters, TQuistralenObjectList(), true));
+    EXPECT_TRUE(bob.IsInvalid());
+    EXPECT_EQ(project.GetTableSize(kCharacters), 0);
 }
 
 TEST_F(TObjectTest, NotificationsFollowTheChangeModes)

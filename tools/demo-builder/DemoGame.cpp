@@ -1,6 +1,7 @@
 #include "DemoGame.h"
 
 #include "DemoFont.h"
+#include "DemoScript.h"
 #include "DemoSounds.h"
 
 #include "data/GameFields.h"
@@ -200,4 +201,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
         animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     AddDemoSounds(game, pathOf);
+    AddDemoScript(game);
 }

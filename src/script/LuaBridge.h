@@ -1,0 +1,38 @@
+#pragma once
+// The one Lua state of the player: created with the game, it gets every standard
+// library, a print that writes to the log, and the globals scripts see from their
+// first line on. Script texts, handlers and hooks run only in protected calls, so a
+// script error is logged and the game goes on; every call leaves the stack as it was.
+
+#include <string>
+#include <string_view>
+
+#include "data/Geometry.h"
+
+struct lua_State;
+class TQuistralen;
+class TQuistralenObject;
+class TQuistralenObjectList;
+
+// Creates the state; false (after a log line) when Lua cannot start.
+bool InitLua(TQuistralen* game, const std::string& dataFolder);
+void CloseLua();
+lua_State* GetLuaState();
+TQuistralen* GetLuaGameData();
+
+void RunLuaString(std::string_view text);
+// The text with the global currentAction set to the running action's object.
+void RunLuaStringWithAction(std::string_view text, const TQuistralenObject& action);
+void CallLuaEventHandler(const std::string& name, const TQuistralenObject* object);
+void CallLuaMouseEventHandler(const std::string& name, int code, const TPoint& position);
+bool CallLuaHookFunction(const std::string& name, const TQuistralenObject* object);
+std::string CallLuaStringHookFunction(const std::string& name, const TPoint& position);
+
+void PushLuaObject(lua_State* L, const TQuistralenObject& object);
+void PushLuaObjectList(lua_State* L, const TQuistralenObjectList& list);
+// Reads the array at `index` (absolute, or counted with one key pushed); elements are
+// object userdata or object paths. Elements read before a failure stay in the list.
+bool ReadLuaObjectList(lua_State* L, TQuistralenObjectList& list, int index);
+
+bool IsPredefinedLuaGlobal(const std::string& name);
+void RecordPredefinedLuaGlobals();

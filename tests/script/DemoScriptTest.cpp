@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include "data/GameFields.h"
+#include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
+#include "data/XmlFileReader.h"
+#include "platform/Log.h"
+#include "script/LuaBridge.h"
+#include "script/ScriptSystem.h"
+
+namespace {
+
+// Runs the definition scripts of the demo as game loading does, lines restored.
+void RunDefinitionScripts(TQuistralenGame& game)
+{
+    TQuistralenObjectList scripts;
+    game.GetGameObject().GetLinksSorted(kFieldGameScripts, scripts);
+    for (const TQuistralenObject& script : scripts) {
+        std::string text = script.GetString(kFieldScriptSource);
+        for (size_t at = text.find("<br/>"); at != std::string::npos; at = text.find("<br/>", at))
+            text.replace(at, 5, "\n");
+        if (script.GetInt(kFieldScriptKind) == 1)
+            RunLuaString(text);
+    }
+}
+
+} // namespace
+
+TEST(DemoScript, RunsCleanlyAndChangesTheHarbour)
+{
+    TQuistralenGame game;
+    TXMLFileReader reader;
+    TQuistralen::SetLoadSaveSwitch(true);
+    ASSERT_TRUE(game.ReadVersion(TFileName(std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd"), reader) &&
+        game.LoadProject(reader, false));
+    TQuistralen::SetLoadSaveSwitch(false);
+    TQuistralenObject harbour = game.GetGameObject().GetLink(kFieldGameStartScene);
+    TQuistralenObject chest;
+    ASSERT_TRUE(harbour.FindLinkByName("Chest", kFieldSceneObjects, chest));
+    const TSprite picture = chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture);
+
+    ASSERT_TRUE(InitScriptCommands(&game, ""));
+    TLogCapture log;
+    RunDefinitionScripts(game);
+    EXPECT_EQ(log.Count(eLogError), 0);
+    EXPECT_EQ(log.Count(eLogWarning), 0);
+    auto lines = log.Lines();
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0].text, "Demo script: the harbour is ready");
+    EXPECT_EQ(lines[0].level, eLogMessage);
+    EXPECT_EQ(lines[1].text.rfind("Demo script: Chest (6,", 0), 0u) << lines[1].text;
+
+    EXPECT_EQ(harbour.GetLink(kFieldSceneActiveWaySystem).GetName(), "Shore path");
+    TQuistralenObject tide;
+    ASSERT_TRUE(harbour.FindLinkByName("Tide", kFieldSceneValues, tide));
+    EXPECT_EQ(tide.GetInt(kFieldValueValue), 0);
+    EXPECT_EQ(chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture), picture);
+
+    lua_State* L = GetLuaState();
+    for (const char* name : {"mainLoop", "getActionText"}) {
+        lua_getglobal(L, name);
+        EXPECT_TRUE(lua_isfunction(L, -1)) << name;
+        lua_pop(L, 1);
+    }
+    CallLuaEventHandler("mainLoop", nullptr);
+    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(450, 350)), "Look at the old chest");
+    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(10, 10)), "");
+    EXPECT_EQ(log.Count(eLogError), 0);
+    ShutdownScriptSystem();
+}
