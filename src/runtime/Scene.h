@@ -115,9 +115,10 @@ private:
     int m_ObjectFadeState = 0;
     int m_ObjectFadeTime = 0;
     TStopwatch m_ObjectFadeStopwatch;
-    float m_ObjectAlpha = 1.0f;
+    // Hidden until the first fade in: overlays start with it.
+    float m_ObjectAlpha = 0.0f;
     float m_ObjectAlphaStart = 0.0f;
-    float m_ObjectAlphaTarget = 1.0f;
+    float m_ObjectAlphaTarget = 0.0f;
 };
 
 // The scene view the player shows; null before one is made.
