@@ -1,6 +1,7 @@
 #include "DemoGame.h"
 
 #include "DemoFont.h"
+#include "DemoHarbour.h"
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -92,6 +93,8 @@ std::vector<std::string> DemoPictureNames()
         for (int step = 0; step < 3; ++step)
             names.push_back(HeroPicture(direction, step));
     }
+    for (const std::string& name : DemoHarbourPictureNames())
+        names.push_back(name);
     return names;
 }
 
@@ -187,4 +190,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     for (TQuistralenObject* animation : {&active, &inactive})
         animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
     harbour.SetLink(kFieldSceneCursor, cursor, false);
+    AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
 }
