@@ -10,6 +10,7 @@
 #include "runtime/CommandState.h"
 #include "runtime/ManagedObject.h"
 #include "runtime/RunningActions.h"
+#include "runtime/RunningAnimations.h"
 #include "runtime/SceneHost.h"
 #include "ActionTestGame.h"
 
@@ -372,6 +373,83 @@ TEST_F(ManagedObjectTest, FadesRunByTheClockAndClampTheirTarget)
     clock.Advance(400);
     object.Paint();
     EXPECT_FLOAT_EQ(object.GetAlpha(), 1.0f);
+}
+
+} // namespace
+
+namespace {
+
+// Finds the one managed object the test shows.
+class TShowingSceneHost : public TRecordingSceneHost {
+public:
+    TManagedObject* FindManagedObject(const TQuistralenObject& data) const override
+    {
+        return shown && *shown == data ? shown : nullptr;
+    }
+    TManagedObject* shown = nullptr;
+};
+
+class OwnedAnimationsTest : public ManagedObjectTest {
+protected:
+    OwnedAnimationsTest()
+    {
+        SetSceneHost(&showing);
+        own = AddAnimation("Lid");
+        chest.SetLink(kFieldObjectAnimation, own, false);
+        sparkle = AddAnimation("Sparkle");
+    }
+    ~OwnedAnimationsTest() override { DeleteAllAnimations(); }
+    TQuistralenObject AddAnimation(const std::string& name)
+    {
+        TQuistralenObject animation = game.CreateObject(eTableAnimations, chest, kFieldObjectAnimations);
+        animation.SetName(name);
+        animation.SetSpriteList(kFieldAnimationFrames, TSpriteList(3), eChangeAndNotify);
+        animation.SetInt(kFieldAnimationPause, 100, eChangeAndNotify);
+        return animation;
+    }
+
+    TShowingSceneHost showing;
+    TQuistralenObject own, sparkle;
+};
+
+TEST_F(OwnedAnimationsTest, AnimationsStartedForAnObjectBelongToItsManagedObject)
+{
+    TTestObject object(chest);
+    showing.shown = &object;
+    TGAnimation* lid = StartOwnedAnimation(own, false);
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(object.GetCurrentAnimation(), lid);
+    TGAnimation* extra = StartOwnedAnimation(sparkle, false);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(object.GetOwnedAnimations(), std::vector<TGAnimation*>{extra});
+    EXPECT_TRUE(extra->GetBool(kFieldActiveAnimationExplicit));
+    // Already active: nothing more happens.
+    EXPECT_EQ(StartOwnedAnimation(sparkle, false), nullptr);
+    object.AddAnimation(extra);
+    EXPECT_EQ(object.GetOwnedAnimations().size(), 1u);
+    // Stopping forgets it.
+    StopOwnedAnimation(sparkle);
+    EXPECT_TRUE(object.GetOwnedAnimations().empty());
+    EXPECT_EQ(FindRunningAnimation(sparkle), nullptr);
+}
+
+TEST_F(OwnedAnimationsTest, AnObjectMadeAgainTakesUpItsRunningAnimationsOnce)
+{
+    TGAnimation* lid = StartOwnedAnimation(own, false);
+    TGAnimation* extra = StartOwnedAnimation(sparkle, false);
+    ASSERT_NE(lid, nullptr);
+    {
+        TTestObject object(chest);
+        AttachRunningAnimations(object);
+        AttachRunningAnimations(object);
+        EXPECT_EQ(object.GetCurrentAnimation(), lid);
+        EXPECT_EQ(object.GetOwnedAnimations(), std::vector<TGAnimation*>{extra});
+        EXPECT_TRUE(lid->HasOwner(&object));
+    }
+    // The object's own animation went with it; the other runs on without an owner.
+    EXPECT_EQ(FindRunningAnimation(own), nullptr);
+    ASSERT_EQ(FindRunningAnimation(sparkle), extra);
+    EXPECT_TRUE(extra->GetOwners().empty());
 }
 
 } // namespace
