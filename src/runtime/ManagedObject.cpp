@@ -53,12 +53,6 @@ bool IsSceneMenu()
     return GetActionHost().GetCurrentScene().GetBool(kFieldSceneIsMenu);
 }
 
-bool InsideBox(const TRect& box, const TPoint& point)
-{
-    return point.x >= box.x && int64_t(point.x) <= int64_t(box.x) + box.width - 1 && point.y >= box.y &&
-        int64_t(point.y) <= int64_t(box.y) + box.height - 1;
-}
-
 bool IsTurnKind(int kind)
 {
     return kind == 13 || kind == 15 || kind == 16 || kind == 18 || kind == 19 || kind == 20;

@@ -91,6 +91,12 @@ private:
 
 } // namespace
 
+bool InsideBox(const TRect& box, TPoint point)
+{
+    return point.x >= box.x && int64_t(point.x) <= int64_t(box.x) + box.width - 1 && point.y >= box.y &&
+        int64_t(point.y) <= int64_t(box.y) + box.height - 1;
+}
+
 bool PointInPolygon(TPoint point, const TPolygon& polygon)
 {
     const size_t count = polygon.size();

@@ -1,11 +1,13 @@
 #include "runtime/Scene.h"
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "data/GameFields.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenObjectList.h"
+#include "platform/Log.h"
 #include "runtime/ActionHost.h"
 #include "runtime/Character.h"
 #include "runtime/RunningAnimations.h"
@@ -386,6 +388,69 @@ void THScene::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* obje
     }
 }
 
-void BuildAllActionAreas(const TQuistralenObject& game) {}
+// --- action areas ---
 
-void FreeSceneCaches() {}
+namespace {
+std::map<int, std::vector<std::unique_ptr<TSceneActionArea>>> g_ActionAreas;
+}
+
+TSceneActionArea::TSceneActionArea(const TQuistralenObject& area) : TQuistralenObject(area)
+{
+    TPointList border;
+    area.GetPointList(kFieldActionAreaPolygon, border);
+    if (!SplitPolygons(border, m_Polygons)) {
+        LogWarning("Illegal polygon border for action area '%s' (id: %d)", area.GetQualifiedName(3).c_str(),
+            area.GetKey().objectId);
+    }
+    m_BoundingBox = BoundingBox(m_Polygons);
+    TQuistralenObjectList actions;
+    area.GetLinks(kFieldActionAreaAreaActions, 0, actions);
+    for (const TQuistralenObject& action : actions)
+        m_AnyScene = m_AnyScene || action.GetBool(kFieldAreaActionAnyScene);
+}
+
+bool TSceneActionArea::Contains(const TPoint& point) const
+{
+    return InsideBox(m_BoundingBox, point) && PointInPolygons(point, m_Polygons);
+}
+
+bool TSceneActionArea::AppliesTo(const TQuistralenObject& character) const
+{
+    if (!m_AnyScene) {
+        const TQuistralen* project = character.GetOwner();
+        if (!project ||
+            character.GetLink(kFieldCharacterScene) != project->GetGameObject().GetLink(kFieldGameShownScene))
+            return false;
+    }
+    TQuistralenObjectList actions;
+    GetLinks(kFieldActionAreaAreaActions, 0, actions);
+    for (const TQuistralenObject& action : actions) {
+        const TQuistralenObject named = action.GetLink(kFieldAreaActionCharacter);
+        if (named.IsAny() || named.IsInvalid() || named == character)
+            return true;
+    }
+    return false;
+}
+
+void BuildAllActionAreas(const TQuistralenObject& game)
+{
+    DeleteAllActionAreas();
+    TQuistralenObjectList scenes;
+    game.GetLinks(kFieldGameScenes, 0, scenes);
+    for (const TQuistralenObject& scene : scenes) {
+        TQuistralenObjectList areas;
+        scene.GetLinks(kFieldSceneActionAreas, 0, areas);
+        for (const TQuistralenObject& area : areas)
+            g_ActionAreas[scene.GetKey().objectId].push_back(std::make_unique<TSceneActionArea>(area));
+    }
+}
+
+void DeleteAllActionAreas() { g_ActionAreas.clear(); }
+
+const std::vector<std::unique_ptr<TSceneActionArea>>* GetActionAreas(const TQuistralenObject& scene)
+{
+    auto found = g_ActionAreas.find(scene.GetKey().objectId);
+    return found == g_ActionAreas.end() ? nullptr : &found->second;
+}
+
+void FreeSceneCaches() { DeleteAllActionAreas(); }

@@ -124,7 +124,28 @@ private:
 // The scene view the player shows; null before one is made.
 TGScene* GetShownSceneView();
 
+// A scene's area that runs actions when characters enter it: its border polygons (a
+// polygon inside another cuts a hole), their bounding box, and whether any of its area
+// actions fire for characters in any scene.
+class TSceneActionArea : public TQuistralenObject {
+public:
+    explicit TSceneActionArea(const TQuistralenObject& area);
+    bool Contains(const TPoint& point) const;
+    // For characters on the shown scene (or any scene when one of its actions says so)
+    // that one of its area actions names: any, none, or this character.
+    bool AppliesTo(const TQuistralenObject& character) const;
+    const TRect& GetBoundingBox() const { return m_BoundingBox; }
+
+private:
+    TPolygonList m_Polygons;
+    TRect m_BoundingBox;
+    bool m_AnyScene = false;
+};
+
 // The runtime action areas of every scene, built when the game is built.
 void BuildAllActionAreas(const TQuistralenObject& game);
+void DeleteAllActionAreas();
+// The action areas of a scene; null when it has none.
+const std::vector<std::unique_ptr<TSceneActionArea>>* GetActionAreas(const TQuistralenObject& scene);
 // Frees the scene module's program-wide caches (the action areas) at game teardown.
 void FreeSceneCaches();

@@ -271,3 +271,51 @@ TEST_F(SceneTest, ObjectsFollowTheirConditionAndWarnOnceAboutACycle)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SceneTest, ActionAreasOfEveryScene)
+{
+    TQuistralenObject harbour = AddScene("Harbour");
+    TQuistralenObject beach = AddScene("Beach");
+    TQuistralenObject hero = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    TQuistralenObject sailor = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    hero.SetLink(kFieldCharacterScene, harbour, false);
+    sailor.SetLink(kFieldCharacterScene, beach, false);
+    root.SetLink(kFieldGameShownScene, harbour, false);
+
+    TQuistralenObject pier = game.CreateObject(eTableActionAreas, harbour, kFieldSceneActionAreas);
+    pier.SetPointList(kFieldActionAreaPolygon,
+        {{0, 0}, {100, 0}, {100, 100}, {0, 100}, {-10000, -10000}, {40, 40}, {60, 40}, {60, 60}, {40, 60}},
+        eChangeAndNotify);
+    TQuistralenObject heroOnly = game.CreateObject(eTableAreaActions, pier, kFieldActionAreaAreaActions);
+    heroOnly.SetLink(kFieldAreaActionCharacter, hero, false);
+    TQuistralenObject line = game.CreateObject(eTableActionAreas, beach, kFieldSceneActionAreas);
+    line.SetName("Line");
+    line.SetPointList(kFieldActionAreaPolygon, {{0, 0}, {10, 10}}, eChangeAndNotify);
+    TQuistralenObject anyone = game.CreateObject(eTableAreaActions, line, kFieldActionAreaAreaActions);
+    anyone.SetBool(kFieldAreaActionAnyScene, true, eChangeAndNotify);
+
+    TLogCapture capture;
+    BuildAllActionAreas(root);
+    EXPECT_EQ(capture.Count(eLogWarning), 1);
+    EXPECT_TRUE(capture.Contains("Illegal polygon border for action area"));
+    ASSERT_NE(GetActionAreas(harbour), nullptr);
+    ASSERT_EQ(GetActionAreas(harbour)->size(), 1u);
+    const TSceneActionArea& area = *GetActionAreas(harbour)->front();
+    for (auto [point, inside] : {std::pair{TPoint(20, 20), true}, {TPoint(50, 50), false}, {TPoint(150, 20), false}})
+        EXPECT_EQ(area.Contains(point), inside) << point.x << "," << point.y;
+    // Only the hero, and only on the shown scene.
+    EXPECT_TRUE(area.AppliesTo(hero));
+    EXPECT_FALSE(area.AppliesTo(sailor));
+    hero.SetLink(kFieldCharacterScene, beach, false);
+    EXPECT_FALSE(area.AppliesTo(hero));
+    // Any character in any scene.
+    const TSceneActionArea& beachArea = *GetActionAreas(beach)->front();
+    EXPECT_TRUE(beachArea.AppliesTo(sailor));
+    EXPECT_EQ(GetActionAreas(AddScene("Cave")), nullptr);
+    FreeSceneCaches();
+    EXPECT_EQ(GetActionAreas(harbour), nullptr);
+}
+
+} // namespace
