@@ -34,6 +34,10 @@ public:
     virtual void ResendMousePosition() = 0;
     // The managed object the shown scene (or an interface) shows for a data object.
     virtual TManagedObject* FindManagedObject(const TQuistralenObject& data) const = 0;
+    // The cursor carries an item (dragging it).
+    virtual void CarryItem(const TQuistralenObject& item) = 0;
+    // The interface slot that shows an item handles its events first; null when none.
+    virtual TManagedObject* FindItemSlot(const TManagedObject& item) const = 0;
     // The player's current intention; null when there is none (tests).
     virtual TCommandState* GetCommandState() const = 0;
 };
@@ -50,6 +54,8 @@ public:
     void DiscardPendingMouseEvent() override {}
     void ResendMousePosition() override {}
     TManagedObject* FindManagedObject(const TQuistralenObject& data) const override { return nullptr; }
+    void CarryItem(const TQuistralenObject& item) override {}
+    TManagedObject* FindItemSlot(const TManagedObject& item) const override { return nullptr; }
     TCommandState* GetCommandState() const override { return nullptr; }
 };
 

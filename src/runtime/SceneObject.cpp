@@ -9,6 +9,7 @@
 #include "graphics/PictureIO.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
+#include "runtime/ActionHost.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneHost.h"
@@ -271,4 +272,73 @@ void THObject::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* obj
     default:
         break;
     }
+}
+
+// --- TGItem ---
+
+TGItem::TGItem(const TQuistralenObject& data, bool showAnimation) : TMObject(data, showAnimation)
+{
+    SetWalkFree(true);
+    SetNoAfterEvent(false);
+    SetShownFlag(false);
+    TQuistralenObject own = data.GetLink(kFieldObjectAnimation);
+    if (own.IsValid())
+        own.SetInt(kFieldAnimationLoops, 0, eChangeQuietlyIfDifferent);
+    SetShown(true);
+}
+
+TPictureIO* TGItem::ShownFrame() const
+{
+    TGAnimation* current = GetCurrentAnimation();
+    if (current && current->GetBool(kFieldActiveAnimationActive) && current->GetCurrentPicture())
+        return current->GetCurrentPicture();
+    return GetPicture();
+}
+
+TPoint TGItem::GetDrawPosition() const
+{
+    const TPictureIO* frame = ShownFrame();
+    return TPoint(m_ItemPosition.x + (frame ? frame->GetWidth() / 2 : 0), m_ItemPosition.y);
+}
+
+void TGItem::Paint()
+{
+    TPictureIO* frame = ShownFrame();
+    if (!frame) {
+        TMObject::Paint();
+        return;
+    }
+    const TPoint kept = frame->GetPosition();
+    const int16_t scale = frame->GetScale();
+    frame->SetPosition(TPoint(m_ItemPosition.x - frame->GetWidth() / 2, m_ItemPosition.y - frame->GetHeight() / 2),
+        scale);
+    TMObject::Paint();
+    frame->SetPosition(kept, scale);
+}
+
+void TGItem::PreEvent(const TObjectEvent& event)
+{
+    if (TManagedObject* slot = GetSceneHost().FindItemSlot(*this))
+        slot->HandleEvent(event);
+}
+
+void TGItem::AfterEvent(const TObjectEvent& event, const TEventOutcome& outcome)
+{
+    const bool picked = event.type == eObjectEventLeftClick || event.type == eObjectEventDoubleClick ||
+        event.type == eObjectEventLongPress;
+    if (!outcome.started && event.usedObject.IsInvalid() && picked) {
+        TQuistralenObject game = GetActionHost().GetGameObject();
+        bool dragging = false;
+        if (game.GetBool(kFieldGameItemsOnCursor) && event.command.GetBool(kFieldButtonCarriesItem)) {
+            GetSceneHost().CarryItem(*this);
+            dragging = true;
+        }
+        const int kind = event.command.GetInt(kFieldButtonCommandKind);
+        if (kind == 1 || kind == 2 || dragging) {
+            game.SetLink(kFieldGameUsedItem, *this, true);
+            game.SetBool(kFieldGameItemFlag, dragging, eChangeIfDifferent);
+            return;
+        }
+    }
+    TMObject::AfterEvent(event, outcome);
 }

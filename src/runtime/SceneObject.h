@@ -74,6 +74,26 @@ private:
     std::vector<TQuistralenObject> m_Conditions;
 };
 
+// An object in an interface's item slot, centred on its item position. Clicking it with
+// a combining or giving command (or picking it up when items ride on the cursor) makes
+// it the used item.
+class TGItem : public TMObject {
+public:
+    TGItem(const TQuistralenObject& data, bool showAnimation);
+
+    void Paint() override;
+    void PreEvent(const TObjectEvent& event) override;
+    void AfterEvent(const TObjectEvent& event, const TEventOutcome& outcome) override;
+    void SetItemPosition(const TPoint& position) { m_ItemPosition = position; }
+    // The item position moved right by half the shown frame's width.
+    TPoint GetDrawPosition() const;
+
+private:
+    TPictureIO* ShownFrame() const;
+
+    TPoint m_ItemPosition;
+};
+
 // Listens to every plain condition a condition is built of; warns once about a cycle.
 void ObserveConditions(const TQuistralenObject& condition, TEventHandlerInterface* listener,
     std::vector<TQuistralenObject>& observed);

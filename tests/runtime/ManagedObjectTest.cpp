@@ -12,6 +12,7 @@
 #include "runtime/RunningActions.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/SceneHost.h"
+#include "runtime/SceneObject.h"
 #include "ActionTestGame.h"
 
 namespace {
@@ -450,6 +451,53 @@ TEST_F(OwnedAnimationsTest, AnObjectMadeAgainTakesUpItsRunningAnimationsOnce)
     EXPECT_EQ(FindRunningAnimation(own), nullptr);
     ASSERT_EQ(FindRunningAnimation(sparkle), extra);
     EXPECT_TRUE(extra->GetOwners().empty());
+}
+
+} // namespace
+
+namespace {
+
+class TCarryingSceneHost : public TRecordingSceneHost {
+public:
+    void CarryItem(const TQuistralenObject& item) override { carried.push_back(item.GetName()); }
+    std::vector<std::string> carried;
+};
+
+TEST_F(ManagedObjectTest, AClickedItemBecomesTheUsedItemByTheCommandKindOrByDragging)
+{
+    TCarryingSceneHost carrying;
+    carrying.state = &commandState;
+    SetSceneHost(&carrying);
+    struct Case {
+        bool itemsOnCursor;
+        bool carries;
+        int kind;
+        bool used;
+        bool dragging;
+    } cases[] = {
+        {false, false, 0, false, false},
+        {false, false, 1, true, false},
+        {false, false, 2, true, false},
+        {true, false, 0, false, false},
+        {false, true, 0, false, false},
+        {true, true, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        root.SetBool(kFieldGameItemsOnCursor, c.itemsOnCursor, eChangeAndNotify);
+        use.SetBool(kFieldButtonCarriesItem, c.carries, eChangeAndNotify);
+        use.SetInt(kFieldButtonCommandKind, c.kind, eChangeAndNotify);
+        root.ClearLink(kFieldGameUsedItem, false);
+        carrying.carried.clear();
+        TTestObject hero(heroData);
+        TGItem item(key, false);
+        item.HandleEvent(TObjectEvent(eObjectEventLeftClick, use, TQuistralenObject(), false, &hero));
+        EXPECT_EQ(root.GetLink(kFieldGameUsedItem) == key, c.used) << c.kind << c.itemsOnCursor << c.carries;
+        EXPECT_EQ(root.GetBool(kFieldGameItemFlag), c.dragging);
+        EXPECT_EQ(carrying.carried.size(), c.dragging ? 1u : 0u);
+        // Otherwise the ordinary after-event: the hero comments the command.
+        EXPECT_EQ(hero.comments.size(), c.used ? 0u : 1u);
+    }
+    SetSceneHost(&sceneHost);
 }
 
 } // namespace
