@@ -1,5 +1,6 @@
 #include "control/GameActionHost.h"
 
+#include "control/CursorControl.h"
 #include "control/GameControl.h"
 #include "data/QuistralenGame.h"
 #include "mmedialib/SoundInterface.h"
@@ -90,3 +91,48 @@ void TGameActionHost::ResumeAllSounds()
     if (TSoundInterface* sound = m_Control.GetSoundInterface())
         sound->ResumeAll();
 }
+
+// --- the scene view's questions ---
+
+TPaintSize TGameActionHost::GetGameSize() const
+{
+    TPaintSize size;
+    m_Control.GetGameSize(size.width, size.height);
+    return size;
+}
+
+std::vector<TGCharacter*> TGameActionHost::GetAllCharacters() const
+{
+    std::vector<TGCharacter*> characters;
+    for (const auto& character : m_Control.GetCharacters())
+        characters.push_back(character.get());
+    return characters;
+}
+
+TGCharacter* TGameActionHost::GetCurrentRuntimeCharacter() const { return m_Control.GetCurrentCharacter(); }
+
+void TGameActionHost::CenterOnCurrentCharacter() { m_Control.CenterOnCurrentCharacter(); }
+
+void TGameActionHost::ScrollToFollowedCharacter(const TQuistralenObject& character)
+{
+    m_Control.ScrollToFollowedCharacter(character);
+}
+
+void TGameActionHost::ArrangeInterfaces() { m_Control.ArrangeInterfaces(false, nullptr); }
+
+void TGameActionHost::SetCursor(bool active, int id, bool byCursorId)
+{
+    if (TCursorControl* cursor = m_Control.GetCursorControl())
+        cursor->SetCursor(active, id, byCursorId);
+}
+
+void TGameActionHost::DiscardPendingMouseEvent() { m_Control.DiscardPendingMouseEvent(); }
+
+void TGameActionHost::ResendMousePosition() { m_Control.ResendMousePosition(); }
+
+TManagedObject* TGameActionHost::FindManagedObject(const TQuistralenObject& data) const
+{
+    return m_Control.GetScene().FindManagedObject(data);
+}
+
+TCommandState* TGameActionHost::GetCommandState() const { return &m_Control.GetCommandState(); }

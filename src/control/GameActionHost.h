@@ -4,10 +4,11 @@
 // the game control or the parts it holds.
 
 #include "runtime/ActionHost.h"
+#include "runtime/SceneHost.h"
 
 class TGameControl;
 
-class TGameActionHost : public TActionHost {
+class TGameActionHost : public TActionHost, public TSceneHost {
 public:
     explicit TGameActionHost(TGameControl& control) : m_Control(control) {}
 
@@ -30,6 +31,23 @@ public:
     void StopPlayingSound(const TFileName& file) override;
     void ResumeAllSounds() override;
     void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) override;
+
+    // What the scene view asks.
+    TPaintSize GetGameSize() const override;
+    std::vector<TGCharacter*> GetAllCharacters() const override;
+    TGCharacter* GetCurrentRuntimeCharacter() const override;
+    void CenterOnCurrentCharacter() override;
+    void ScrollToFollowedCharacter(const TQuistralenObject& character) override;
+    void ArrangeInterfaces() override;
+    void SetCursor(bool active, int id, bool byCursorId) override;
+    void DiscardPendingMouseEvent() override;
+    void ResendMousePosition() override;
+    TManagedObject* FindManagedObject(const TQuistralenObject& data) const override;
+    TCommandState* GetCommandState() const override;
+    // The cursor's item and the interfaces' item slots come with the cursor and
+    // interface handling.
+    void CarryItem(const TQuistralenObject& item) override {}
+    TManagedObject* FindItemSlot(const TManagedObject& item) const override { return nullptr; }
 
 private:
     TGameControl& m_Control;

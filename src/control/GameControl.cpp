@@ -24,6 +24,7 @@
 #include "runtime/RunningActions.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
+#include "runtime/SceneHost.h"
 #include "script/ScriptHost.h"
 
 namespace {
@@ -60,6 +61,7 @@ TGameControl::TGameControl(TGameParts& parts)
     SetGame(new TQuistralenGame());
     g_GameControl = this;
     SetActionHost(m_ActionHost.get());
+    SetSceneHost(m_ActionHost.get());
 }
 
 TGameControl::~TGameControl()
@@ -90,6 +92,8 @@ TGameControl::~TGameControl()
     m_Console.reset();
     m_Dialog.reset();
     m_Scene.reset();
+    if (&GetSceneHost() == m_ActionHost.get())
+        SetSceneHost(nullptr);
     if (g_GameControl == this)
         g_GameControl = nullptr;
 }

@@ -30,7 +30,7 @@ std::unique_ptr<TCommandState> TGameParts::CreateCommandState() { return std::ma
 
 std::unique_ptr<TVideoPlayer> TGameParts::CreateVideoPlayer() { return std::make_unique<TNoVideoPlayer>(); }
 
-std::unique_ptr<TGScene> TGameParts::CreateScene() { return std::make_unique<TBasicScene>(); }
+std::unique_ptr<TGScene> TGameParts::CreateScene() { return std::make_unique<THScene>(); }
 
 std::unique_ptr<TGDialog> TGameParts::CreateDialog() { return std::make_unique<TNoDialog>(); }
 

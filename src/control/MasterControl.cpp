@@ -42,6 +42,8 @@ TMasterControl::TMasterControl(TGameParts& parts)
     m_Sound = parts.CreateSoundObject();
     m_FontManager = parts.CreateFontManager();
     m_SteamSDK = parts.CreateStatsWrapper();
+    // Pictures are placed in the coordinates of the control that paints them.
+    InstallPaintViewProvider();
 }
 
 TMasterControl::~TMasterControl()

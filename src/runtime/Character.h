@@ -6,6 +6,7 @@
 // replace them). Until characters walk and animate, TBasicCharacter stands in: it keeps
 // its data object's scene, position and direction and does nothing else.
 
+#include <memory>
 #include <vector>
 
 #include "data/Geometry.h"
@@ -13,6 +14,7 @@
 #include "platform/FileName.h"
 
 class TGInterface;
+class TManagedObject;
 
 class TGCharacter {
 public:
@@ -40,12 +42,15 @@ public:
     virtual int GetScale() const = 0;
     virtual bool IsWalkSoundPlaying() const = 0;
     virtual const TFileName& GetWalkSound() const = 0;
+    // What the scene sorts and paints for the character; null when it shows nothing.
+    virtual TManagedObject* GetManagedObject() { return nullptr; }
 };
 
 class TBasicCharacter : public TGCharacter {
 public:
     // Standing on the given scene, no animation state.
     TBasicCharacter(const TQuistralenObject& character, const TQuistralenObject& scene);
+    ~TBasicCharacter() override;
 
     const TQuistralenObject& GetDataObject() const override { return m_Character; }
     void ReloadOutfit() override {}
@@ -61,8 +66,11 @@ public:
     int GetScale() const override { return 100; }
     bool IsWalkSoundPlaying() const override { return false; }
     const TFileName& GetWalkSound() const override { return m_WalkSound; }
+    TManagedObject* GetManagedObject() override { return m_Shown.get(); }
 
 private:
     TQuistralenObject m_Character;
+    // Sorted by its feet, never hit.
+    std::unique_ptr<TManagedObject> m_Shown;
     TFileName m_WalkSound;
 };

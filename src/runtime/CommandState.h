@@ -11,6 +11,8 @@
 
 #include "data/QuistralenObject.h"
 
+class TManagedObject;
+
 class TCommandState {
 public:
     virtual ~TCommandState() = default;
@@ -30,6 +32,11 @@ public:
     virtual bool IsClickable() const = 0;
     // Command, used item, preposition and object, as the action text shows them.
     virtual std::string BuildActionText() const = 0;
+    // A managed object is being deleted: the object under the cursor and the remembered
+    // object stop pointing at it (game field 486 stays).
+    virtual void ForgetObject(const TManagedObject* object) {}
+    // The acting character walks to the object first; the event runs when it arrives.
+    virtual void StorePendingCommand(int eventType) {}
 };
 
 class TBasicCommandState : public TCommandState {

@@ -12,6 +12,8 @@
 class TGInterface : public TPaintControl {
 public:
     virtual const TQuistralenObject& GetDataObject() const = 0;
+    // The buttons' conditions are evaluated again (a condition they follow changed).
+    virtual void Refresh(bool conditionsChanged) {}
 };
 
 class TBasicInterface : public TGInterface {

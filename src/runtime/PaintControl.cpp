@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "graphics/PictureIO.h"
+
 namespace {
 
 TPaintControl* g_CurrentPaintControl = nullptr;
@@ -110,3 +112,17 @@ void TPaintControl::SetScrollLimits(const TRect& limit, int width, int height)
     SetScrollX(float(m_ScrollF.x));
     SetScrollY(float(m_ScrollF.y));
 }
+
+bool CurrentPaintView(TPaintView& view)
+{
+    const TPaintControl* current = TPaintControl::GetCurrent();
+    if (!current)
+        return false;
+    view.scroll = current->GetScrollPos();
+    view.offset = current->GetOffset();
+    view.viewWidth = current->GetViewSize().width;
+    view.viewHeight = current->GetViewSize().height;
+    return true;
+}
+
+void InstallPaintViewProvider() { SetPaintViewProvider(CurrentPaintView); }

@@ -7,6 +7,8 @@
 
 #include "data/Geometry.h"
 
+struct TPaintView;
+
 // A width and a height in pixels.
 struct TPaintSize {
     int width = 0;
@@ -77,3 +79,9 @@ private:
     TRect m_ScrollLimit;
     TPaintSize m_ViewSize;
 };
+
+// What picture drawing asks of the current paint control: its whole scroll position,
+// screen offset and view size; false when no control is current.
+bool CurrentPaintView(TPaintView& view);
+// Makes picture drawing place pictures in the current paint control's coordinates.
+void InstallPaintViewProvider();

@@ -64,78 +64,73 @@ TRect BoundingBox(const TPolygonList& polygons)
 
 namespace {
 
-// Hit tests run for every object under the cursor: the crossings of ordinary polygons
-// stay on the stack and only very large ones reach the heap.
+// Where the crossings of the horizontal line through the point lie: counted against
+// the point's x instead of stored and sorted. Walking sorted crossings in pairs, the
+// point is inside exactly when an odd number lie left of it, none on it, and one lies
+// right of it (a point on a crossing is outside).
 class TCrossings {
 public:
+    explicit TCrossings(double x) : m_X(x) {}
     void Add(double x)
     {
-        if (m_Count < m_Inline.size()) {
-            m_Inline[m_Count++] = x;
-            return;
-        }
-        if (m_Heap.empty())
-            m_Heap.assign(m_Inline.begin(), m_Inline.end());
-        m_Heap.push_back(x);
-        ++m_Count;
+        if (x < m_X)
+            ++m_Left;
+        else if (x > m_X)
+            ++m_Right;
+        else
+            ++m_On;
     }
-    double* begin() { return m_Heap.empty() ? m_Inline.data() : m_Heap.data(); }
-    double* end() { return begin() + m_Count; }
+    bool Inside() const { return m_Left % 2 == 1 && m_On == 0 && m_Right > 0; }
 
 private:
-    std::array<double, 64> m_Inline;
-    std::vector<double> m_Heap;
-    size_t m_Count = 0;
+    double m_X;
+    size_t m_Left = 0;
+    size_t m_On = 0;
+    size_t m_Right = 0;
 };
 
 } // namespace
+
+bool InsideBox(const TRect& box, TPoint point)
+{
+    return point.x >= box.x && int64_t(point.x) <= int64_t(box.x) + box.width - 1 && point.y >= box.y &&
+        int64_t(point.y) <= int64_t(box.y) + box.height - 1;
+}
 
 bool PointInPolygon(TPoint point, const TPolygon& polygon)
 {
     const size_t count = polygon.size();
     if (count < 3)
         return false;
-    TCrossings crossings;
-    size_t vi = 1, wi = 2 % count;
+    TCrossings crossings(point.x);
     for (size_t i = 0; i < count; ++i) {
         const TPoint& u = polygon[i];
+        const size_t vi = i + 1 == count ? 0 : i + 1;
         const TPoint& v = polygon[vi];
-        const TPoint& w = polygon[wi];
-        vi = wi;
-        wi = (wi + 1 == count) ? 0 : wi + 1;
-        const int64_t dy = int64_t(v.y) - u.y;
-        if (dy == 0) {
+        if (u.y == v.y) {
             if (u.y == point.y)
                 crossings.Add(u.x);
             continue;
         }
-        // 0 < t <= 1 for t = rise / dy, decided in integers so that most edges cost no
-        // division; differences in 64 bits, the crossing in double (the same answers as
-        // single precision for screen coordinates, no overflow for extreme ones).
-        const int64_t rise = int64_t(point.y) - u.y;
-        if (dy > 0 ? (rise <= 0 || rise > dy) : (rise >= 0 || rise < dy))
+        // The edge counts when the line lies in (u.y, v.y]: most edges end here, by
+        // comparisons alone.
+        if (v.y > u.y ? (u.y >= point.y || v.y < point.y) : (u.y <= point.y || v.y > point.y))
             continue;
-        if (rise != dy) {
-            const double t = double(rise) / double(dy);
+        if (v.y != point.y) {
+            // Differences in 64 bits, the crossing in double (the same answers as single
+            // precision for screen coordinates, no overflow for extreme ones).
+            const double t = double(int64_t(point.y) - u.y) / double(int64_t(v.y) - u.y);
             crossings.Add(u.x + t * double(int64_t(v.x) - u.x));
             continue;
         }
         // The line passes through vertex v: a turning vertex counts twice.
+        const TPoint& w = polygon[vi + 1 == count ? 0 : vi + 1];
         const double x = v.x;
         crossings.Add(x);
         if ((u.y < point.y && w.y < point.y) || (u.y > point.y && w.y > point.y))
             crossings.Add(x);
     }
-    std::sort(crossings.begin(), crossings.end());
-    bool inside = false;
-    for (const double x : crossings) {
-        if (!inside && x >= point.x)
-            return false;
-        if (inside && x > point.x)
-            return true;
-        inside = !inside;
-    }
-    return false;
+    return crossings.Inside();
 }
 
 bool PointInPolygons(TPoint point, const TPolygonList& polygons)

@@ -21,6 +21,9 @@ bool SplitPolygons(const std::vector<TPoint>& points, TPolygonList& out);
 // All zero when no polygon has a point. Width and height are clamped to the int range.
 TRect BoundingBox(const TPolygonList& polygons);
 
+// Inside a bounding box (its width and height count the pixels of both edges).
+bool InsideBox(const TRect& box, TPoint point);
+
 bool PointInPolygon(TPoint point, const TPolygon& polygon);
 
 // Inside an odd number of the polygons: a polygon inside another cuts a hole.

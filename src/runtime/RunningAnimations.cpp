@@ -16,7 +16,9 @@
 #include "platform/Log.h"
 #include "runtime/ActionHost.h"
 #include "runtime/AnimationOwner.h"
+#include "runtime/ManagedObject.h"
 #include "runtime/RunningActions.h"
+#include "runtime/SceneHost.h"
 #include "script/ScriptHost.h"
 
 namespace {
@@ -425,6 +427,48 @@ void RemoveAnimation(TGAnimation* animation)
             ActiveId(*animation), DataId(*animation));
     }
     animation->DetachFromOwners();
+}
+
+TGAnimation* StartOwnedAnimation(const TQuistralenObject& dataAnimation, bool reverse)
+{
+    if (dataAnimation.IsInvalid())
+        return nullptr;
+    const TQuistralenObject parent = dataAnimation.GetParent();
+    if (parent.GetKey().tableId == eTableOutfits) {
+        // The character plays it as its explicit animation: the characters' part.
+        return nullptr;
+    }
+    if (IsAnimationActive(dataAnimation))
+        return nullptr;
+    TManagedObject* owner = GetSceneHost().FindManagedObject(parent);
+    TGAnimation* running = StartAnimation(dataAnimation, owner, reverse, 100);
+    if (running) {
+        running->SetBool(kFieldActiveAnimationExplicit, true, kQuiet);
+        if (owner)
+            owner->AddAnimation(running);
+    }
+    return running;
+}
+
+void StopOwnedAnimation(const TQuistralenObject& dataAnimation)
+{
+    if (dataAnimation.IsInvalid())
+        return;
+    // An outfit's animation is stopped through its character: the characters' part.
+    if (dataAnimation.GetParent().GetKey().tableId != eTableOutfits)
+        HideAnimation(dataAnimation);
+}
+
+void AttachRunningAnimations(TManagedObject& object)
+{
+    for (size_t i = 0; i < g_Animations.size(); ++i) {
+        TGAnimation* animation = g_Animations[i].get();
+        if (animation->IsRemoved() || !animation->GetBool(kFieldActiveAnimationActive) ||
+            animation->GetOwnerObject() != object || animation->HasOwner(&object))
+            continue;
+        animation->AddOwner(&object);
+        object.AddAnimation(animation);
+    }
 }
 
 void PreloadAnimation(const TQuistralenObject& dataAnimation)

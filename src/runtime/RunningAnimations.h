@@ -12,6 +12,7 @@
 #include "runtime/CAnimation.h"
 
 class TAnimationOwner;
+class TManagedObject;
 class TQuistralenObjectList;
 
 // Adds owners, frame sounds and frame actions, and drawing to the playing layer.
@@ -75,6 +76,14 @@ void HideAnimationOfOwner(TGAnimation* animation, TAnimationOwner* owner);
 // the list the deletion waits for the end of the outermost walk; a second removal of
 // the same animation does nothing.
 void RemoveAnimation(TGAnimation* animation);
+// Starts an animation for the managed object of its parent (none when the scene does
+// not show it); null when it was already active or shows nothing. An outfit's
+// animation is the character's to play.
+TGAnimation* StartOwnedAnimation(const TQuistralenObject& dataAnimation, bool reverse);
+void StopOwnedAnimation(const TQuistralenObject& dataAnimation);
+// A managed object made again (a scene rebuilt, a savegame read) takes up the active
+// animations whose owner object is its data object.
+void AttachRunningAnimations(TManagedObject& object);
 void PreloadAnimation(const TQuistralenObject& dataAnimation);
 void UnloadAnimation(const TQuistralenObject& dataAnimation);
 

@@ -3,13 +3,16 @@
 // control and re-targeted by every scene change. Once the game is built it is the
 // control that fills the screen.
 //
-// Only the operations the game control uses so far are here (keep them virtual: tests
-// replace them). Until scenes run, TBasicScene stands in: it knows which scene it shows
-// and keeps the game's shown-scene field in step, and draws nothing.
+// The operations the game control uses are virtual: tests replace them.
 
+#include <memory>
 #include <vector>
 
+#include "data/EventHandlerInterface.h"
 #include "data/QuistralenObject.h"
+#include "graphics/PictureIO.h"
+#include "platform/Stopwatch.h"
+#include "runtime/ManagedObject.h"
 #include "runtime/PaintControl.h"
 
 class TGCharacter;
@@ -34,28 +37,115 @@ public:
     // Where the next set-up of a playable scene scrolls to; (-1, -1) centres the view on
     // the current character.
     virtual void SetReturnScroll(const TPoint& point) = 0;
+    // Scene brightness 0..1 and the alpha of the objects' fade.
+    virtual float GetBrightness() const { return 1.0f; }
+    virtual float GetObjectAlpha() const { return 1.0f; }
+    // The topmost object drawn at a screen point that the filter lets through.
+    virtual TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const { return nullptr; }
+    virtual TManagedObject* FindManagedObject(const TQuistralenObject& data) const { return nullptr; }
 };
 
-class TBasicScene : public TGScene {
+// The scene view the player runs: the objects of the shown scene (in reverse order of
+// its object list), its characters, the sorted paint list, the objects kept alive from
+// earlier scenes, the fade of all objects, and the scene change that re-targets it.
+class THScene : public TGScene, public TEventHandlerInterface {
 public:
+    THScene();
+    ~THScene() override;
+
     const TQuistralenObject& GetSceneObject() const override { return m_Scene; }
-    void SetSceneObject(const TQuistralenObject& scene) override { m_Scene = scene; }
+    void SetSceneObject(const TQuistralenObject& scene) override;
     void ShowScene(const TQuistralenObject& scene, bool transition) override;
-    std::vector<TGCharacter*> GetCharacters() const override { return {}; }
-    void SortPaintList() override {}
-    void ObjectFadeTick() override {}
-    bool IsMenuShown() const override;
-    bool IsChangingScene() const override { return false; }
+    std::vector<TGCharacter*> GetCharacters() const override { return m_Characters; }
+    void SortPaintList() override;
+    void ObjectFadeTick() override;
+    bool IsMenuShown() const override { return m_MenuShown; }
+    bool IsChangingScene() const override { return m_ChangingScene; }
     void SetReturnScroll(const TPoint& point) override { m_ReturnScroll = point; }
     const TPoint& GetReturnScroll() const { return m_ReturnScroll; }
     void Paint() override;
+    float GetBrightness() const override { return m_Brightness; }
+    float GetObjectAlpha() const override { return m_ObjectAlpha; }
+    TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override;
+    TManagedObject* FindManagedObject(const TQuistralenObject& data) const override;
+    void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object) override;
+
+    // The scene change: the shown scene becomes the new one, a given character is
+    // placed on it, and the scene is set up, rebuilt and stepped once.
+    void ChangeScene(bool transition, const TQuistralenObject& scene, const TQuistralenObject& character,
+        const TPoint& point, int direction);
+    void SetupScene();
+    // Objects of the new scene (kept and matching ones reused), then its characters,
+    // then the paint list.
+    void RebuildSceneObjects();
+    void UpdateSceneCharacters();
+    // Kind 0 or 1: every scene object survives the next count scene changes; kind 0 or
+    // 2: every scene character too.
+    void KeepObjects(int kind, int count);
+    // After a savegame is read: nothing is kept any more.
+    void DropKeptObjects();
+    void StartObjectFade(bool show, int milliseconds);
+    int GetObjectFadeState() const { return m_ObjectFadeState; }
+
+    const std::vector<std::unique_ptr<TManagedObject>>& GetObjects() const { return m_Objects; }
+    const std::vector<std::unique_ptr<TManagedObject>>& GetKeptObjects() const { return m_KeptObjects; }
+    const std::vector<TManagedObject*>& GetPaintList() const { return m_PaintList; }
+    const TQuistralenObject& GetLastPlayableScene() const { return m_LastPlayableScene; }
 
 private:
+    void ListenTo(const TQuistralenObject& scene);
+    void ApplyBrightness(int percent);
+    void ApplyScrollLimits();
+    void SelectCursor();
+
     TQuistralenObject m_Scene;
-    TPoint m_ReturnScroll {-1, -1};
+    TQuistralenObject m_ListenedScene;
+    float m_Brightness = 1.0f;
+    TPictureIO m_Background;
+    TPoint m_ReturnScroll{-1, -1};
+    bool m_MenuShown = true;
+    TQuistralenObject m_LastPlayableScene;
+    TPoint m_SavedScroll;
+    std::vector<std::unique_ptr<TManagedObject>> m_Objects;
+    std::vector<TGCharacter*> m_Characters;
+    std::vector<TManagedObject*> m_PaintList;
+    // Objects of earlier scenes, each owned here only, until their counter runs out.
+    std::vector<std::unique_ptr<TManagedObject>> m_KeptObjects;
+    bool m_ChangingScene = false;
+    int m_ObjectFadeState = 0;
+    int m_ObjectFadeTime = 0;
+    TStopwatch m_ObjectFadeStopwatch;
+    // Hidden until the first fade in: overlays start with it.
+    float m_ObjectAlpha = 0.0f;
+    float m_ObjectAlphaStart = 0.0f;
+    float m_ObjectAlphaTarget = 0.0f;
+};
+
+// The scene view the player shows; null before one is made.
+TGScene* GetShownSceneView();
+
+// A scene's area that runs actions when characters enter it: its border polygons (a
+// polygon inside another cuts a hole), their bounding box, and whether any of its area
+// actions fire for characters in any scene.
+class TSceneActionArea : public TQuistralenObject {
+public:
+    explicit TSceneActionArea(const TQuistralenObject& area);
+    bool Contains(const TPoint& point) const;
+    // For characters on the shown scene (or any scene when one of its actions says so)
+    // that one of its area actions names: any, none, or this character.
+    bool AppliesTo(const TQuistralenObject& character) const;
+    const TRect& GetBoundingBox() const { return m_BoundingBox; }
+
+private:
+    TPolygonList m_Polygons;
+    TRect m_BoundingBox;
+    bool m_AnyScene = false;
 };
 
 // The runtime action areas of every scene, built when the game is built.
 void BuildAllActionAreas(const TQuistralenObject& game);
+void DeleteAllActionAreas();
+// The action areas of a scene; null when it has none.
+const std::vector<std::unique_ptr<TSceneActionArea>>* GetActionAreas(const TQuistralenObject& scene);
 // Frees the scene module's program-wide caches (the action areas) at game teardown.
 void FreeSceneCaches();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "graphics/PictureIO.h"
 #include "runtime/PaintControl.h"
 
 namespace {
@@ -141,6 +142,31 @@ TEST(PaintControlDefaultsTest, ANewControlIsShownAndEmpty)
     EXPECT_FALSE(control.GetSceneFlag());
     EXPECT_EQ(control.GetScrollBounds(), TRect());
     EXPECT_EQ(control.GetScrollPos(), TPoint());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures are placed in the coordinates of whichever control paints; none current
+// draws nothing.
+TEST(CurrentPaintViewTest, AnswersFromTheCurrentControlOnly)
+{
+    TPaintView view;
+    {
+        TPaintControl scene;
+        scene.SetSceneSize(1280, 480);
+        scene.SetViewSize(640, 480);
+        scene.SetOffset(5, 7);
+        scene.SetScrollX(300.0f);
+        scene.MakeCurrent();
+        ASSERT_TRUE(CurrentPaintView(view));
+        EXPECT_EQ(view.scroll, TPoint(300, 0));
+        EXPECT_EQ(view.offset, TPoint(5, 7));
+        EXPECT_EQ(view.viewWidth, 640);
+        EXPECT_EQ(view.viewHeight, 480);
+    }
+    EXPECT_FALSE(CurrentPaintView(view));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "DemoFont.h"
 #include "DemoGame.h"
+#include "DemoHarbour.h"
 #include "DemoPictures.h"
 #include "DemoSounds.h"
 #include "data/ComposedFile.h"
@@ -30,11 +31,13 @@ constexpr const char* kPictureFolder = "pics";
 bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
 {
     std::map<std::string, TDemoPicture> pictures;
-    pictures.emplace("harbour.png", DrawBackground(640, 480));
+    pictures.emplace("harbour.png", DrawBackground(1280, 480));
     pictures.emplace("chest.png", DrawChest());
     pictures.emplace("cursor.png", DrawCursor(true));
     pictures.emplace("cursor_inactive.png", DrawCursor(false));
     pictures.emplace("font.png", DrawDemoFont(fontRects));
+    for (auto& [name, picture] : DrawDemoHarbourPictures())
+        pictures.emplace(name, std::move(picture));
     const char* const directions[] = {"front", "back", "left", "right"};
     const int degrees[] = {270, 90, 180, 0};
     for (int d = 0; d < 4; ++d) {

@@ -1,6 +1,7 @@
 #include "DemoGame.h"
 
 #include "DemoFont.h"
+#include "DemoHarbour.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
 
@@ -104,6 +105,8 @@ std::vector<std::string> DemoPictureNames()
         for (int step = 0; step < 3; ++step)
             names.push_back(HeroPicture(direction, step));
     }
+    for (const std::string& name : DemoHarbourPictureNames())
+        names.push_back(name);
     return names;
 }
 
@@ -200,6 +203,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     for (TQuistralenObject* animation : {&active, &inactive})
         animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
     harbour.SetLink(kFieldSceneCursor, cursor, false);
+    AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoScript(game);
 }

@@ -1,0 +1,182 @@
+// The shown scene's work each frame: stepping 500 running animations, finding the object
+// under the mouse among 60 objects with 24-point borders, and sorting and painting 100
+// objects and 8 characters on the recording back end (no GL: the player's own cost).
+
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "../tests/graphics/PictureFixtures.h"
+#include "../tests/graphics/RecordingGraphics.h"
+#include "data/GameFields.h"
+#include "data/QuistralenGame.h"
+#include "data/SchemaTables.h"
+#include "graphics/PictureLoadQueue.h"
+#include "platform/Clock.h"
+#include "runtime/ActionHost.h"
+#include "runtime/Character.h"
+#include "runtime/RunningAnimations.h"
+#include "runtime/Scene.h"
+#include "runtime/SceneHost.h"
+
+namespace {
+
+// A game with one scene whose characters the benchmark makes.
+class TBenchHost : public TBasicSceneHost, public TBasicActionHost {
+public:
+    TPaintSize GetGameSize() const override { return {1280, 720}; }
+    std::vector<TGCharacter*> GetAllCharacters() const override
+    {
+        std::vector<TGCharacter*> all;
+        for (const auto& character : characters)
+            all.push_back(character.get());
+        return all;
+    }
+    TQuistralenObject GetGameObject() const override { return game; }
+    TQuistralenObject GetCurrentScene() const override { return scene; }
+    TQuistralenObject game;
+    TQuistralenObject scene;
+    std::vector<std::unique_ptr<TGCharacter>> characters;
+};
+
+struct TBenchScene {
+    TQuistralenGame game;
+    TBenchHost host;
+    TQuistralenObject scene;
+    TManualClock clock;
+    std::unique_ptr<THScene> view;
+
+    TBenchScene()
+    {
+        SetClock(&clock);
+        host.game = game.GetGameObject();
+        scene = game.CreateObject(eTableScenes, host.game, kFieldGameScenes);
+        host.scene = scene;
+        SetSceneHost(&host);
+        SetActionHost(&host);
+    }
+    ~TBenchScene()
+    {
+        view.reset();
+        host.characters.clear();
+        DeleteAllAnimations();
+        SetActionHost(nullptr);
+        SetSceneHost(nullptr);
+        SetClock(nullptr);
+    }
+    TQuistralenObject AddObject(int index, const std::vector<TPoint>& border, const TSprite& picture)
+    {
+        TQuistralenObject object = game.CreateObject(eTableObjects, scene, kFieldSceneObjects);
+        object.SetName("Object " + std::to_string(index));
+        object.SetPointList(kFieldObjectPolygon, border, eChangeQuietlyIfDifferent);
+        object.SetInt(kFieldObjectPaintOrder, index * 7, eChangeQuietlyIfDifferent);
+        if (picture.GetPath().GetFullPath().empty())
+            object.GetLink(kFieldObjectPicture).Remove();
+        else
+            object.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, picture, eChangeQuietlyIfDifferent);
+        return object;
+    }
+    void Show()
+    {
+        view = std::make_unique<THScene>();
+        view->ShowScene(scene, false);
+    }
+};
+
+// A star of 24 points around a centre.
+std::vector<TPoint> Star(int centreX, int centreY)
+{
+    std::vector<TPoint> points;
+    for (int i = 0; i < 24; ++i) {
+        const double angle = i * 2.0 * M_PI / 24.0;
+        const double radius = (i % 2 == 0) ? 50.0 : 30.0;
+        points.push_back({centreX + int(std::lround(radius * std::cos(angle))),
+            centreY + int(std::lround(radius * std::sin(angle)))});
+    }
+    return points;
+}
+
+void BM_ProcessAnimations500(benchmark::State& state)
+{
+    TBenchScene bench;
+    for (int i = 0; i < 500; ++i) {
+        TQuistralenObject object = bench.AddObject(i, {}, TSprite());
+        TQuistralenObject animation = bench.game.CreateObject(eTableAnimations, object, kFieldObjectAnimations);
+        TSpriteList frames(3);
+        animation.SetSpriteList(kFieldAnimationFrames, frames, eChangeQuietlyIfDifferent);
+        animation.SetInt(kFieldAnimationPause, 40 + i % 50, eChangeQuietlyIfDifferent);
+        animation.SetInt(kFieldAnimationLoops, 0, eChangeQuietlyIfDifferent);
+        StartAnimation(animation, nullptr, false, 100);
+    }
+    for (auto _ : state) {
+        bench.clock.Advance(16);
+        ProcessAnimations();
+    }
+    state.counters["animations"] = double(GetRunningAnimationCount());
+}
+BENCHMARK(BM_ProcessAnimations500);
+
+void BM_ObjectAt60StarBorders(benchmark::State& state)
+{
+    TBenchScene bench;
+    for (int object = 0; object < 60; ++object)
+        bench.AddObject(object, Star(80 + (object % 10) * 120, 80 + (object / 10) * 110), TSprite());
+    bench.Show();
+    bench.view->SetSceneSize(1280, 720);
+    const THitFilter all;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench.view->ObjectAt(TPoint(630, 300), all));
+}
+BENCHMARK(BM_ObjectAt60StarBorders);
+
+void BM_SortAndPaint100Objects8Characters(benchmark::State& state)
+{
+    char folder[] = "/tmp/qz_bench_XXXXXX";
+    if (!mkdtemp(folder)) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    const std::string path = std::string(folder) + "/object.png";
+    const fixtures::Bytes png = fixtures::MakePng(fixtures::Pattern(32, 32), true);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    {
+        RecordingGraphics graphics(1280, 720, true, 8192, 1, 8192);
+        SetGraphicsInterface(&graphics);
+        InstallPictureServices(graphics);
+        InstallPaintViewProvider();
+        TBenchScene bench;
+        TSprite sprite;
+        sprite.SetPath(TFileName(path));
+        sprite.SetTransparency(eTransparencyAlpha);
+        for (int object = 0; object < 100; ++object) {
+            sprite.SetPosition(TPoint((object % 20) * 60, (object / 20) * 120));
+            bench.AddObject(object, {}, sprite);
+        }
+        for (int i = 0; i < 8; ++i) {
+            TQuistralenObject character = bench.game.CreateObject(eTableCharacters, bench.host.game,
+                kFieldGameCharacters);
+            auto runtime = std::make_unique<TBasicCharacter>(character, bench.scene);
+            runtime->PlaceOnScene(bench.scene, TPoint(100 + i * 140, 90 + i * 80), 270);
+            bench.host.characters.push_back(std::move(runtime));
+        }
+        bench.Show();
+        for (auto _ : state) {
+            bench.view->SortPaintList();
+            bench.view->Paint();
+            graphics.log.clear();
+        }
+        state.counters["painted"] = double(bench.view->GetPaintList().size());
+        SetPaintViewProvider(nullptr);
+        bench.view.reset();
+        SetGraphicsInterface(nullptr);
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_SortAndPaint100Objects8Characters);
+
+} // namespace

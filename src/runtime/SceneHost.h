@@ -1,0 +1,65 @@
+#pragma once
+// What the shown scene and its objects ask of the rest of the running game: the game
+// size, the characters, scrolling to them, the cursor, the interfaces and the command
+// state. The game control implements it and installs itself; until it does (and in
+// tests) TBasicSceneHost stands in: a game of no size, no characters, and every request
+// does nothing.
+
+#include <vector>
+
+#include "runtime/PaintControl.h"
+
+class TGCharacter;
+class TCommandState;
+class TManagedObject;
+class TQuistralenObject;
+
+class TSceneHost {
+public:
+    virtual ~TSceneHost() = default;
+
+    virtual TPaintSize GetGameSize() const = 0;
+    // Every runtime character of the game, in project order.
+    virtual std::vector<TGCharacter*> GetAllCharacters() const = 0;
+    // The character the player controls; null when none.
+    virtual TGCharacter* GetCurrentRuntimeCharacter() const = 0;
+    virtual void CenterOnCurrentCharacter() = 0;
+    virtual void ScrollToFollowedCharacter(const TQuistralenObject& character) = 0;
+    virtual void ArrangeInterfaces() = 0;
+    // The cursor: byCursorId picks a cursor by its own id, otherwise by a command's id.
+    virtual void SetCursor(bool active, int id, bool byCursorId) = 0;
+    // The pending mouse event of this frame is dropped (a scene changed under it).
+    virtual void DiscardPendingMouseEvent() = 0;
+    // The mouse moved again to its last position: what lies under it is found again.
+    virtual void ResendMousePosition() = 0;
+    // The managed object the shown scene (or an interface) shows for a data object.
+    virtual TManagedObject* FindManagedObject(const TQuistralenObject& data) const = 0;
+    // The cursor carries an item (dragging it).
+    virtual void CarryItem(const TQuistralenObject& item) = 0;
+    // The interface slot that shows an item handles its events first; null when none.
+    virtual TManagedObject* FindItemSlot(const TManagedObject& item) const = 0;
+    // The player's current intention; null when there is none (tests).
+    virtual TCommandState* GetCommandState() const = 0;
+};
+
+class TBasicSceneHost : public TSceneHost {
+public:
+    TPaintSize GetGameSize() const override { return {}; }
+    std::vector<TGCharacter*> GetAllCharacters() const override { return {}; }
+    TGCharacter* GetCurrentRuntimeCharacter() const override { return nullptr; }
+    void CenterOnCurrentCharacter() override {}
+    void ScrollToFollowedCharacter(const TQuistralenObject& character) override {}
+    void ArrangeInterfaces() override {}
+    void SetCursor(bool active, int id, bool byCursorId) override {}
+    void DiscardPendingMouseEvent() override {}
+    void ResendMousePosition() override {}
+    TManagedObject* FindManagedObject(const TQuistralenObject& data) const override { return nullptr; }
+    void CarryItem(const TQuistralenObject& item) override {}
+    TManagedObject* FindItemSlot(const TManagedObject& item) const override { return nullptr; }
+    TCommandState* GetCommandState() const override { return nullptr; }
+};
+
+// The installed host, or a TBasicSceneHost when none is installed.
+TSceneHost& GetSceneHost();
+// Installs a host for the whole program (nullptr restores the stand-in).
+void SetSceneHost(TSceneHost* host);
