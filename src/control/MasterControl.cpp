@@ -206,7 +206,7 @@ void TMasterControl::PaintInterfaces()
     TQuistralenObject scene = game.GetLink(kFieldGameShownScene);
     if (scene.IsInvalid())
         return;
-    if (game.GetBool(kFieldGameInterfacesShown) && scene.GetBool(kFieldSceneIsMenu))
+    if (game.GetBool(kFieldGameMenuHidesInterfaces) && scene.GetBool(kFieldSceneIsMenu))
         return;
     for (auto it = m_ShownInterfaces.rbegin(); it != m_ShownInterfaces.rend(); ++it)
         (*it)->Paint();

@@ -199,7 +199,7 @@ void ActionDefaults(TQuistralenObject& action)
     TQuistralenObject parent = action.GetParent();
     int parentField = action.GetParentField();
     int parentTable = parent.IsValid() ? parent.GetKey().tableId : -2;
-    if (parentTable == eTableCharacters || parentField == kFieldGameStartAction ||
+    if (parentTable == eTableCharacters || parentField == kFieldGameRightClickAction ||
         parentField == kFieldGameNewGameAction)
         action.SetName("Action");
     if (parentTable == eTableObjects)

@@ -218,7 +218,7 @@ TEST_F(MasterControlTest, InterfacesArePaintedOnlyWhenTheGameShowsThem)
         {"no scene", [&] { Game().ClearLink(kFieldGameShownScene, false); }},
         {"menu hides them", [&] {
              hall.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
-             Game().SetBool(kFieldGameInterfacesShown, true, eChangeAndNotify);
+             Game().SetBool(kFieldGameMenuHidesInterfaces, true, eChangeAndNotify);
          }},
     };
     for (const Case& c : cases) {

@@ -399,8 +399,8 @@ TEST(GameSchema, ActionsTakeTheirKindFromWhereTheyAreMade)
 
     TQuistralenObject ofCharacter = Create(game, eTableActions, character, kFieldCharacterActions);
     EXPECT_EQ(ofCharacter.GetName(), "Action");
-    TQuistralenObject start = Create(game, eTableActions, root, kFieldGameStartAction);
-    EXPECT_EQ(start.GetName(), "Action");
+    TQuistralenObject rightClick = Create(game, eTableActions, root, kFieldGameRightClickAction);
+    EXPECT_EQ(rightClick.GetName(), "Action");
     TQuistralenObject ofObject = Create(game, eTableActions, object, kFieldObjectActions);
     EXPECT_EQ(ofObject.GetInt(kFieldActionExecutionType), 6);
     EXPECT_EQ(ofObject.GetName(), "Unnamed");

@@ -58,7 +58,7 @@ TEST(QuistralenGame, NewGameHasItsDefaults)
     EXPECT_EQ(root.GetInt(kFieldGameSpeechOutputMode), 2);
     EXPECT_EQ(root.GetInt(kFieldGameActionTextMode), 1);
     EXPECT_TRUE(root.GetBool(kFieldGameKeepSceneCharacters));
-    EXPECT_TRUE(root.GetBool(kFieldGameInterfacesShown));
+    EXPECT_TRUE(root.GetBool(kFieldGameMenuHidesInterfaces));
     EXPECT_EQ(root.GetInt(kFieldGameSpriteCacheSize), 40);
     EXPECT_EQ(root.GetInt(kFieldGameEdgeScrollWidthX), 5);
     EXPECT_EQ(root.GetInt(kFieldGameGraphicsSetting732), 16384);
