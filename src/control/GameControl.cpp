@@ -150,7 +150,9 @@ void TGameControl::ResetCommand()
     TCommandState& state = GetCommandState();
     state.ClearObjectUnderCursor();
     state.ResetCommand();
+    // Quietly cleared, so the remembered pointer is dropped here as well.
     GetGameObject().ClearLink(kFieldGameRememberedObject, false);
+    state.RestoreObject();
     state.ResetItemCommand(true);
     m_InterfacesUnderCursor->Clear();
 }

@@ -26,7 +26,7 @@ std::unique_ptr<TFontManager> TGameParts::CreateFontManager() { return std::make
 
 std::unique_ptr<TSteamSDK> TGameParts::CreateStatsWrapper() { return std::make_unique<TSteamSDK>(); }
 
-std::unique_ptr<TCommandState> TGameParts::CreateCommandState() { return std::make_unique<TBasicCommandState>(); }
+std::unique_ptr<TCommandState> TGameParts::CreateCommandState() { return std::make_unique<TCommandState>(); }
 
 std::unique_ptr<TVideoPlayer> TGameParts::CreateVideoPlayer() { return std::make_unique<TNoVideoPlayer>(); }
 

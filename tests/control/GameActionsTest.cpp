@@ -208,12 +208,16 @@ TEST_F(GameActionsTest, SkippingACutsceneResetsTheGameThroughItsControl)
     Frames(1, 10);
     ASSERT_EQ(Game().GetLink(kFieldGameCutsceneAction), *GetRunningAction(0));
     Game().SetBool(kFieldGameScrolling, true, eChangeQuietlyIfDifferent);
+    Game().SetLink(kFieldGameRememberedObject, after, false);
     log.clear();
 
     SkipCutscene();
+    // The remembered object is looked up again from the emptied field, so no pointer to
+    // it outlives the reset.
     for (const char* line : {"finish walk Hero", "finish walk Cat", "clear object under cursor", "reset command",
-             "reset item cursor", "return scroll -1,-1"})
+             "restore object", "reset item cursor", "return scroll -1,-1"})
         EXPECT_TRUE(Has(log, line)) << line;
+    EXPECT_TRUE(Game().GetLink(kFieldGameRememberedObject).IsInvalid());
     EXPECT_FALSE(Game().GetBool(kFieldGameScrolling));
     EXPECT_TRUE(Game().GetLink(kFieldGameCutsceneAction).IsInvalid());
     // The rest of the action runs in the next frame.

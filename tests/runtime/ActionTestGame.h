@@ -149,6 +149,21 @@ protected:
         return object;
     }
 
+    TQuistralenObject AddSceneObject(const std::string& name)
+    {
+        TQuistralenObject object = game.CreateObject(eTableObjects, scene, kFieldSceneObjects);
+        object.SetName(name);
+        return object;
+    }
+
+    TQuistralenObject AddInterfaceButton(const TQuistralenObject& interface, const std::string& name, int type)
+    {
+        TQuistralenObject button = game.CreateObject(eTableButtons, interface, kFieldInterfaceButtons);
+        button.SetName(name);
+        button.SetInt(kFieldButtonType, type, eChangeAndNotify);
+        return button;
+    }
+
     // The part codes of the value codes, for short part lists.
     static TPartSpec Set(const TQuistralenObject& value, int operand, int op = 0)
     {

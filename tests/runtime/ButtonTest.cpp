@@ -27,13 +27,7 @@ protected:
         bar.SetInt(kFieldInterfaceItemStep, 3, eChangeAndNotify);
         bar.SetInt(kFieldInterfaceFirstVisibleItem, 6, eChangeAndNotify);
     }
-    TQuistralenObject AddButton(const std::string& name, int type)
-    {
-        TQuistralenObject button = game.CreateObject(eTableButtons, bar, kFieldInterfaceButtons);
-        button.SetName(name);
-        button.SetInt(kFieldButtonType, type, eChangeAndNotify);
-        return button;
-    }
+    TQuistralenObject AddButton(const std::string& name, int type) { return AddInterfaceButton(bar, name, type); }
     TQuistralenObject AddButtonAction(const TQuistralenObject& button, const std::string& name, int type)
     {
         TQuistralenObject action = game.CreateObject(eTableActions, button, kFieldButtonActions);

@@ -18,7 +18,7 @@
 namespace {
 
 // Records what a managed object tells the command state.
-class TRecordingCommandState : public TBasicCommandState {
+class TRecordingCommandState : public TCommandState {
 public:
     void ForgetObject(const TManagedObject* object) override { forgotten.push_back(object); }
     void StorePendingCommand(int eventType) override { pending.push_back(eventType); }
@@ -65,26 +65,14 @@ protected:
         group = AddButton("Senses", 5);
         group.SetLink(kFieldButtonCommandGroup, look, false);
         bar.SetLink(kFieldInterfaceDefaultCommand, walk, false);
-        chest = AddObject("Chest");
-        key = AddObject("Key");
+        chest = AddSceneObject("Chest");
+        key = AddSceneObject("Key");
         heroData = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
         heroData.SetName("Hero");
     }
     ~ManagedObjectTest() override { SetSceneHost(nullptr); }
 
-    TQuistralenObject AddButton(const std::string& name, int type)
-    {
-        TQuistralenObject button = game.CreateObject(eTableButtons, bar, kFieldInterfaceButtons);
-        button.SetName(name);
-        button.SetInt(kFieldButtonType, type, eChangeAndNotify);
-        return button;
-    }
-    TQuistralenObject AddObject(const std::string& name)
-    {
-        TQuistralenObject object = game.CreateObject(eTableObjects, scene, kFieldSceneObjects);
-        object.SetName(name);
-        return object;
-    }
+    TQuistralenObject AddButton(const std::string& name, int type) { return AddInterfaceButton(bar, name, type); }
     // An action of an object: its execution type, expected object (empty, any or one)
     // and command.
     TQuistralenObject AddObjectAction(const TQuistralenObject& owner, const std::string& name, int type,
@@ -195,7 +183,7 @@ TEST_F(ManagedObjectTest, ActionsMatchByKindObjectAndCommand)
         {"any object at the object starts", true, true, {{21, "*", "Look"}}, {"A0"}, false, true},
     };
     for (const MatchCase& c : cases) {
-        TQuistralenObject owner = AddObject(std::string("Owner of ") + c.name);
+        TQuistralenObject owner = AddSceneObject(std::string("Owner of ") + c.name);
         for (size_t i = 0; i < c.actions.size(); ++i) {
             const auto& a = c.actions[i];
             TQuistralenObject object = std::string(a.object) == "*" ? TQuistralenObject(true)
