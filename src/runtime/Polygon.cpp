@@ -103,31 +103,33 @@ bool PointInPolygon(TPoint point, const TPolygon& polygon)
     if (count < 3)
         return false;
     TCrossings crossings(point.x);
-    for (size_t i = 0; i < count; ++i) {
-        const TPoint& u = polygon[i];
-        const size_t vi = i + 1 == count ? 0 : i + 1;
+    const int32_t py = point.y;
+    // Each edge ends at v and starts at the point before it (the closing edge first).
+    const TPoint* u = &polygon.back();
+    for (size_t vi = 0; vi < count; u = &polygon[vi], ++vi) {
         const TPoint& v = polygon[vi];
-        if (u.y == v.y) {
-            if (u.y == point.y)
-                crossings.Add(u.x);
+        // Most edges lie wholly above or below the line: comparisons alone end them.
+        if ((u->y < py && v.y < py) || (u->y > py && v.y > py))
+            continue;
+        if (u->y == v.y) {
+            crossings.Add(u->x); // on the line, since it is not above or below it
             continue;
         }
-        // The edge counts when the line lies in (u.y, v.y]: most edges end here, by
-        // comparisons alone.
-        if (v.y > u.y ? (u.y >= point.y || v.y < point.y) : (u.y <= point.y || v.y > point.y))
+        // The edge counts when the line lies in (u.y, v.y], in the edge's direction.
+        if (u->y == py)
             continue;
-        if (v.y != point.y) {
+        if (v.y != py) {
             // Differences in 64 bits, the crossing in double (the same answers as single
             // precision for screen coordinates, no overflow for extreme ones).
-            const double t = double(int64_t(point.y) - u.y) / double(int64_t(v.y) - u.y);
-            crossings.Add(u.x + t * double(int64_t(v.x) - u.x));
+            const double t = double(int64_t(py) - u->y) / double(int64_t(v.y) - u->y);
+            crossings.Add(u->x + t * double(int64_t(v.x) - u->x));
             continue;
         }
         // The line passes through vertex v: a turning vertex counts twice.
         const TPoint& w = polygon[vi + 1 == count ? 0 : vi + 1];
         const double x = v.x;
         crossings.Add(x);
-        if ((u.y < point.y && w.y < point.y) || (u.y > point.y && w.y > point.y))
+        if ((u->y < py && w.y < py) || (u->y > py && w.y > py))
             crossings.Add(x);
     }
     return crossings.Inside();
