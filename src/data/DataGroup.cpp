@@ -201,7 +201,10 @@ void* TDataGroup::GetEntryValue(const TFieldEntry& entry)
     TBlock& block = entry.obsolete ? m_Obsolete : m_Current;
     if (!block.data)
         return nullptr;
-    if (!MatchesLayout(block, entry.obsolete ? m_Descriptor->GetObsoleteLayout() : m_Descriptor->GetCurrentLayout()))
+    const TBlockLayout* expected =
+        entry.obsolete ? m_Descriptor->GetObsoleteLayoutPointer() : m_Descriptor->GetCurrentLayoutPointer();
+    if (block.layout.get() != expected &&
+        !MatchesLayout(block, entry.obsolete ? m_Descriptor->GetObsoleteLayout() : m_Descriptor->GetCurrentLayout()))
         return nullptr;
     return reinterpret_cast<unsigned char*>(block.data.get()) + entry.offset;
 }

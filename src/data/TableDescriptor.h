@@ -54,6 +54,9 @@ public:
     int GetObsoleteDataSize() const { return m_ObsoleteLayout->size; }
     std::shared_ptr<const TBlockLayout> GetCurrentLayout() const { return m_CurrentLayout; }
     std::shared_ptr<const TBlockLayout> GetObsoleteLayout() const { return m_ObsoleteLayout; }
+    // The layouts themselves, for field reads that only compare them (no reference count).
+    const TBlockLayout* GetCurrentLayoutPointer() const { return m_CurrentLayout.get(); }
+    const TBlockLayout* GetObsoleteLayoutPointer() const { return m_ObsoleteLayout.get(); }
 
     // The entry of a field id of this table; otherwise a warning and a dummy entry of
     // type -1 without storage.
