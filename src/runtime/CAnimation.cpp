@@ -94,7 +94,9 @@ void TCAnimation::Tick()
 {
     if (!GetBool(kFieldActiveAnimationActive))
         return;
-    if (HasRandomPause() && MayPauseRandomly() && GetBool(kFieldActiveAnimationRandomPauseRunning)) {
+    // The running flag first: it is false in almost every frame, and the reads have no
+    // side effects, so their order does not matter.
+    if (GetBool(kFieldActiveAnimationRandomPauseRunning) && HasRandomPause() && MayPauseRandomly()) {
         if (m_FrameStopwatch.GetElapsed() < GetInt(kFieldActiveAnimationRandomPauseLength)) {
             m_CurrentPicture = nullptr;
             return;
