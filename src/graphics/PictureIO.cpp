@@ -24,11 +24,6 @@ std::atomic<TPictureFileOpener> g_Opener { TComposedFileManager::Open };
 // heap memory for every picture; a very large file's buffer is given back afterwards.
 constexpr int kKeptReadBuffer = 32 * 1024 * 1024;
 
-TPictureLoadQueue* LoadQueue(TGraphicsInterface* graphics)
-{
-    return graphics ? static_cast<TPictureLoadQueue*>(graphics->GetLoadQueue()) : nullptr;
-}
-
 bool CacheIsClearing(TGraphicsInterface* graphics)
 {
     auto* cache = graphics ? static_cast<TSpriteCache*>(graphics->GetSpriteCache()) : nullptr;
@@ -239,7 +234,7 @@ bool TPictureIO::UploadTexture(bool keepPixels)
     // A picture from the loading queue gives its thread back whether or not the
     // upload worked: a failed decode must not keep the thread waiting.
     if (GetLoadState() != ePictureNotQueued) {
-        if (TPictureLoadQueue* queue = LoadQueue(graphics))
+        if (TPictureLoadQueue* queue = GetPictureLoadQueue(graphics))
             queue->ReleasePreloaded(this);
         else
             SetLoadState(ePictureDone);
@@ -254,7 +249,7 @@ bool TPictureIO::EnsureTexture(bool keepPixels)
     if (m_TextureSet)
         return true;
     if (GetLoadState() != ePictureNotQueued) {
-        if (TPictureLoadQueue* queue = LoadQueue(GetGraphicsInterface()))
+        if (TPictureLoadQueue* queue = GetPictureLoadQueue(GetGraphicsInterface()))
             queue->WaitFor(this);
     }
     // Loaded here too: a picture that left the queue without a texture (cancelled,
@@ -272,7 +267,7 @@ void TPictureIO::ReleaseTexture()
 {
     TGraphicsInterface* graphics = GetGraphicsInterface();
     if (GetLoadState() != ePictureNotQueued) {
-        if (TPictureLoadQueue* queue = LoadQueue(graphics))
+        if (TPictureLoadQueue* queue = GetPictureLoadQueue(graphics))
             queue->Remove(this);
     }
     if (m_TextureSet && graphics && !CacheIsClearing(graphics) && --m_TextureSet->refCount <= 0)

@@ -282,3 +282,8 @@ void InstallPictureServices(TGraphicsInterface& graphics)
     graphics.InstallLoadQueue(std::move(queue));
     InstallSpriteColourKeyPicker();
 }
+
+TPictureLoadQueue* GetPictureLoadQueue(TGraphicsInterface* graphics)
+{
+    return graphics ? static_cast<TPictureLoadQueue*>(graphics->GetLoadQueue()) : nullptr;
+}

@@ -16,6 +16,7 @@
 
 #include "graphics/GraphicsServices.h"
 
+class TGraphicsInterface;
 class TPictureIO;
 class TPicturePreloader;
 
@@ -80,3 +81,6 @@ private:
 // pictures. Start-up calls it once the drawing object exists.
 class TGraphicsInterface;
 void InstallPictureServices(TGraphicsInterface& graphics);
+
+// The loading queue the drawing object holds, or null without one.
+TPictureLoadQueue* GetPictureLoadQueue(TGraphicsInterface* graphics);

@@ -71,11 +71,7 @@ void EraseRemoved()
     }
 }
 
-TPictureLoadQueue* GetLoadQueue()
-{
-    TGraphicsInterface* graphics = GetGraphicsInterface();
-    return graphics ? static_cast<TPictureLoadQueue*>(graphics->GetLoadQueue()) : nullptr;
-}
+TPictureLoadQueue* GetLoadQueue() { return GetPictureLoadQueue(GetGraphicsInterface()); }
 
 std::vector<TPictureIO*> FramePictures(const TCAnimation& animation)
 {
