@@ -16,6 +16,24 @@ TInputSettings& ProgramInputSettings()
     return settings;
 }
 
+namespace {
+
+std::function<void(int, int)>& PointerWarp()
+{
+    static std::function<void(int, int)> warp;
+    return warp;
+}
+
+} // namespace
+
+void SetPointerWarp(std::function<void(int windowX, int windowY)> warp) { PointerWarp() = std::move(warp); }
+
+void WarpPointer(int windowX, int windowY)
+{
+    if (PointerWarp())
+        PointerWarp()(windowX, windowY);
+}
+
 TInputTranslator::TInputTranslator(TMainLoopControl& control, const TInputSettings& settings, TWarpFunction warp)
     : m_Control(control), m_Settings(settings), m_Warp(std::move(warp))
 {

@@ -34,6 +34,11 @@ struct TInputSettings {
 
 TInputSettings& ProgramInputSettings();
 
+// Moves the system pointer to a point of the window (scripts place the cursor). The
+// running main loop installs the function; without one nothing moves.
+void SetPointerWarp(std::function<void(int windowX, int windowY)> warp);
+void WarpPointer(int windowX, int windowY);
+
 class TInputTranslator {
 public:
     using TWarpFunction = std::function<void(int windowX, int windowY)>;

@@ -16,7 +16,10 @@ TMainLoop::TMainLoop(TMainLoopControl& control, TEventSource& events, const TInp
       m_Events(events),
       m_Translator(control, settings, [&events](int x, int y) { events.WarpMouse(x, y); })
 {
+    SetPointerWarp([&events](int x, int y) { events.WarpMouse(x, y); });
 }
+
+TMainLoop::~TMainLoop() { SetPointerWarp(nullptr); }
 
 void TMainLoop::Run()
 {

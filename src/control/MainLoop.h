@@ -27,6 +27,9 @@ int FramePacingDelay(bool inputFocus, int32_t frameMilliseconds);
 class TMainLoop {
 public:
     TMainLoop(TMainLoopControl& control, TEventSource& events, const TInputSettings& settings);
+    ~TMainLoop();
+    TMainLoop(const TMainLoop&) = delete;
+    TMainLoop& operator=(const TMainLoop&) = delete;
 
     // Runs until the quit event or the game's quit request.
     void Run();

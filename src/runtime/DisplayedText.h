@@ -5,7 +5,18 @@
 //
 // Only what the game control uses so far is here; texts are created by the text code.
 
+#include <string>
+
 class TQuistralenObject;
+
+// The global functions scripts name for texts: called when a text starts and when it
+// ends, and asked to place a text (true: the script placed it). Empty names are off.
+void SetTextStartedHandler(const std::string& name);
+void SetTextStoppedHandler(const std::string& name);
+void SetTextPositionHook(const std::string& name);
+const std::string& GetTextStartedHandler();
+const std::string& GetTextStoppedHandler();
+const std::string& GetTextPositionHook();
 
 class TGText {
 public:

@@ -4,6 +4,7 @@
 #include "script/LuaBridge.h"
 #include "script/ObjectCommands.h"
 #include "script/ObjectPath.h"
+#include "script/PlayerCommands.h"
 
 bool InitScriptSystem(TQuistralen* game, const std::string& dataFolder)
 {
@@ -21,6 +22,7 @@ bool InitScriptCommands(TQuistralen* game, const std::string& dataFolder)
 {
     if (!InitScriptSystem(game, dataFolder))
         return false;
+    RegisterPlayerCommands(GetLuaState());
     RecordPredefinedLuaGlobals();
     return true;
 }

@@ -116,10 +116,17 @@ public:
     void DrawLine(const TPoint&, const TPoint&, int, float) override {}
     void DrawPolyline(const std::vector<TPoint>&, int, float) override {}
     void DrawPolygon(const std::vector<TPoint>&, int, float) override {}
-    void CaptureScreen(bool) override {}
-    bool CaptureScreenTo(TScreenImage&) override { return false; }
+    void CaptureScreen(bool keep) override { Record(Format("Capture screen keep %d", int(keep))); }
+    // Hands out captureImage; an empty one is a failed capture.
+    bool CaptureScreenTo(TScreenImage& image) override
+    {
+        Record("Capture screen to image");
+        image = captureImage;
+        return !image.IsEmpty();
+    }
     const TScreenImage& GetScreenshot() override { return m_Screenshot; }
-    void ReleaseScreenshot(bool) override {}
+    void ReleaseScreenshot(bool force) override { Record(Format("Release screenshot force %d", int(force))); }
+    TScreenImage captureImage;
     void DrawVideoFrame(const uint8_t*) override {}
     bool CreateVideoTexture(int, int, bool) override { return false; }
     void DeleteVideoTexture() override {}
