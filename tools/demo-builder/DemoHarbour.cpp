@@ -1,5 +1,7 @@
 #include "DemoHarbour.h"
 
+#include "DemoParticles.h"
+
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
@@ -123,8 +125,12 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
 
 std::vector<std::string> DemoHarbourPictureNames()
 {
-    return {"open_chest.png", "lid_1.png", "lid_2.png", "lid_3.png", "gold.png", "gull_1.png", "gull_2.png",
-        "lantern_1.png", "lantern_2.png", "lantern_3.png", "ring.png", "ship.png", "walk.png", "look.png", "use.png"};
+    std::vector<std::string> names = {"open_chest.png", "lid_1.png", "lid_2.png", "lid_3.png", "gold.png",
+        "gull_1.png", "gull_2.png", "lantern_1.png", "lantern_2.png", "lantern_3.png", "ring.png", "ship.png",
+        "walk.png", "look.png", "use.png"};
+    for (const std::string& name : DemoParticlePictureNames())
+        names.push_back(name);
+    return names;
 }
 
 void AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const TDemoPicturePath& pathOf)
@@ -178,6 +184,8 @@ void AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const
         border.push_back(point);
     ring.SetPointList(kFieldObjectPolygon, border, eChangeIfDifferent);
 
+    AddDemoParticles(game, harbour, chest, pathOf);
+
 }
 
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures()
@@ -230,5 +238,7 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures()
         button.FillRect(2, 2, 56, 20, colours[i] + 0x101010);
         pictures.emplace_back(names[i], button);
     }
+    for (auto& entry : DrawDemoParticlePictures())
+        pictures.push_back(std::move(entry));
     return pictures;
 }
