@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
@@ -135,14 +137,15 @@ TEST_F(ParticleSystemTest, MalformedEmittersRunWithoutNaN)
     const int most = std::numeric_limits<int>::max();
     const int least = std::numeric_limits<int>::min();
     using TSetUp = std::function<void(TQuistralenObject&)>;
-    auto ints = [](std::initializer_list<std::pair<int, int>> fields) {
-        return TSetUp([fields](TQuistralenObject& p) {
+    // The lists are copied: an initializer list's values end with the full expression.
+    auto ints = [](std::initializer_list<std::pair<int, int>> list) {
+        return TSetUp([fields = std::vector<std::pair<int, int>>(list)](TQuistralenObject& p) {
             for (const auto& [field, value] : fields)
                 p.SetInt(field, value, eChangeAndNotify);
         });
     };
-    auto floats = [](std::initializer_list<std::pair<int, float>> fields) {
-        return TSetUp([fields](TQuistralenObject& p) {
+    auto floats = [](std::initializer_list<std::pair<int, float>> list) {
+        return TSetUp([fields = std::vector<std::pair<int, float>>(list)](TQuistralenObject& p) {
             for (const auto& [field, value] : fields)
                 p.SetFloat(field, value, eChangeAndNotify);
         });
