@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "graphics/ParticleEmitter.h"
 #include "platform/Log.h"
 
 namespace {
@@ -552,6 +553,30 @@ TEST_F(ParticleDrawingTest, DepthOrderedQuadsNeedTheOrder)
     graphics->EndFrame();
     EXPECT_EQ(image.At(50, 50), 0x00FF00u);
     EXPECT_EQ(image.At(50, 42), 0xFF0000u);
+}
+
+TEST_F(ParticleDrawingTest, AnEmittersDepthOrderDrawsEveryParticle)
+{
+    // Two still particles of a real emitter, the second nearer: both drawn, far first.
+    TParticleEmitter emitter;
+    emitter.Allocate(10, eParticleLayoutFrames);
+    emitter.SetBlendMode(0);
+    emitter.SetSpeed(0.0f, 0.0f);
+    emitter.SetSize(0.2f, 0.2f);
+    emitter.SetColourCurveCount(0);
+    emitter.SetRate(1.0f);
+    emitter.SetPoint({-1, 0, 0}, {0, 1, 0}, 0, 0);
+    emitter.Update();
+    emitter.SetColours(kGreen, kGreen);
+    emitter.SetPoint({1, 0, -0.2f}, {0, 1, 0}, 0, 0);
+    emitter.Update();
+    ASSERT_EQ(emitter.GetCount(), 2);
+    graphics->BeginFrame();
+    ASSERT_TRUE(graphics->DrawParticleEmitter(emitter, nullptr, 0));
+    const TestImage image = Capture();
+    graphics->EndFrame();
+    EXPECT_EQ(image.At(25, 50), 0xFFFFFFu) << "slot 0";
+    EXPECT_EQ(image.At(75, 50), 0x00FF00u) << "slot 1";
 }
 
 TEST_F(ParticleDrawingTest, LinesAndTexturedFrames)
