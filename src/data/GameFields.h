@@ -235,7 +235,7 @@ constexpr int kFieldPointPosition = 146;                     // point
 constexpr int kFieldPointConnections = 147;                  // link list
 
 // WaySystems (table 29)
-constexpr int kFieldWaySystemWayPoints = 638;                // point list
+constexpr int kFieldWaySystemWalkBorder = 638;               // point list: the walk border
 constexpr int kFieldWaySystemPoints = 639;                   // link list
 
 // ActionAreas (table 32)

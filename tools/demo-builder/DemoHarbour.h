@@ -21,5 +21,6 @@ struct TDemoHarbourParts {
 };
 
 std::vector<std::string> DemoHarbourPictureNames();
-void AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const TDemoPicturePath& pathOf);
+// Gives the command bar's first command (Walk).
+TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const TDemoPicturePath& pathOf);
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures();
