@@ -414,11 +414,13 @@ void DrawParticleQuads(const TParticleDrawInfo& info, bool textured, float aspec
     std::vector<int> order;
     order.reserve(size_t(count));
     if (info.blendMode == 0) {
-        // Far to near: the depth order ranks by ascending z. Without one nothing is drawn.
+        // Far to near: the depth order ranks by ascending z, each rank the particle's
+        // offset in floats. Without an order nothing is drawn.
         if (info.depthOrder != nullptr) {
             for (int rank = count - 1; rank >= 0; --rank) {
-                if (info.depthOrder[rank] < uint32_t(count))
-                    order.push_back(int(info.depthOrder[rank]));
+                const uint32_t index = info.depthOrder[rank] / uint32_t(info.stride);
+                if (index < uint32_t(count))
+                    order.push_back(int(index));
             }
         }
     } else {
@@ -546,16 +548,19 @@ bool TGraphicsOGL::DrawParticleEmitter(TParticleEmitterDrawable& emitter, TTextu
     }
     const int columns = std::max(1, info.columns);
     const int rows = std::max(1, info.rows);
-
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    SetParticleProjection();
-
     TGLTexture* texture = nullptr;
     if (mode != eParticleLayoutLines && set != nullptr && !set->tiles.empty()) {
         const TTexture* record = GetAtlas().GetTexture(set->tiles.front().textureIndex);
         texture = record != nullptr ? record->glTexture : nullptr;
     }
+    // A frame blend without its picture (not loaded, or failed) waits for it quietly,
+    // so the emitters after it still draw.
+    if (mode == eParticleLayoutBlend && texture == nullptr)
+        return true;
+
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    SetParticleProjection();
     if (!SetupParticleTexture(mode, texture)) {
         RestoreParticleState(mode, nullptr);
         LogError("Particle emitter cannot be drawn: the frame blend needs a picture and multitexturing");

@@ -22,7 +22,8 @@ struct TParticleDrawInfo {
     int blendMode = 0; // 0 alpha with depth order, 1 additive, 2 screen-like
     int columns = 1;
     int rows = 1;
-    const uint32_t* depthOrder = nullptr; // ranks by ascending z (blend mode 0)
+    // Ranks by ascending z (blend mode 0), each the particle's offset in floats.
+    const uint32_t* depthOrder = nullptr;
     float frameAspect = 1.0f; // the last aspect the drawing stored
 };
 

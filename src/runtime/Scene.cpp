@@ -7,6 +7,7 @@
 #include "data/GameFields.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenObjectList.h"
+#include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
 #include "runtime/ActionHost.h"
 #include "runtime/Character.h"
@@ -143,6 +144,15 @@ void THScene::SetupScene()
     }
     GetSceneHost().ArrangeInterfaces();
     SelectCursor();
+
+    const TQuistralenObject particles = m_Scene.GetLink(kFieldSceneParticleContainer);
+    m_ParticlesActive = particles.IsValid();
+    if (m_ParticlesActive) {
+        m_Particles.Build(particles);
+        m_ParticleStopwatch.Restart();
+    } else {
+        m_Particles.Clear();
+    }
 }
 
 void THScene::ApplyScrollLimits()
@@ -289,6 +299,11 @@ void THScene::Paint()
     m_Background.Draw(1.0f, TintOf(m_Brightness));
     for (TManagedObject* object : m_PaintList)
         object->Paint();
+    if (m_ParticlesActive) {
+        m_Particles.RunSteps(m_ParticleStopwatch);
+        if (TGraphicsInterface* graphics = GetGraphicsInterface())
+            graphics->DrawParticleSystem(m_Particles, 0);
+    }
 }
 
 TManagedObject* THScene::ObjectAt(const TPoint& screen, const THitFilter& filter) const

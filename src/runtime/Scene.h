@@ -10,6 +10,7 @@
 
 #include "data/EventHandlerInterface.h"
 #include "data/QuistralenObject.h"
+#include "graphics/ParticleSystem.h"
 #include "graphics/PictureIO.h"
 #include "platform/Stopwatch.h"
 #include "runtime/ManagedObject.h"
@@ -94,6 +95,8 @@ public:
     const std::vector<std::unique_ptr<TManagedObject>>& GetKeptObjects() const { return m_KeptObjects; }
     const std::vector<TManagedObject*>& GetPaintList() const { return m_PaintList; }
     const TQuistralenObject& GetLastPlayableScene() const { return m_LastPlayableScene; }
+    // The scene's particle effect; empty when the scene has no particle container.
+    const TGParticleSystem& GetParticleSystem() const { return m_Particles; }
 
 private:
     void ListenTo(const TQuistralenObject& scene);
@@ -122,6 +125,10 @@ private:
     float m_ObjectAlpha = 0.0f;
     float m_ObjectAlphaStart = 0.0f;
     float m_ObjectAlphaTarget = 0.0f;
+    bool m_ParticlesActive = false;
+    TGParticleSystem m_Particles;
+    // Time not yet given to the particles.
+    TStopwatch m_ParticleStopwatch;
 };
 
 // The scene view the player shows; null before one is made.

@@ -6,6 +6,7 @@
 #include "data/GameFields.h"
 #include "data/QuistralenObjectList.h"
 #include "data/TextViews.h"
+#include "graphics/GraphicsInterface.h"
 #include "graphics/PictureIO.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
@@ -175,7 +176,15 @@ void TGObject::OnCharacterArrived(TManagedObject& character)
 
 void TGObject::SetShown(bool shown)
 {
-    // The particle effect is the particles' part; the object only keeps its flag.
+    if (m_HasParticles && shown != IsShown()) {
+        // Hidden, the effect keeps nothing; shown, it starts afresh with its pre-run.
+        if (shown) {
+            m_Particles.Build(GetLink(kFieldObjectParticleContainer));
+            m_ParticleClock.Restart();
+        } else {
+            m_Particles.Clear();
+        }
+    }
     TMObject::SetShown(shown);
 }
 
@@ -183,6 +192,11 @@ void TGObject::Paint()
 {
     SetTintColour(BrightnessTint());
     TManagedObject::Paint();
+    if (IsShown() && m_HasParticles) {
+        m_Particles.RunSteps(m_ParticleClock);
+        if (TGraphicsInterface* graphics = GetGraphicsInterface())
+            graphics->DrawParticleSystem(m_Particles, 0);
+    }
     if (IsShown() && m_OverlayAnimation && m_OverlayAnimation->GetBool(kFieldActiveAnimationActive)) {
         TPoint position = GetPoint(kFieldObjectOverlayOffset);
         if (m_Parallax) {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "data/EventHandlerInterface.h"
+#include "graphics/ParticleSystem.h"
+#include "platform/Stopwatch.h"
 #include "runtime/ManagedObject.h"
 
 class TPictureIO;
@@ -45,6 +47,8 @@ public:
 
     bool HasParallax() const { return m_Parallax; }
     TGAnimation* GetOverlayAnimation() const { return m_OverlayAnimation; }
+    // The object's particle effect, built while it is shown.
+    const TGParticleSystem& GetParticleSystem() const { return m_Particles; }
 
 protected:
     // Scroll percentages 538 and 539: a parallax object follows the scroll by them.
@@ -56,6 +60,9 @@ private:
     bool m_Parallax = false;
     TPoint m_ParallaxOffset;
     bool m_HasParticles = false;
+    TGParticleSystem m_Particles;
+    // Time not yet given to the particles.
+    TStopwatch m_ParticleClock;
     TGAnimation* m_OverlayAnimation = nullptr;
 };
 

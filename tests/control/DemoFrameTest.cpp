@@ -219,4 +219,32 @@ TEST_F(DemoFrameTest, TheChestAnswersTheMouseAndTheKeyboard)
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
+TEST_F(DemoFrameTest, RainFallsOverTheHarbourAndSparksRiseFromTheChest)
+{
+    TLogCapture capture;
+    auto background = Decoded("harbour.png");
+    TestImage image = Frame(16);
+    for (int frame = 0; frame < 5; ++frame)
+        image = Frame(100);
+    ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
+    // Drops: pixels of the open sky and sea that the background does not have.
+    int drops = 0;
+    for (int y = 40; y < 300; ++y) {
+        for (int x = 0; x < 280; ++x)
+            drops += Near(image.At(x, y), Rgb(*background, x, y)) ? 0 : 1;
+    }
+    EXPECT_GT(drops, 50);
+    // Sparks: above the chest's lid, added to the picture, so redder than it.
+    int sparks = 0;
+    for (int y = 240; y < 336; ++y) {
+        for (int x = 430; x < 530; ++x) {
+            const int red = int(image.At(x, y) >> 16), under = int(Rgb(*background, x, y) >> 16);
+            sparks += red > under + 40 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(sparks, 20);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
+}
+
 } // namespace

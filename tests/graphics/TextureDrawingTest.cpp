@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "graphics/ParticleEmitter.h"
 #include "platform/Log.h"
 
 namespace {
@@ -546,12 +547,36 @@ TEST_F(ParticleDrawingTest, DepthOrderedQuadsNeedTheOrder)
     graphics->BeginFrame();
     ASSERT_TRUE(graphics->DrawParticleEmitter(emitter, nullptr, 0));
     EXPECT_EQ(Capture().At(50, 50), 0u) << "no depth order, nothing drawn";
-    emitter.order = {1, 0};
+    emitter.order = {7, 0}; // float offsets of the particles: slot times stride
     ASSERT_TRUE(graphics->DrawParticleEmitter(emitter, nullptr, 0));
     const TestImage image = Capture();
     graphics->EndFrame();
     EXPECT_EQ(image.At(50, 50), 0x00FF00u);
     EXPECT_EQ(image.At(50, 42), 0xFF0000u);
+}
+
+TEST_F(ParticleDrawingTest, AnEmittersDepthOrderDrawsEveryParticle)
+{
+    // Two still particles of a real emitter, the second nearer: both drawn, far first.
+    TParticleEmitter emitter;
+    emitter.Allocate(10, eParticleLayoutFrames);
+    emitter.SetBlendMode(0);
+    emitter.SetSpeed(0.0f, 0.0f);
+    emitter.SetSize(0.2f, 0.2f);
+    emitter.SetColourCurveCount(0);
+    emitter.SetRate(1.0f);
+    emitter.SetPoint({-1, 0, 0}, {0, 1, 0}, 0, 0);
+    emitter.Update();
+    emitter.SetColours(kGreen, kGreen);
+    emitter.SetPoint({1, 0, -0.2f}, {0, 1, 0}, 0, 0);
+    emitter.Update();
+    ASSERT_EQ(emitter.GetCount(), 2);
+    graphics->BeginFrame();
+    ASSERT_TRUE(graphics->DrawParticleEmitter(emitter, nullptr, 0));
+    const TestImage image = Capture();
+    graphics->EndFrame();
+    EXPECT_EQ(image.At(25, 50), 0xFFFFFFu) << "slot 0";
+    EXPECT_EQ(image.At(75, 50), 0x00FF00u) << "slot 1";
 }
 
 TEST_F(ParticleDrawingTest, LinesAndTexturedFrames)
@@ -612,17 +637,14 @@ TEST_F(ParticleDrawingTest, BlendedFramesMixByTheWeight)
     EXPECT_EQ(image.At(75, 50), 0x0000FFu);
     EXPECT_EQ(image.At(10, 85), 0xFF0000u) << "the picture draws as before afterwards";
 
-    FakeEmitter noPicture = emitter;
-    TLogCapture log;
-    graphics->BeginFrame();
-    EXPECT_FALSE(graphics->DrawParticleEmitter(noPicture, nullptr, 0));
-    graphics->EndFrame();
     graphics->FreeTextureSet(set);
     ExpectNoGLError();
 }
 
-TEST_F(ParticleDrawingTest, AFailingEmitterStopsTheSystem)
+TEST_F(ParticleDrawingTest, AFrameBlendWithoutItsPictureIsSkippedQuietly)
 {
+    // Until its picture is there the emitter draws nothing, and the emitters after it
+    // draw as usual, without an error each frame.
     FakeEmitter blend;
     blend.info.layoutMode = eParticleLayoutBlend;
     blend.info.stride = 10;
@@ -631,16 +653,19 @@ TEST_F(ParticleDrawingTest, AFailingEmitterStopsTheSystem)
     after.info.layoutMode = eParticleLayoutFrames;
     after.info.stride = 7;
     after.info.blendMode = 1;
-    after.Add({0, 0, 0, 0.2f, 0, 0, 0}, kRed);
+    after.Add({1, 1, 0, 0.2f, 0, 0, 0}, kRed);
     FakeSystem system;
     system.emitters = {&blend, &after};
     system.sets = {nullptr, nullptr};
     TLogCapture log;
     graphics->BeginFrame();
-    EXPECT_FALSE(graphics->DrawParticleSystem(system, 0));
+    EXPECT_TRUE(graphics->DrawParticleSystem(system, 0));
     const TestImage image = Capture();
     graphics->EndFrame();
     EXPECT_EQ(image.At(50, 50), 0u);
+    EXPECT_EQ(image.At(75, 25), 0xFF0000u);
+    EXPECT_TRUE(log.Lines().empty());
+    ExpectNoGLError();
 }
 
 } // namespace

@@ -237,6 +237,59 @@ TEST_F(SceneTest, SettingUpAPlayableSceneSizesTheViewAndPicksTheCommandsCursor)
     EXPECT_FALSE(view->GetSceneFlag());
 }
 
+TEST_F(SceneTest, ParticlesOfTheSceneAndItsObjectsStepEvery25Milliseconds)
+{
+    // Containers of one emitter that emits a particle a step and keeps them all.
+    auto addContainer = [&]() {
+        TQuistralenObject container = game.CreateObject(eTableParticleContainers, root, kFieldGameParticleContainers);
+        TQuistralenObject particles = game.CreateObject(eTableParticles, container, kFieldParticleContainerParticles);
+        particles.SetInt(kFieldParticleCapacity, 1000, eChangeAndNotify);
+        particles.SetInt(kFieldParticleLifeMin, 100000, eChangeAndNotify);
+        particles.SetInt(kFieldParticleLifeMax, 100000, eChangeAndNotify);
+        return container;
+    };
+    TQuistralenObject harbour = AddScene("Harbour");
+    harbour.SetLink(kFieldSceneParticleContainer, addContainer(), false);
+    AddObject(harbour, "Chest", 0).SetLink(kFieldObjectParticleContainer, addContainer(), false);
+    AddObject(harbour, "Net", 1);
+    view->ShowScene(harbour, false);
+    auto* chest = dynamic_cast<TGObject*>(Object("Chest"));
+    ASSERT_NE(chest, nullptr);
+    ASSERT_EQ(view->GetParticleSystem().GetEmitterCount(), 1);
+    ASSERT_EQ(chest->GetParticleSystem().GetEmitterCount(), 1);
+    EXPECT_EQ(dynamic_cast<TGObject*>(Object("Net"))->GetParticleSystem().GetEmitterCount(), 0);
+    auto counts = [&]() {
+        return std::vector<int>{view->GetParticleSystem().GetParticleEmitter(0)->GetCount(),
+            chest->GetParticleSystem().GetParticleEmitter(0)->GetCount()};
+    };
+    EXPECT_EQ(counts(), (std::vector<int>{1, 1})) << "the pre-run's one step";
+
+    struct Step {
+        int advance;
+        int count; // after the frame
+    };
+    // 60 ms: two steps and 10 carried; 14 more make 24: none; one more: one. 50 ms
+    // give one step and carry exactly 25, which the next frame steps.
+    const Step steps[] = {{60, 3}, {14, 3}, {1, 4}, {24, 4}, {26, 5}, {0, 6}};
+    for (const Step& step : steps) {
+        clock.Advance(step.advance);
+        view->Paint();
+        EXPECT_EQ(counts(), (std::vector<int>{step.count, step.count})) << step.advance;
+    }
+
+    // Hidden, the object keeps no effect; shown again, it starts afresh.
+    chest->SetShown(false);
+    EXPECT_EQ(chest->GetParticleSystem().GetEmitterCount(), 0);
+    clock.Advance(100);
+    chest->Paint();
+    chest->SetShown(true);
+    ASSERT_EQ(chest->GetParticleSystem().GetEmitterCount(), 1);
+    EXPECT_EQ(chest->GetParticleSystem().GetParticleEmitter(0)->GetCount(), 1);
+
+    view->ShowScene(AddScene("Beach"), false);
+    EXPECT_EQ(view->GetParticleSystem().GetEmitterCount(), 0) << "a scene without particles clears them";
+}
+
 TEST_F(SceneTest, ObjectsFollowTheirConditionAndWarnOnceAboutACycle)
 {
     TQuistralenObject harbour = AddScene("Harbour");

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "DemoParticles.h"
+
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
@@ -151,8 +153,12 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
 
 std::vector<std::string> DemoHarbourPictureNames()
 {
-    return {"open_chest.png", "lid_1.png", "lid_2.png", "lid_3.png", "gold.png", "gull_1.png", "gull_2.png",
-        "lantern_1.png", "lantern_2.png", "lantern_3.png", "ring.png", "ship.png", "walk.png", "look.png", "use.png"};
+    std::vector<std::string> names = {"open_chest.png", "lid_1.png", "lid_2.png", "lid_3.png", "gold.png",
+        "gull_1.png", "gull_2.png", "lantern_1.png", "lantern_2.png", "lantern_3.png", "ring.png", "ship.png",
+        "walk.png", "look.png", "use.png"};
+    for (const std::string& name : DemoParticlePictureNames())
+        names.push_back(name);
+    return names;
 }
 
 TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts,
@@ -225,6 +231,8 @@ TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts&
     for (const TPoint& point : Box(TRect(655, 305, 30, 30)))
         border.push_back(point);
     ring.SetPointList(kFieldObjectPolygon, border, eChangeIfDifferent);
+
+    AddDemoParticles(game, harbour, chest, pathOf);
     return look.GetParent().GetLink(kFieldInterfaceDefaultCommand);
 }
 
@@ -281,5 +289,7 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures()
         button.FillRect(2, 2, 56, 20, colours[i] + 0x101010);
         pictures.emplace_back(names[i], button);
     }
+    for (auto& entry : DrawDemoParticlePictures())
+        pictures.push_back(std::move(entry));
     return pictures;
 }

@@ -1,0 +1,15 @@
+#pragma once
+// The harbour's particle effects: rain over the whole view and sparks over the chest.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DemoGame.h"
+#include "DemoPictures.h"
+#include "data/QuistralenObject.h"
+
+std::vector<std::string> DemoParticlePictureNames();
+std::vector<std::pair<std::string, TDemoPicture>> DrawDemoParticlePictures();
+void AddDemoParticles(TQuistralenGame& game, const TQuistralenObject& harbour, const TQuistralenObject& chest,
+    const TDemoPicturePath& pathOf);
