@@ -2,6 +2,7 @@
 
 #include "DemoFont.h"
 #include "DemoHarbour.h"
+#include "DemoModel.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
 
@@ -107,6 +108,7 @@ std::vector<std::string> DemoPictureNames()
     }
     for (const std::string& name : DemoHarbourPictureNames())
         names.push_back(name);
+    names.push_back(kDemoModelTexture);
     return names;
 }
 
@@ -204,6 +206,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
         animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
+    AddDemoModelOutfit(game, hero, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoScript(game);
 }
