@@ -43,6 +43,21 @@ void ExpectDemoContent(TQuistralenGame& game, const std::string& picturePrefix)
     hero.GetLink(kFieldCharacterCurrentOutfit).GetLinks(kFieldOutfitWalkAnimations, 1, walk);
     ASSERT_EQ(walk.size(), 4u);
     EXPECT_EQ(walk[0].GetListSize(kFieldAnimationFrames), 2);
+
+    // The model outfit: its file beside the game, its texture a picture of the game.
+    TQuistralenObject sailor;
+    ASSERT_TRUE(hero.FindLinkByName("Sailor model", kFieldCharacterOutfits, sailor));
+    EXPECT_EQ(sailor.GetPath(kFieldOutfitModelFile).GetFullPath(), "models/sailor.gltf");
+    EXPECT_TRUE(std::filesystem::exists(kDemoFolder + "/models/sailor.gltf"));
+    TPathList textures;
+    ASSERT_EQ(sailor.GetPathList(kFieldOutfitModelTextures, textures), 1);
+    EXPECT_EQ(textures[0].GetFullPath().rfind("pics/sailor_skin.png", 0), 0u);
+    for (int field : {kFieldOutfitToon, kFieldOutfitContour, kFieldOutfitShadow})
+        EXPECT_TRUE(sailor.GetBool(field)) << field;
+    TQuistralenObjectList stand;
+    sailor.GetLinks(kFieldOutfitStandAnimations, 1, stand);
+    ASSERT_FALSE(stand.empty());
+    EXPECT_EQ(stand[0].GetInt(kFieldAnimationModelFps), 1000);
 }
 
 } // namespace

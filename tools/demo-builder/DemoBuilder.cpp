@@ -13,6 +13,7 @@
 #include "DemoFont.h"
 #include "DemoGame.h"
 #include "DemoHarbour.h"
+#include "DemoModel.h"
 #include "DemoPictures.h"
 #include "DemoSounds.h"
 #include "data/ComposedFile.h"
@@ -36,6 +37,7 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     pictures.emplace("cursor.png", DrawCursor(true));
     pictures.emplace("cursor_inactive.png", DrawCursor(false));
     pictures.emplace("font.png", DrawDemoFont(fontRects));
+    pictures.emplace(kDemoModelTexture, DrawDemoModelTexture());
     for (auto& [name, picture] : DrawDemoHarbourPictures())
         pictures.emplace(name, std::move(picture));
     const char* const directions[] = {"front", "back", "left", "right"};
@@ -127,7 +129,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<TRect> fontRects;
-    if (!WritePictures(folder, fontRects) || !WriteDemoSounds(folder))
+    if (!WritePictures(folder, fontRects) || !WriteDemoSounds(folder) || !WriteDemoModel(folder))
         return 1;
     TQuistralenGame game;
     BuildDemoGame(game, [](const std::string& name) { return TFileName(std::string(kPictureFolder) + "/" + name); },

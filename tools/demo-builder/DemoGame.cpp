@@ -2,6 +2,7 @@
 
 #include "DemoFont.h"
 #include "DemoHarbour.h"
+#include "DemoModel.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
 
@@ -110,6 +111,7 @@ std::vector<std::string> DemoPictureNames()
     }
     for (const std::string& name : DemoHarbourPictureNames())
         names.push_back(name);
+    names.push_back(kDemoModelTexture);
     return names;
 }
 
@@ -209,6 +211,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     const TQuistralenObject walk = AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
     AddArrival(game, root, harbour, walk);
+    AddDemoModelOutfit(game, hero, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoScript(game);
 }

@@ -1,0 +1,119 @@
+#pragma once
+// One loaded 3D model: the imported scene, its meshes as flat arrays, the material
+// textures, the shader programs and the off-screen picture it is drawn into. An outfit
+// names the model; its placement and shading fields are read again before every draw.
+
+#include <assimp/vector3.h>
+#include <glm/glm.hpp>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/Geometry.h"
+#include "data/QuistralenObject.h"
+#include "mmedialib/ModelMesh.h"
+
+namespace Assimp {
+class Importer;
+}
+struct aiNode;
+struct aiScene;
+class TGLShaderProgram;
+class TModelAnimator;
+class TModelCamera;
+class TModelInstance;
+class TModelLight;
+class TPictureIO;
+
+constexpr int kModelPictureSize = 1024;
+
+// A colour field 0xRRGGBB as the shaders take it: red, green, blue, 1.
+glm::vec4 ModelColour(int colour);
+
+// The rectangle of a model's picture on the screen, from the projected bounds and the
+// origin's x (all 0..1), inside the rectangle (x, y, w, h) the picture is drawn in.
+TRect ModelScreenRect(float minX, float maxY, float maxX, float minY, float originX, const TRect& area);
+
+class TModel {
+public:
+    explicit TModel(const TQuistralenObject& outfit);
+    ~TModel();
+    TModel(const TModel&) = delete;
+    TModel& operator=(const TModel&) = delete;
+
+    bool Load();
+    void SetTextureNames(const TPathList& textures);
+    TModelInstance* CreateInstance(int index);
+    // Deletes the instance when it is one of ours; the instances left.
+    int RemoveInstance(TModelInstance* instance);
+    void ApplyAnimation(int index);
+    bool IsAnimationCurrent(int index) const { return index == m_Animation; }
+    void SetRotation(int angle);
+    void Render(int milliseconds, double framesPerSecond);
+    TPoint GetProjectedPoint() const;
+    TRect GetScreenRect(const TRect& area) const;
+
+    const std::string& GetPath() const { return m_Path; }
+    const aiScene* GetScene() const { return m_Scene; }
+    const std::vector<std::unique_ptr<TModelMesh>>& GetMeshes() const { return m_Meshes; }
+    int GetRenderTexture() const { return m_RenderTexture; }
+    TPictureIO* GetRenderPicture() const { return m_RenderPicture.get(); }
+    TModelAnimator* GetAnimator() const { return m_Animator.get(); }
+    float GetRotation() const { return m_Rotation; }
+    int GetInstanceCount() const { return int(m_Instances.size()); }
+    int GetMaterialTexture(unsigned material) const;
+    int GetSampleCount() const { return m_Samples; }
+    // minimum x, maximum y, maximum x, minimum y
+    const std::array<float, 4>& GetProjectedBounds() const { return m_Bounds; }
+
+private:
+    void ReadShading();
+    void BuildToonRamp(int levels);
+    bool CreateFramebuffers();
+    void ComputeProjectedBounds();
+    glm::mat4 GetProjectionViewModel() const;
+    void DrawNode(const aiNode& node, TGLShaderProgram& program, int depth);
+    void DrawMesh(const TModelMesh& mesh, TGLShaderProgram& program);
+    void DrawShadow();
+
+    TQuistralenObject m_Outfit;
+    std::string m_Path;
+    std::unique_ptr<Assimp::Importer> m_Importer;
+    const aiScene* m_Scene = nullptr;
+    aiVector3D m_BoxMin { 0.0f, 0.0f, 0.0f };
+    aiVector3D m_BoxMax { 0.0f, 0.0f, 0.0f };
+    std::vector<std::unique_ptr<TModelMesh>> m_Meshes;
+    std::vector<int> m_MaterialTextures;
+    TPathList m_TextureNames;
+    std::unique_ptr<TPictureIO> m_RenderPicture;
+    int m_RenderTexture = -1;
+    unsigned m_MultisampleFramebuffer = 0;
+    unsigned m_ColourRenderbuffer = 0;
+    unsigned m_DepthRenderbuffer = 0;
+    unsigned m_ResolveFramebuffer = 0;
+    int m_Samples = 0;
+    std::unique_ptr<TGLShaderProgram> m_LitProgram;
+    std::unique_ptr<TGLShaderProgram> m_ToonProgram;
+    std::unique_ptr<TGLShaderProgram> m_ShadowProgram;
+    int m_ToonRamp = -1;
+    int m_ToonLevels = -1;
+    std::unique_ptr<TModelAnimator> m_Animator;
+    std::unique_ptr<TModelCamera> m_Camera;
+    std::unique_ptr<TModelLight> m_Light;
+    int m_Animation = 0;
+    glm::mat4 m_ModelMatrix { 1.0f };
+    float m_Scale = 1.0f;
+    float m_Rotation = 0.0f;
+    bool m_Shadow = false;
+    float m_ShadowTranslucency = 0.0f;
+    bool m_Toon = false;
+    bool m_Contour = false;
+    glm::vec4 m_ContourColour { 0.0f };
+    float m_ContourWidth = 0.0f;
+    std::array<float, 4> m_Bounds { 1.0f, 0.0f, 0.0f, 1.0f };
+    bool m_BoundsComputed = false;
+    std::array<float, 16> m_ShadowQuad {};
+    std::vector<TModelInstance*> m_Instances;
+};

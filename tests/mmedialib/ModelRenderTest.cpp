@@ -1,0 +1,339 @@
+// Models drawn through Mesa: loading the demo's model, its instances, what its picture
+// shows, and that the 2D drawing finds the GL context as it left it.
+
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "data/GameFields.h"
+#include "graphics/GraphicsOGLFixture.h"
+#include "mmedialib/ModelOutfit.h"
+#include "mmedialib/Model.h"
+#include "mmedialib/ModelInstance.h"
+#include "mmedialib/ModelRegistry.h"
+#include "platform/Log.h"
+
+namespace {
+
+const std::string kModelPath = DemoModelPath();
+constexpr int kSize = kModelPictureSize;
+
+struct RGBA {
+    uint8_t r, g, b, a;
+};
+
+// The model's picture, read back from its texture: row 0 is the top as the screen
+// rectangle counts (GL's last row).
+struct ModelImage {
+    std::vector<RGBA> pixels;
+    const RGBA& At(int x, int y) const { return pixels[size_t(kSize - 1 - y) * kSize + size_t(x)]; }
+};
+
+ModelImage ReadModelPicture(int texture)
+{
+    ModelImage image;
+    image.pixels.resize(size_t(kSize) * kSize);
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return image;
+}
+
+// The GL state the 2D drawing relies on, as numbers.
+std::vector<double> StateSnapshot()
+{
+    std::vector<double> state;
+    const auto ints = [&](GLenum what, int count) {
+        GLint values[4] = {};
+        glGetIntegerv(what, values);
+        state.insert(state.end(), values, values + count);
+    };
+    const auto floats = [&](GLenum what, int count) {
+        GLfloat values[4] = {};
+        glGetFloatv(what, values);
+        state.insert(state.end(), values, values + count);
+    };
+    ints(GL_VIEWPORT, 4);
+    ints(GL_DRAW_FRAMEBUFFER_BINDING, 1);
+    ints(GL_READ_FRAMEBUFFER_BINDING, 1);
+    ints(GL_RENDERBUFFER_BINDING, 1);
+    floats(GL_COLOR_CLEAR_VALUE, 4);
+    floats(GL_DEPTH_CLEAR_VALUE, 1);
+    ints(GL_CURRENT_PROGRAM, 1);
+    ints(GL_ACTIVE_TEXTURE, 1);
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (int unit = 0; unit < 2; ++unit) {
+        glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+        ints(GL_TEXTURE_BINDING_1D, 1);
+        ints(GL_TEXTURE_BINDING_2D, 1);
+        state.push_back(glIsEnabled(GL_TEXTURE_1D));
+        state.push_back(glIsEnabled(GL_TEXTURE_2D));
+    }
+    glActiveTexture(GLenum(active));
+    for (GLenum what : {GL_CULL_FACE, GL_DEPTH_TEST, GL_BLEND, GL_SCISSOR_TEST, GL_MULTISAMPLE, GL_ALPHA_TEST})
+        state.push_back(glIsEnabled(what));
+    ints(GL_BLEND_SRC_RGB, 1);
+    ints(GL_BLEND_DST_RGB, 1);
+    ints(GL_BLEND_SRC_ALPHA, 1);
+    ints(GL_BLEND_DST_ALPHA, 1);
+    ints(GL_DEPTH_FUNC, 1);
+    ints(GL_DEPTH_WRITEMASK, 1);
+    ints(GL_COLOR_WRITEMASK, 4);
+    ints(GL_CULL_FACE_MODE, 1);
+    ints(GL_FRONT_FACE, 1);
+    ints(GL_POLYGON_MODE, 2);
+    floats(GL_LINE_WIDTH, 1);
+    ints(GL_ARRAY_BUFFER_BINDING, 1);
+    ints(GL_UNPACK_ALIGNMENT, 1);
+    GLint attributes = 0;
+    glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributes);
+    for (int a = 0; a < attributes; ++a) {
+        GLint enabled = 0;
+        glGetVertexAttribiv(GLuint(a), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+        state.push_back(enabled);
+    }
+    return state;
+}
+
+class ModelRenderTest : public GraphicsOGLFixture {
+protected:
+    TQuistralenGame game;
+    TQuistralenObject outfit;
+
+    void SetUp() override { outfit = MakeModelOutfit(game); }
+
+    void TearDown() override
+    {
+        TModelRegistry::Destroy();
+        SetGraphicsInterface(nullptr);
+        GraphicsOGLFixture::TearDown();
+    }
+
+    bool OpenWithGraphics()
+    {
+        if (!Open(64, 48))
+            return false;
+        SetGraphicsInterface(graphics.get());
+        return true;
+    }
+
+    TModel* LoadModel()
+    {
+        TModelRegistry* registry = TModelRegistry::Get();
+        if (registry == nullptr) {
+            ADD_FAILURE() << "no model support";
+            return nullptr;
+        }
+        TModel* model = registry->Load(kModelPath, outfit);
+        EXPECT_NE(model, nullptr);
+        return model;
+    }
+};
+
+TEST_F(ModelRenderTest, LoadsTheDemoModelAndMakesInstances)
+{
+    if (!OpenWithGraphics())
+        return;
+    TLogCapture capture;
+    TModel* model = LoadModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(capture.Contains("Loading model \"" + kModelPath + "\"."));
+    EXPECT_TRUE(capture.Contains("Model \"" + kModelPath + "\" loaded successfully."));
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
+    EXPECT_EQ(model->GetRotation(), 0.0f); // the load turns it to -90 + 90
+    EXPECT_LE(model->GetSampleCount(), 4); // Mesa's limit here; 5 would fail
+    TModelRegistry* registry = TModelRegistry::Get();
+    ASSERT_TRUE(registry->Contains(kModelPath));
+
+    TModelInstance* turning = registry->CreateInstance(kModelPath, 0);
+    TModelInstance* none = registry->CreateInstance(kModelPath, 1);
+    ASSERT_NE(turning, nullptr);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(turning->GetName(), "Turn");
+    EXPECT_EQ(turning->GetAnimationIndex(), 0);
+    EXPECT_EQ(turning->GetPicture(), model->GetRenderPicture());
+    turning->SetFramesPerSecond(1000.0); // the file counts in milliseconds
+    EXPECT_EQ(turning->GetDurationMs(), 2000);
+    EXPECT_EQ(none->GetAnimationIndex(), -1);
+    EXPECT_EQ(none->GetPicture(), nullptr);
+    EXPECT_EQ(none->GetDurationMs(), 0);
+    EXPECT_TRUE(turning->IsAnimationCurrent());
+    EXPECT_EQ(registry->CreateInstance("/no/such/model", 0), nullptr);
+
+    registry->Release(turning);
+    EXPECT_TRUE(registry->Contains(kModelPath));
+    registry->Release(none);
+    EXPECT_FALSE(registry->Contains(kModelPath)); // the last instance took the model
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, AFileThatDoesNotImportIsTriedAgainAtTheNextUse)
+{
+    if (!OpenWithGraphics())
+        return;
+    const std::string missing = std::string(QZ_BINARY_DIR) + "/no-such-model.gltf";
+    outfit.SetPath(kFieldOutfitModelFile, TFileName(missing), eChangeIfDifferent);
+    TModelRegistry* registry = TModelRegistry::Get();
+    ASSERT_NE(registry, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        TLogCapture capture;
+        EXPECT_EQ(registry->Load(missing, outfit), nullptr);
+        EXPECT_TRUE(capture.Contains("Loading of model \"" + missing + "\" failed."));
+        EXPECT_FALSE(registry->Contains(missing));
+    }
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, ThePictureShowsTheModelItsOutlineAndItsShadow)
+{
+    if (!OpenWithGraphics())
+        return;
+    TModel* model = LoadModel();
+    ASSERT_NE(model, nullptr);
+    model->SetRotation(-60);
+    model->Render(250, 1000.0);
+    const ModelImage image = ReadModelPicture(model->GetRenderTexture());
+    const TRect rect = model->GetScreenRect(TRect(0, 0, kSize, kSize));
+    ASSERT_GT(rect.width, 50);
+    ASSERT_LT(rect.width, kSize);
+
+    int lit = 0;
+    int litOutside = 0;
+    int outline = 0;
+    int shadow = 0;
+    long shadowY = 0;
+    long litY = 0;
+    for (int y = 0; y < kSize; ++y) {
+        for (int x = 0; x < kSize; ++x) {
+            const RGBA& p = image.At(x, y);
+            if (p.a == 0)
+                continue;
+            const bool dark = p.r < 16 && p.g < 16 && p.b < 16;
+            if (dark) {
+                ++shadow;
+                shadowY += y;
+            } else if (p.g > 2 * p.r + 40 && p.g > 2 * p.b + 40) {
+                ++outline;
+            } else if (p.a == 255) {
+                ++lit;
+                litY += y;
+                if (x < rect.x || x >= rect.x + rect.width || y < rect.y || y >= rect.y + rect.height)
+                    ++litOutside;
+            }
+        }
+    }
+    EXPECT_GT(lit, 2000);
+    EXPECT_EQ(litOutside, 0);
+    EXPECT_GT(outline, 200);
+    ASSERT_GT(shadow, 200);
+    // The model matrix mirrors y, so the picture holds the feet, and the shadow round
+    // them, in its top rows (as the screen rectangle counts them).
+    EXPECT_LT(shadowY / shadow, litY / lit);
+
+    // The outline lies at the silhouette: the first thing met from the left of a row
+    // through the model's middle.
+    const int middle = int(litY / lit);
+    int x = 0;
+    while (x < kSize && image.At(x, middle).a < 128)
+        ++x;
+    ASSERT_LT(x, kSize);
+    const RGBA& edge = image.At(x, middle);
+    EXPECT_GT(int(edge.g), 2 * int(edge.r)) << int(edge.r) << "," << int(edge.g) << "," << int(edge.b);
+    EXPECT_GT(int(edge.g), 2 * int(edge.b));
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, TexturesByMaterial)
+{
+    if (!OpenWithGraphics())
+        return;
+    TModel* model = LoadModel();
+    ASSERT_NE(model, nullptr);
+    const TFileName skin(std::string(QZ_BINARY_DIR) + "/games/demo/pics/sailor_skin.png");
+    const TFileName missing(std::string(QZ_BINARY_DIR) + "/games/demo/pics/no_such_skin.png");
+    const auto navyPixels = [&] {
+        model->SetRotation(0);
+        model->Render(0, 1000.0);
+        const ModelImage image = ReadModelPicture(model->GetRenderTexture());
+        int navy = 0;
+        for (const RGBA& p : image.pixels)
+            navy += p.a == 255 && p.b > p.r + 40 ? 1 : 0;
+        return navy;
+    };
+    {
+        TLogCapture capture;
+        model->SetTextureNames({skin, skin, skin, skin});
+        EXPECT_TRUE(capture.Contains("The number of textures in the QMD file and the model file \"" + kModelPath
+            + "\" differ."));
+        EXPECT_EQ(model->GetMaterialTexture(0), -1);
+        EXPECT_EQ(navyPixels(), 0); // the grey of the vertex colours
+    }
+    {
+        TLogCapture capture;
+        model->SetTextureNames({missing});
+        EXPECT_TRUE(capture.Contains("The texture file \"" + missing.GetFullPath() + "\" of model \"" + kModelPath
+            + "\" was not found."));
+        EXPECT_EQ(model->GetMaterialTexture(0), -1);
+    }
+    model->SetTextureNames({skin});
+    EXPECT_GE(model->GetMaterialTexture(0), 0);
+    EXPECT_GT(navyPixels(), 1000); // the jersey's stripes
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, RenderingLeavesNoGLStateBehind)
+{
+    if (!OpenWithGraphics())
+        return;
+    // State unlike the model's own, so that any of it left changed shows.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(1, 2, 30, 20);
+    glClearColor(0.2f, 0.3f, 0.4f, 1.0f);
+    glBlendFunc(GL_ONE, GL_ZERO);
+    glActiveTexture(GL_TEXTURE1);
+    glLineWidth(2.0f);
+    const std::vector<double> before = StateSnapshot();
+    TModel* model = LoadModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(StateSnapshot(), before) << "after loading";
+    for (int ms : {0, 400, 1700}) {
+        model->SetRotation(ms / 10);
+        model->Render(ms, 1000.0);
+        EXPECT_EQ(StateSnapshot(), before) << "after a draw at " << ms << " ms";
+    }
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, TwoDimensionalDrawingIsTheSameAfterAModelDraw)
+{
+    if (!OpenWithGraphics())
+        return;
+    const std::vector<uint8_t> pixels = Pattern(40, 30, 4);
+    TTextureSet* set = nullptr;
+    ASSERT_TRUE(graphics->UploadPicture(set, pixels.data(), 40, 30, 4, 40 * 4, false));
+    const auto draw = [&] {
+        graphics->BeginFrame();
+        graphics->FillRect({0, 0, 64, 48}, kBlue, 1.0f);
+        graphics->DrawTextureSet(set, {0, 0, 40, 30}, {5, 6, 40, 30}, 0.75f, -1);
+        graphics->FillRect({30, 20, 20, 20}, kRed, 0.5f);
+        const TestImage image = Capture();
+        graphics->EndFrame();
+        return image.rgb;
+    };
+    const std::vector<uint8_t> before = draw();
+    TModel* model = LoadModel();
+    ASSERT_NE(model, nullptr);
+    model->Render(700, 1000.0);
+    EXPECT_TRUE(draw() == before);
+    graphics->FreeTextureSet(set);
+    ExpectNoGLError();
+}
+
+} // namespace
