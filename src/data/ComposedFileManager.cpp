@@ -176,6 +176,19 @@ bool TComposedFileManager::Open(TFile& file, const TFileName& name)
     return file.OpenRead(ResolveGamePath(name));
 }
 
+bool TComposedFileManager::Exists(const TFileName& name)
+{
+    if (name.IsEmpty())
+        return false;
+    TComposedEntryName entry;
+    if (ParseEntryName(name, entry)) {
+        TComposedFile* container = GetFile(entry);
+        return container && container->GetEntry(entry.index);
+    }
+    std::string found = FindFileNoCase(ResolveGamePath(name).GetFullPath());
+    return !found.empty() && TFileName(found).FileExists();
+}
+
 bool TComposedFileManager::LoadToMemory(TMemoryBuffer& buffer, const TFileName& name)
 {
     TComposedEntryName entry;

@@ -59,6 +59,8 @@ public:
     static TComposedFile* GetFile(const TComposedEntryName& name);
 
     static bool Open(TFile& file, const TFileName& name);
+    // The entry is in its container, or the plain file exists (in any letter case).
+    static bool Exists(const TFileName& name);
     // The bytes as stored: an entry's stored data or a plain file's content, at most
     // TMemoryBuffer::kMaxMemoryFileSize bytes.
     static bool LoadToMemory(TMemoryBuffer& buffer, const TFileName& name);

@@ -26,6 +26,15 @@ public:
     const std::string& GetText() const;
     void GetTextAndSpeech(std::string& text, TFileName& speech) const;
 
+    // Replaces the value tags "<v=name>", "<vi=name>" (int) and "<vs=name>" (string)
+    // by the value of that name in table Values, "'?'" when there is none. A value may
+    // hold tags itself; they are expanded too, up to kMaxNestedReplacements and
+    // kMaxAddedLength bytes of growth, beyond which the rest is left as it is (with a
+    // warning). False at the first malformed tag.
+    static bool ReplaceValueTags(std::string& text, const TQuistralen& project);
+    static constexpr int kMaxNestedReplacements = 1000;
+    static constexpr size_t kMaxAddedLength = 64 * 1024;
+
     // The Texts defaults: one language version per language of the project.
     void CreateTextLanguages();
     // The Texts name callback: a readable name built from where the text lives.

@@ -6,6 +6,7 @@
 // Only what the game control uses so far is here; texts are created by the text code.
 
 #include <string>
+#include "data/Geometry.h"
 
 class TQuistralenObject;
 
@@ -30,4 +31,9 @@ public:
     // Ends the text now (its speech stops, its character stops talking).
     virtual void End() = 0;
     virtual void Paint(float alpha) = 0;
+
+    // The anchor (horizontal centre and top) of a text of that size next to a character
+    // shown in `character`: centred above it, else beside it on the side with more room,
+    // kept inside `area`.
+    static TPoint PlaceNextToCharacter(const TRect& character, int width, int height, const TRect& area);
 };

@@ -296,3 +296,25 @@ TEST_F(ComposedFileManagerTest, SavegamesAreReadThroughTheKindGContainer)
     EXPECT_FALSE(log.Contains(GetSavegamePassword())) << "passwords are never logged";
 }
 
+
+TEST_F(ComposedFileManagerTest, TellsWhetherAGameFileExists)
+{
+    OpenGame();
+    struct TCase {
+        std::string name;
+        bool exists;
+    };
+    const TCase cases[] = {
+        {"sounds/step1.ogg#s#001#00000#", true},
+        {"o.txt#o#-01#00000#", true},
+        {"x.png#s#001#00001#", false},
+        {"x.png#s#002#00000#", false},
+        {"x.png#i#-01#00000#", false},
+        {m_Dir / "music/theme.ogg", true},
+        {m_Dir / "Music", false}, // a folder is no file
+        {m_Dir / "missing.ogg", false},
+        {"", false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TComposedFileManager::Exists(c.name), c.exists) << c.name;
+}

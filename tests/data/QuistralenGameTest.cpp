@@ -182,13 +182,13 @@ TEST(QuistralenGame, LoadingResetsTheRunningState)
     TQuistralenObject loadedRoot = loaded.GetGameObject();
     loadedRoot.SetBool(kFieldGameCutscene, true, eChangeAndNotify);
     loadedRoot.SetBool(kFieldGameInterfacesHidden, true, eChangeAndNotify);
-    loadedRoot.SetInt(kFieldGameSpeechVolume, 20, eChangeAndNotify);
+    loadedRoot.SetInt(kFieldGameTextSpeed, 20, eChangeAndNotify);
     ASSERT_TRUE(ReadGame(loaded, text));
     loadedRoot = loaded.GetGameObject();
     EXPECT_FALSE(loadedRoot.GetBool(kFieldGameShake));
     EXPECT_FALSE(loadedRoot.GetBool(kFieldGameCutscene));
     EXPECT_FALSE(loadedRoot.GetBool(kFieldGameInterfacesHidden));
-    EXPECT_EQ(loadedRoot.GetInt(kFieldGameSpeechVolume), 100);
+    EXPECT_EQ(loadedRoot.GetInt(kFieldGameTextSpeed), 100);
     EXPECT_EQ(loadedRoot.GetPoint(kFieldGameVideoPosition), TPoint(-1, -1));
     // Scroll borders from the resolution.
     EXPECT_EQ(loadedRoot.GetInt(kFieldGameFollowBorderX), 640 / 6);
