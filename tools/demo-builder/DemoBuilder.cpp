@@ -15,6 +15,7 @@
 #include "DemoHarbour.h"
 #include "DemoPictures.h"
 #include "DemoSounds.h"
+#include "DemoVideo.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
 #include "data/MemoryBuffer.h"
@@ -127,7 +128,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<TRect> fontRects;
-    if (!WritePictures(folder, fontRects) || !WriteDemoSounds(folder))
+    if (!WritePictures(folder, fontRects) || !WriteDemoSounds(folder) || !WriteDemoVideo(folder))
         return 1;
     TQuistralenGame game;
     BuildDemoGame(game, [](const std::string& name) { return TFileName(std::string(kPictureFolder) + "/" + name); },

@@ -4,6 +4,7 @@
 #include "DemoHarbour.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
+#include "DemoVideo.h"
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
@@ -205,5 +206,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
     AddDemoSounds(game, pathOf);
+    AddDemoVideo(game, pathOf);
     AddDemoScript(game);
 }
