@@ -40,6 +40,7 @@ constexpr double kMinSyncThreshold = 0.01;
 // A late picture is dropped unseen when it is this far past the next one's time.
 constexpr double kDropLateness = 0.5;
 constexpr double kFirstFrameDelay = 0.04;
+constexpr double kMaxTimerLag = 0.1;
 constexpr int kSilenceBytes = 1024;
 constexpr int kMaxReadErrors = 50;
 constexpr auto kReadPause = std::chrono::milliseconds(10);
@@ -111,6 +112,7 @@ public:
     void Close();
     bool HasFailed() const { return m_Failed; }
     bool HasDecoded() const { return m_DecodedAny; }
+    int GetFramesSkipped() const { return m_FramesSkipped; }
 
     TMovieResult m_Result;
 
@@ -162,6 +164,7 @@ private:
     std::atomic<bool> m_AudioFinished {false};
     std::atomic<bool> m_DecodedAny {false};
     std::atomic<bool> m_EndOfFile {false};
+    std::atomic<int> m_FramesSkipped {0};
 
     // The main loop's requests from the other threads.
     std::mutex m_LoopMutex;
@@ -442,6 +445,8 @@ void TMoviePlayerState::VideoThread()
                 double pts = stamp == AV_NOPTS_VALUE ? -1.0 : double(stamp) * timeBase;
                 if (!QueuePicture(frame, pts, timing))
                     break;
+            } else {
+                ++m_FramesSkipped;
             }
             av_frame_unref(frame);
         }
@@ -519,9 +524,14 @@ bool TMoviePlayerState::QueuePicture(AVFrame* frame, double pts, TVideoTiming& t
         }
     }
     lock.lock();
-    // A pause moves the clock on by its length.
-    timing.frameTimer += delay + m_TimerShift;
+    // A pause moves the clock on by its length. A timer left behind (pictures late or
+    // hurried after the sound) starts again from now once a picture is to wait again.
+    timing.frameTimer += m_TimerShift;
     m_TimerShift = 0.0;
+    const double now = NowSeconds();
+    if (delay > 0.0 && now - timing.frameTimer > kMaxTimerLag)
+        timing.frameTimer = now;
+    timing.frameTimer += delay;
     m_Picture.pts = pts;
     m_Picture.target = timing.frameTimer;
     m_Picture.duration = timing.lastDelay;
@@ -884,6 +894,7 @@ TMovieResult TMoviePlayer::Play(const TMovieSettings& settings, TMovieFrameSink&
     const bool stopped = state.Run();
     state.Close();
     TMovieResult result = state.m_Result;
+    result.framesSkipped = state.GetFramesSkipped();
     result.played = !state.HasFailed() && (stopped || state.HasDecoded());
     if (!result.played && !state.HasFailed())
         LogWarning("Could not decode video file '%s'", settings.path.c_str());

@@ -84,7 +84,8 @@ struct TMovieResult {
     bool opened = false; // the file was read as a video with streams to play
     bool played = false; // false: the file could not be opened, decoded or shown
     int framesShown = 0;
-    int framesDropped = 0;
+    int framesDropped = 0; // late pictures not shown
+    int framesSkipped = 0; // decoded frames the decoder did not convert, to catch up
     bool quitRequested = false; // the window was closed during the video
 };
 

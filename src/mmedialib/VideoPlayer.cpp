@@ -59,14 +59,12 @@ bool TMovieVideoPlayer::Play(const TVideoRequest& request)
     settings.subtitlePosition = request.subtitlePosition;
     settings.subtitleLanguage = request.subtitleLanguage;
     settings.audioLanguage = request.audioLanguage;
-    // With scrambled videos a file is read the way its start is understood best, so
-    // that a project file can name a scrambled video itself.
-    if (request.scrambled && !source.temporary) {
-        const std::string other = source.scrambled ? std::string() : GetVideoKey();
-        if (TMovieInput::ProbeScore(source.path, other) > TMovieInput::ProbeScore(source.path, settings.key)) {
-            LogMessage("Video '%s' is read %s", source.path.c_str(), source.scrambled ? "plain" : "deciphered");
-            settings.key = other;
-        }
+    // With scrambled videos a plain file name is read the way its start is understood
+    // best, so that a project file can name a scrambled video itself.
+    if (request.scrambled && !source.scrambled && !source.temporary &&
+        TMovieInput::ProbeScore(source.path, GetVideoKey()) > TMovieInput::ProbeScore(source.path, "")) {
+        LogMessage("Video '%s' is read deciphered", source.path.c_str());
+        settings.key = GetVideoKey();
     }
     TMovieResult result = TMoviePlayer::Play(settings, m_Sink, m_Events, m_Audio);
     if (source.temporary)
