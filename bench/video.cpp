@@ -13,6 +13,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../tests/graphics/GlTestContext.h"
 #include "graphics/GraphicsOGL.h"
@@ -63,11 +64,95 @@ double FfmpegSeconds(const std::string& clip)
     return seconds;
 }
 
+
 class TNoEvents : public TMovieEventSource {
 public:
     bool Poll(TMovieEvent&) override { return false; }
     bool HasInputFocus() override { return true; }
 };
+
+// Pictures that go nowhere: decoding and conversion alone.
+class TNullSink : public TMovieFrameSink {
+public:
+    bool CreatePicture(int, int) override { return true; }
+    void BeginFrame() override {}
+    void DrawPicture(const uint8_t* pixels, double) override { benchmark::DoNotOptimize(pixels[0]); }
+    void EndFrame() override {}
+    void GetRenderSize(int& width, int& height) override
+    {
+        width = kWidth;
+        height = kHeight;
+    }
+};
+
+void ReportRates(benchmark::State& state, int64_t frames)
+{
+    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
+    const double seconds = FfmpegSeconds(Clip());
+    if (seconds > 0.0)
+        state.counters["ffmpeg_fps"] = double(kFrames) / seconds;
+}
+
+void BM_DecodeClipUnpaced(benchmark::State& state)
+{
+    if (Clip().empty()) {
+        state.SkipWithError("the ffmpeg program could not make the clip");
+        return;
+    }
+    TNullSink sink;
+    TNoEvents events;
+    TMovieSettings settings;
+    settings.path = Clip();
+    settings.pacing = false;
+    int64_t frames = 0;
+    for (auto _ : state)
+        frames += TMoviePlayer::Play(settings, sink, events, nullptr).framesShown;
+    ReportRates(state, frames);
+}
+BENCHMARK(BM_DecodeClipUnpaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// The drawing object set up for the clip's size; false with the reason given to the state.
+bool OpenGraphics(benchmark::State& state, GlTestContext& context, std::unique_ptr<TGraphicsOGL>& graphics)
+{
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!context.Open(kWidth, kHeight)) {
+        state.SkipWithError(("no GL context: " + context.Error()).c_str());
+        return false;
+    }
+    graphics = std::make_unique<TGraphicsOGL>(nullptr, false, false, 1, 64, 1, 64);
+    TRect viewport;
+    if (!graphics->Init(kWidth, kHeight, kWidth, kHeight, viewport)) {
+        state.SkipWithError("the drawing object could not start");
+        return false;
+    }
+    return true;
+}
+
+// Upload and drawing alone: one RGB picture of the clip's size a frame.
+void BM_UploadFrames(benchmark::State& state)
+{
+    GlTestContext context;
+    std::unique_ptr<TGraphicsOGL> graphics;
+    if (!OpenGraphics(state, context, graphics))
+        return;
+    TGraphicsMovieSink sink(*graphics);
+    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7);
+    if (!sink.CreatePicture(kWidth, kHeight)) {
+        state.SkipWithError("no video texture");
+        return;
+    }
+    for (auto _ : state) {
+        sink.BeginFrame();
+        sink.DrawPicture(pixels.data(), 0.0);
+        sink.EndFrame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    sink.Finish();
+}
+BENCHMARK(BM_UploadFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlayClipUnpaced(benchmark::State& state)
 {
@@ -76,19 +161,11 @@ void BM_PlayClipUnpaced(benchmark::State& state)
         state.SkipWithError("the ffmpeg program could not make the clip");
         return;
     }
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
     GlTestContext context;
-    if (!context.Open(kWidth, kHeight)) {
-        state.SkipWithError(("no GL context: " + context.Error()).c_str());
+    std::unique_ptr<TGraphicsOGL> graphics;
+    if (!OpenGraphics(state, context, graphics))
         return;
-    }
-    TGraphicsOGL graphics(nullptr, false, false, 1, 64, 1, 64);
-    TRect viewport;
-    if (!graphics.Init(kWidth, kHeight, kWidth, kHeight, viewport)) {
-        state.SkipWithError("the drawing object could not start");
-        return;
-    }
-    TGraphicsMovieSink sink(graphics);
+    TGraphicsMovieSink sink(*graphics);
     TNoEvents events;
     TMovieSettings settings;
     settings.path = clip;
@@ -99,10 +176,7 @@ void BM_PlayClipUnpaced(benchmark::State& state)
         glFinish();
         frames += result.framesShown;
     }
-    state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
-    const double seconds = FfmpegSeconds(clip);
-    if (seconds > 0.0)
-        state.counters["ffmpeg_fps"] = double(kFrames) / seconds;
+    ReportRates(state, frames);
 }
 BENCHMARK(BM_PlayClipUnpaced)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
