@@ -427,10 +427,14 @@ void TMoviePlayerState::VideoThread()
             timing = TVideoTiming();
             continue;
         }
-        int result = avcodec_send_packet(m_VideoCodec, entry.kind == eMoviePacketEnd ? nullptr : entry.packet);
+        const bool end = entry.kind == eMoviePacketEnd;
+        int result = avcodec_send_packet(m_VideoCodec, end ? nullptr : entry.packet);
         av_packet_free(&entry.packet);
-        if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF)
+        if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
+            // A decoder that cannot be drained has nothing more to give.
+            m_VideoFinished = m_VideoFinished || end;
             continue;
+        }
         while (!m_Abort && (result = avcodec_receive_frame(m_VideoCodec, frame)) >= 0) {
             m_DecodedAny = true;
             double ratio;
@@ -753,10 +757,13 @@ int TMoviePlayerState::DecodeAudio()
             avcodec_flush_buffers(m_AudioCodec);
             continue;
         }
-        result = avcodec_send_packet(m_AudioCodec, entry.kind == eMoviePacketEnd ? nullptr : entry.packet);
+        const bool end = entry.kind == eMoviePacketEnd;
+        result = avcodec_send_packet(m_AudioCodec, end ? nullptr : entry.packet);
         av_packet_free(&entry.packet);
-        if (result < 0 && result != AVERROR(EAGAIN))
+        if (result < 0 && result != AVERROR(EAGAIN)) {
+            m_AudioFinished = m_AudioFinished || end;
             return -1;
+        }
     }
     return -1;
 }
