@@ -6,7 +6,7 @@
 #include "graphics/FontManager.h"
 #include "mmedialib/SoundOpenAL.h"
 #include "mmedialib/SteamSDK.h"
-#include "mmedialib/VideoPlayer.h"
+#include "mmedialib/SdlVideoPlayer.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/Dialog.h"
@@ -28,7 +28,7 @@ std::unique_ptr<TSteamSDK> TGameParts::CreateStatsWrapper() { return std::make_u
 
 std::unique_ptr<TCommandState> TGameParts::CreateCommandState() { return std::make_unique<TCommandState>(); }
 
-std::unique_ptr<TVideoPlayer> TGameParts::CreateVideoPlayer() { return std::make_unique<TNoVideoPlayer>(); }
+std::unique_ptr<TVideoPlayer> TGameParts::CreateVideoPlayer() { return std::make_unique<TSdlVideoPlayer>(); }
 
 std::unique_ptr<TGScene> TGameParts::CreateScene() { return std::make_unique<THScene>(); }
 

@@ -334,9 +334,9 @@ bool TMasterControl::PlayVideo(const TFileName& file, bool flag, int soundMode)
     request.file = file;
     request.sound = m_Sound.get();
     request.fonts = m_FontManager.get();
-    request.position = game.GetPoint(kFieldGameVideoPosition);
-    request.firstText = game.GetString(kFieldGameVideoText1);
-    request.secondText = game.GetString(kFieldGameVideoText2);
+    request.subtitlePosition = game.GetPoint(kFieldGameVideoPosition);
+    request.subtitleLanguage = game.GetString(kFieldGameVideoText1);
+    request.audioLanguage = game.GetString(kFieldGameVideoText2);
     request.scrambled = game.GetBool(kFieldGameVideosScrambled);
     request.mode = 1;
     request.flag = flag;

@@ -2,8 +2,10 @@
 // Plays one video in its own event loop, with its sound and subtitles. The master
 // control prepares a player for every video it shows.
 //
-// Until the video decoder is part of the player, TNoVideoPlayer stands in: it logs that
-// the video was not played and reports failure.
+// TMovieVideoPlayer chooses the file a request names and plays it through the movie
+// core with the frame sink, event source and audio output it is given;
+// TSdlVideoPlayer (SdlVideoPlayer.h) gives it the window, the drawing object and
+// SDL's sound device.
 
 #include <string>
 
@@ -12,17 +14,20 @@
 
 class TSoundInterface;
 class TFontManager;
+class TMovieAudioOutput;
+class TMovieEventSource;
+class TMovieFrameSink;
 
 struct TVideoRequest {
     TFileName file;
-    TSoundInterface* sound = nullptr;  // asked for the music volume, muted flag
-    TFontManager* fonts = nullptr;     // subtitles, with the font already selected
-    TPoint position {-1, -1};          // where the picture goes (game field 736)
-    std::string firstText;             // game fields 737 and 738
-    std::string secondText;
-    bool scrambled = false;            // the file's first bytes are scrambled (field 699)
+    TSoundInterface* sound = nullptr;     // asked for the music volume, muted flag
+    TFontManager* fonts = nullptr;        // subtitles, with the font already selected
+    TPoint subtitlePosition {-1, -1};     // game field 736; (-1, -1) centred near the bottom
+    std::string subtitleLanguage;         // game field 737
+    std::string audioLanguage;            // game field 738
+    bool scrambled = false;               // the videos' first bytes are scrambled (field 699)
     int mode = 1;
-    bool flag = false;                 // the caller's flag
+    bool flag = false;                    // the caller's flag
 };
 
 class TVideoPlayer {
@@ -32,7 +37,26 @@ public:
     virtual bool Play(const TVideoRequest& request) = 0;
 };
 
-class TNoVideoPlayer : public TVideoPlayer {
+// The file a request plays: a video entry's own file (deciphered while it is read when
+// the videos are scrambled), else the entry copied to a private temporary file, else
+// the plain file named, relative to the game's folder.
+struct TVideoSource {
+    std::string path;
+    bool scrambled = false;
+    bool temporary = false; // a copy to delete after playing
+};
+TVideoSource ChooseVideoSource(const TVideoRequest& request);
+
+class TMovieVideoPlayer : public TVideoPlayer {
 public:
+    TMovieVideoPlayer(TMovieFrameSink& sink, TMovieEventSource& events, TMovieAudioOutput* audio);
     bool Play(const TVideoRequest& request) override;
+    // The window was closed during the last video.
+    bool WasQuitRequested() const { return m_QuitRequested; }
+
+private:
+    TMovieFrameSink& m_Sink;
+    TMovieEventSource& m_Events;
+    TMovieAudioOutput* m_Audio;
+    bool m_QuitRequested = false;
 };

@@ -16,6 +16,7 @@
 #include "DemoModel.h"
 #include "DemoPictures.h"
 #include "DemoSounds.h"
+#include "DemoVideo.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
 #include "data/MemoryBuffer.h"
@@ -129,7 +130,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<TRect> fontRects;
-    if (!WritePictures(folder, fontRects) || !WriteDemoSounds(folder) || !WriteDemoModel(folder))
+    if (!WritePictures(folder, fontRects) || !WriteDemoSounds(folder) || !WriteDemoModel(folder) ||
+        !WriteDemoVideo(folder))
         return 1;
     TQuistralenGame game;
     BuildDemoGame(game, [](const std::string& name) { return TFileName(std::string(kPictureFolder) + "/" + name); },

@@ -5,6 +5,7 @@
 #include "DemoModel.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
+#include "DemoVideo.h"
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
@@ -213,5 +214,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddArrival(game, root, harbour, walk);
     AddDemoModelOutfit(game, hero, pathOf);
     AddDemoSounds(game, pathOf);
+    AddDemoVideo(game, pathOf);
     AddDemoScript(game);
 }

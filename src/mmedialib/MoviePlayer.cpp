@@ -1,0 +1,909 @@
+#include "mmedialib/MoviePlayer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "mmedialib/MovieInput.h"
+#include "mmedialib/MoviePacketQueue.h"
+#include "mmedialib/MovieSubtitleText.h"
+#include "platform/Clock.h"
+#include "platform/Log.h"
+#include "platform/SignalSlot.h"
+
+namespace {
+
+// Reading pauses while the queues hold this much.
+constexpr int64_t kMaxQueueBytes = 15 * 1024 * 1024;
+constexpr int64_t kMaxAudioQueueBytes = 327680;
+constexpr int kMaxQueuedPackets = 5;
+constexpr size_t kSubtitleQueueSize = 4;
+// Beyond this the clocks are too far apart to correct.
+constexpr double kNoSyncThreshold = 10.0;
+constexpr double kMinSyncThreshold = 0.01;
+// A late picture is dropped unseen when it is this far past the next one's time.
+constexpr double kDropLateness = 0.5;
+constexpr double kFirstFrameDelay = 0.04;
+constexpr double kMaxTimerLag = 0.1;
+constexpr int kSilenceBytes = 1024;
+constexpr int kMaxReadErrors = 50;
+constexpr auto kReadPause = std::chrono::milliseconds(10);
+constexpr auto kReadErrorPause = std::chrono::milliseconds(100);
+constexpr auto kRefreshPeriod = std::chrono::milliseconds(2);
+
+double NowSeconds() { return double(NowMilliseconds()) / 1000.0; }
+
+int AskSound(TSignalSlot* sound, int id, int fallback)
+{
+    if (!sound)
+        return fallback;
+    TSignalMessage message;
+    message.id = id;
+    TSignalReply reply;
+    sound->HandleMessage(message, reply);
+    return reply.id == id ? reply.values[0] : fallback;
+}
+
+void MixSamples(uint8_t* out, const uint8_t* in, int bytes, int volume)
+{
+    const int count = bytes / 2;
+    for (int i = 0; i < count; ++i) {
+        int16_t a, b;
+        std::memcpy(&a, out + 2 * i, 2);
+        std::memcpy(&b, in + 2 * i, 2);
+        int mixed = std::clamp(int(a) + int(b) * volume / kMovieMaxVolume, -32768, 32767);
+        int16_t value = int16_t(mixed);
+        std::memcpy(out + 2 * i, &value, 2);
+    }
+}
+
+struct TMoviePicture {
+    std::vector<uint8_t> pixels;
+    int width = 0;
+    int height = 0;
+    double pts = 0.0;
+    double target = 0.0;
+    double duration = 0.0; // until the next picture is due
+    bool allocated = false;
+    bool queued = false;
+};
+
+// The video thread's clock of the pictures it queues.
+struct TVideoTiming {
+    bool started = false;
+    double frameTimer = 0.0;
+    double lastPts = 0.0;
+    double lastDelay = kFirstFrameDelay;
+};
+
+struct TQueuedSubtitle {
+    AVSubtitle subtitle {};
+    double pts = 0.0;
+};
+
+class TMoviePlayerState {
+public:
+    TMoviePlayerState(const TMovieSettings& settings, TMovieFrameSink& sink, TMovieEventSource& events,
+        TMovieAudioOutput* audio)
+        : m_Settings(settings), m_Sink(sink), m_Events(events), m_AudioOutput(audio)
+    {
+    }
+    ~TMoviePlayerState() { Close(); }
+
+    bool Open();
+    // True when the player or the window ended it, false at the end of the file or a failure.
+    bool Run();
+    void Close();
+    bool HasFailed() const { return m_Failed; }
+    bool HasDecoded() const { return m_DecodedAny; }
+    int GetFramesSkipped() const { return m_FramesSkipped; }
+
+    TMovieResult m_Result;
+
+private:
+    AVCodecContext* OpenDecoder(int stream);
+    bool OpenAudio();
+    void ReadThread();
+    void VideoThread();
+    void SubtitleThread();
+    void RefreshThread();
+    bool QueuesFull() const;
+    bool Drained();
+    void RequestLoop(bool& flag);
+    void Fail();
+
+    bool QueuePicture(AVFrame* frame, double pts, TVideoTiming& timing);
+    void AllocatePicture();
+    void Refresh();
+    void ShowPicture();
+    void DrawSubtitles();
+    void FollowFocus();
+    void TogglePause();
+
+    void FillAudio(uint8_t* stream, int length);
+    int DecodeAudio();
+    int ConvertAudio(AVFrame* frame);
+
+    const TMovieSettings& m_Settings;
+    TMovieFrameSink& m_Sink;
+    TMovieEventSource& m_Events;
+    TMovieAudioOutput* m_AudioOutput;
+
+    TMovieInput m_Input;
+    int m_VideoStream = -1;
+    int m_AudioStream = -1;
+    int m_SubtitleStream = -1;
+    AVCodecContext* m_VideoCodec = nullptr;
+    AVCodecContext* m_AudioCodec = nullptr;
+    AVCodecContext* m_SubtitleCodec = nullptr;
+    TMoviePacketQueue m_VideoQueue;
+    TMoviePacketQueue m_AudioQueue;
+    TMoviePacketQueue m_SubtitleQueue;
+
+    std::atomic<bool> m_Abort {false};
+    std::atomic<bool> m_Paused {false};
+    std::atomic<bool> m_RefreshPending {false};
+    std::atomic<bool> m_Failed {false};
+    std::atomic<bool> m_VideoFinished {false};
+    std::atomic<bool> m_AudioFinished {false};
+    std::atomic<bool> m_DecodedAny {false};
+    std::atomic<bool> m_EndOfFile {false};
+    std::atomic<int> m_FramesSkipped {0};
+
+    // The main loop's requests from the other threads.
+    std::mutex m_LoopMutex;
+    std::condition_variable m_LoopCondition;
+    bool m_AllocateRequest = false;
+    bool m_RefreshRequest = false;
+    bool m_QuitRequest = false;
+
+    // The picture queue of one, the skip ratio and the time the pause moved the clock.
+    std::mutex m_PictureMutex;
+    std::condition_variable m_PictureCondition;
+    TMoviePicture m_Picture;
+    int m_WantedWidth = 0;
+    int m_WantedHeight = 0;
+    double m_SkipRatio = 1.0;
+    double m_TimerShift = 0.0;
+    SwsContext* m_Scaler = nullptr; // video thread
+
+    std::mutex m_SubtitleMutex;
+    std::condition_variable m_SubtitleCondition;
+    std::deque<TQueuedSubtitle> m_Subtitles;
+
+    // Audio thread; the clock is read by the video thread.
+    std::vector<uint8_t> m_AudioBuffer;
+    int m_AudioSize = 0;
+    int m_AudioIndex = 0;
+    AVFrame* m_AudioFrame = nullptr;
+    SwrContext* m_Resampler = nullptr;
+    AVChannelLayout m_ResamplerLayout {};
+    int m_ResamplerFormat = -1;
+    int m_ResamplerRate = 0;
+    int m_OutChannels = 0;
+    int m_OutRate = 0;
+    double m_AudioDecodedClock = 0.0;
+    std::atomic<double> m_AudioClock {0.0};
+    int m_Volume = kMovieMaxVolume;
+    bool m_AudioOpen = false;
+
+    // Main thread.
+    double m_VideoClock = 0.0;
+    double m_PausedAt = 0.0;
+    bool m_HadFocus = true;
+    bool m_MutedByFocus = false;
+
+    std::thread m_ReadThread;
+    std::thread m_VideoThread;
+    std::thread m_SubtitleThread;
+    std::thread m_RefreshThread;
+};
+
+AVCodecContext* TMoviePlayerState::OpenDecoder(int stream)
+{
+    AVStream* st = m_Input.GetContext()->streams[stream];
+    const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+    if (!codec) {
+        LogWarning("%s: no decoder for stream %d", m_Settings.path.c_str(), stream);
+        return nullptr;
+    }
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    if (!context)
+        return nullptr;
+    context->pkt_timebase = st->time_base;
+    // As many decoding threads as the machine has cores.
+    context->thread_count = 0;
+    if (avcodec_parameters_to_context(context, st->codecpar) < 0 || avcodec_open2(context, codec, nullptr) < 0) {
+        LogWarning("%s: could not open the decoder of stream %d", m_Settings.path.c_str(), stream);
+        avcodec_free_context(&context);
+    }
+    return context;
+}
+
+bool TMoviePlayerState::OpenAudio()
+{
+    m_AudioCodec = OpenDecoder(m_AudioStream);
+    if (!m_AudioCodec)
+        return false;
+    const int channels = m_AudioCodec->ch_layout.nb_channels;
+    if (m_AudioCodec->sample_rate < 1 || channels < 1) {
+        LogError("Invalid sample rate or channel count");
+        return false;
+    }
+    m_OutChannels = channels > 1 ? 2 : 1;
+    m_OutRate = m_AudioCodec->sample_rate;
+    m_AudioFrame = av_frame_alloc();
+    if (!m_AudioFrame || !m_AudioOutput)
+        return false;
+    int volume = AskSound(m_Settings.sound, eSignalSoundMusicVolume, 100);
+    m_Volume = std::clamp(volume * kMovieMaxVolume / 100, 0, kMovieMaxVolume);
+    m_AudioOpen = m_AudioOutput->Open(m_OutRate, m_OutChannels,
+        [this](uint8_t* stream, int length) { FillAudio(stream, length); });
+    return m_AudioOpen;
+}
+
+bool TMoviePlayerState::Open()
+{
+    const std::string& path = m_Settings.path;
+    if (!m_Input.Open(path, m_Settings.key))
+        return false;
+    m_Input.ChooseStreams(m_Settings.subtitleLanguage, m_Settings.audioLanguage, m_VideoStream, m_AudioStream,
+        m_SubtitleStream);
+    if (m_AudioStream >= 0 && !OpenAudio()) {
+        if (m_AudioOpen)
+            m_AudioOutput->Close();
+        m_AudioOpen = false;
+        avcodec_free_context(&m_AudioCodec);
+        m_AudioStream = -1;
+    }
+    if (m_VideoStream >= 0 && !(m_VideoCodec = OpenDecoder(m_VideoStream)))
+        m_VideoStream = -1;
+    if (m_VideoStream < 0 && m_AudioStream < 0) {
+        LogError("%s: could not open codecs", path.c_str());
+        return false;
+    }
+    // Subtitles are drawn over the pictures; without pictures nothing would take them.
+    if (m_VideoStream < 0 || (m_SubtitleStream >= 0 && !(m_SubtitleCodec = OpenDecoder(m_SubtitleStream))))
+        m_SubtitleStream = -1;
+
+    m_ReadThread = std::thread([this] { ReadThread(); });
+    if (m_VideoStream >= 0) {
+        m_VideoThread = std::thread([this] { VideoThread(); });
+        m_RefreshThread = std::thread([this] { RefreshThread(); });
+    }
+    if (m_SubtitleStream >= 0)
+        m_SubtitleThread = std::thread([this] { SubtitleThread(); });
+    return true;
+}
+
+void TMoviePlayerState::Close()
+{
+    m_Abort = true;
+    m_VideoQueue.Abort();
+    m_AudioQueue.Abort();
+    m_SubtitleQueue.Abort();
+    {
+        std::lock_guard<std::mutex> lock(m_PictureMutex);
+        m_PictureCondition.notify_all();
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_SubtitleMutex);
+        m_SubtitleCondition.notify_all();
+    }
+    for (std::thread* thread : {&m_ReadThread, &m_RefreshThread, &m_VideoThread, &m_SubtitleThread}) {
+        if (thread->joinable())
+            thread->join();
+    }
+    if (m_AudioOpen)
+        m_AudioOutput->Close();
+    m_AudioOpen = false;
+    m_VideoQueue.Clear();
+    m_AudioQueue.Clear();
+    m_SubtitleQueue.Clear();
+    for (TQueuedSubtitle& queued : m_Subtitles)
+        avsubtitle_free(&queued.subtitle);
+    m_Subtitles.clear();
+    avcodec_free_context(&m_VideoCodec);
+    avcodec_free_context(&m_AudioCodec);
+    avcodec_free_context(&m_SubtitleCodec);
+    av_frame_free(&m_AudioFrame);
+    swr_free(&m_Resampler);
+    av_channel_layout_uninit(&m_ResamplerLayout);
+    sws_freeContext(m_Scaler);
+    m_Scaler = nullptr;
+    m_Picture.pixels.clear();
+    m_Picture.pixels.shrink_to_fit();
+    m_Input.Close();
+}
+
+void TMoviePlayerState::RequestLoop(bool& flag)
+{
+    std::lock_guard<std::mutex> lock(m_LoopMutex);
+    flag = true;
+    m_LoopCondition.notify_one();
+}
+
+void TMoviePlayerState::Fail()
+{
+    m_Failed = true;
+    RequestLoop(m_QuitRequest);
+}
+
+// --- read thread ---
+
+bool TMoviePlayerState::QueuesFull() const
+{
+    const int64_t total = m_VideoQueue.GetBytes() + m_AudioQueue.GetBytes() + m_SubtitleQueue.GetBytes();
+    return total > kMaxQueueBytes || (m_AudioStream >= 0 && m_AudioQueue.GetBytes() > kMaxAudioQueueBytes) ||
+        (m_VideoStream >= 0 && m_VideoQueue.GetCount() > kMaxQueuedPackets) ||
+        (m_SubtitleStream >= 0 && m_SubtitleQueue.GetCount() > kMaxQueuedPackets);
+}
+
+bool TMoviePlayerState::Drained()
+{
+    if (m_AudioStream >= 0 && !m_AudioFinished)
+        return false;
+    if (m_VideoStream < 0)
+        return true;
+    std::lock_guard<std::mutex> lock(m_PictureMutex);
+    return m_VideoFinished && !m_Picture.queued;
+}
+
+void TMoviePlayerState::ReadThread()
+{
+    AVFormatContext* context = m_Input.GetContext();
+    int errors = 0;
+    while (!m_Abort) {
+        if (m_EndOfFile) {
+            if (Drained())
+                break;
+            std::this_thread::sleep_for(kReadPause);
+            continue;
+        }
+        if (QueuesFull()) {
+            std::this_thread::sleep_for(kReadPause);
+            continue;
+        }
+        AVPacket* packet = av_packet_alloc();
+        if (!packet)
+            break;
+        int result = av_read_frame(context, packet);
+        if (result < 0) {
+            av_packet_free(&packet);
+            if (result == AVERROR_EOF || avio_feof(context->pb) || context->pb->error || ++errors > kMaxReadErrors) {
+                // The decoders give out what they hold; the end comes when all is played.
+                for (TMoviePacketQueue* queue : {&m_VideoQueue, &m_AudioQueue, &m_SubtitleQueue})
+                    queue->PutMarker(eMoviePacketEnd);
+                m_EndOfFile = true;
+            } else {
+                std::this_thread::sleep_for(kReadErrorPause);
+            }
+            continue;
+        }
+        errors = 0;
+        if (packet->stream_index == m_VideoStream)
+            m_VideoQueue.Put(packet);
+        else if (packet->stream_index == m_AudioStream)
+            m_AudioQueue.Put(packet);
+        else if (packet->stream_index == m_SubtitleStream)
+            m_SubtitleQueue.Put(packet);
+        else
+            av_packet_free(&packet);
+    }
+    if (!m_Abort)
+        RequestLoop(m_QuitRequest);
+}
+
+// --- video ---
+
+void TMoviePlayerState::VideoThread()
+{
+    AVFrame* frame = av_frame_alloc();
+    const double timeBase = av_q2d(m_Input.GetContext()->streams[m_VideoStream]->time_base);
+    double skipCounter = 0.0;
+    TVideoTiming timing;
+    while (frame && !m_Abort) {
+        TMoviePacket entry;
+        if (m_VideoQueue.Get(entry, true) < 0)
+            break;
+        if (entry.kind == eMoviePacketFlush) {
+            avcodec_flush_buffers(m_VideoCodec);
+            timing = TVideoTiming();
+            continue;
+        }
+        const bool end = entry.kind == eMoviePacketEnd;
+        int result = avcodec_send_packet(m_VideoCodec, end ? nullptr : entry.packet);
+        av_packet_free(&entry.packet);
+        if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
+            // A decoder that cannot be drained has nothing more to give.
+            m_VideoFinished = m_VideoFinished || end;
+            continue;
+        }
+        while (!m_Abort && (result = avcodec_receive_frame(m_VideoCodec, frame)) >= 0) {
+            m_DecodedAny = true;
+            double ratio;
+            {
+                std::lock_guard<std::mutex> lock(m_PictureMutex);
+                ratio = m_SkipRatio;
+            }
+            skipCounter += 1.0;
+            if (skipCounter >= ratio) {
+                skipCounter -= std::max(ratio, 1.0);
+                const int64_t stamp = frame->best_effort_timestamp;
+                double pts = stamp == AV_NOPTS_VALUE ? -1.0 : double(stamp) * timeBase;
+                if (!QueuePicture(frame, pts, timing))
+                    break;
+            } else {
+                ++m_FramesSkipped;
+            }
+            av_frame_unref(frame);
+        }
+        av_frame_unref(frame);
+        if (result == AVERROR_EOF) {
+            avcodec_flush_buffers(m_VideoCodec);
+            m_VideoFinished = true;
+        }
+    }
+    av_frame_free(&frame);
+}
+
+bool TMoviePlayerState::QueuePicture(AVFrame* frame, double pts, TVideoTiming& timing)
+{
+    const int width = frame->width;
+    const int height = frame->height;
+    std::unique_lock<std::mutex> lock(m_PictureMutex);
+    while (m_Picture.queued && !m_Abort) {
+        if (!m_RefreshPending)
+            m_SkipRatio = std::max(0.95, m_SkipRatio * 0.95);
+        m_PictureCondition.wait(lock);
+    }
+    if (m_Abort)
+        return false;
+    if (!m_Picture.allocated || m_Picture.width != width || m_Picture.height != height) {
+        m_Picture.allocated = false;
+        m_WantedWidth = width;
+        m_WantedHeight = height;
+        lock.unlock();
+        RequestLoop(m_AllocateRequest);
+        lock.lock();
+        m_PictureCondition.wait(lock, [&] { return m_Picture.allocated || m_Abort; });
+        if (m_Abort)
+            return false;
+    }
+    lock.unlock();
+
+    // The picture is the decoder's alone until it is queued.
+    m_Scaler = sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(frame->format), width, height,
+        AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    if (!m_Scaler) {
+        LogError("Cannot initialize the conversion context!");
+        Fail();
+        return false;
+    }
+    uint8_t* planes[4] = {m_Picture.pixels.data(), nullptr, nullptr, nullptr};
+    int strides[4] = {width * 3, 0, 0, 0};
+    if (sws_scale(m_Scaler, frame->data, frame->linesize, 0, height, planes, strides) != height) {
+        LogError("The video frame could not be converted to RGB");
+        Fail();
+        return false;
+    }
+
+    if (!timing.started) {
+        timing.started = true;
+        timing.frameTimer = NowSeconds();
+    }
+    if (pts < 0.0)
+        pts = timing.lastPts + timing.lastDelay;
+    double delay = pts - timing.lastPts;
+    if (delay <= 0.0 || delay >= kNoSyncThreshold)
+        delay = timing.lastDelay;
+    timing.lastDelay = delay;
+    timing.lastPts = pts;
+    if (m_AudioOpen) {
+        // The sound is the master clock: a picture behind it is due at once, one ahead
+        // waits twice as long.
+        const double difference = pts - m_AudioClock.load();
+        const double threshold = std::max(delay, kMinSyncThreshold);
+        if (std::fabs(difference) < kNoSyncThreshold) {
+            if (difference <= -threshold)
+                delay = 0.0;
+            else if (difference >= threshold)
+                delay = 2.0 * delay;
+        }
+    }
+    lock.lock();
+    // A pause moves the clock on by its length. A timer left behind (pictures late or
+    // hurried after the sound) starts again from now once a picture is to wait again.
+    timing.frameTimer += m_TimerShift;
+    m_TimerShift = 0.0;
+    const double now = NowSeconds();
+    if (delay > 0.0 && now - timing.frameTimer > kMaxTimerLag)
+        timing.frameTimer = now;
+    timing.frameTimer += delay;
+    m_Picture.pts = pts;
+    m_Picture.target = timing.frameTimer;
+    m_Picture.duration = timing.lastDelay;
+    m_Picture.queued = true;
+    lock.unlock();
+    // Unpaced, the picture is shown as soon as it is there.
+    if (!m_Settings.pacing)
+        RequestLoop(m_RefreshRequest);
+    return true;
+}
+
+void TMoviePlayerState::AllocatePicture()
+{
+    int width, height;
+    {
+        std::lock_guard<std::mutex> lock(m_PictureMutex);
+        width = m_WantedWidth;
+        height = m_WantedHeight;
+    }
+    const bool created = width > 0 && height > 0 && m_Sink.CreatePicture(width, height);
+    std::lock_guard<std::mutex> lock(m_PictureMutex);
+    if (created) {
+        m_Picture.pixels.assign(size_t(width) * size_t(height) * 3, 0);
+        m_Picture.width = width;
+        m_Picture.height = height;
+        m_Picture.allocated = true;
+    } else {
+        LogError("%s: the video picture of %dx%d could not be made", m_Settings.path.c_str(), width, height);
+        m_Failed = true;
+        m_QuitRequest = true;
+    }
+    m_PictureCondition.notify_all();
+}
+
+void TMoviePlayerState::RefreshThread()
+{
+    while (!m_Abort) {
+        if (!m_RefreshPending.exchange(true))
+            RequestLoop(m_RefreshRequest);
+        std::this_thread::sleep_for(kRefreshPeriod);
+    }
+}
+
+void TMoviePlayerState::Refresh()
+{
+    if (m_Paused)
+        return;
+    std::unique_lock<std::mutex> lock(m_PictureMutex);
+    if (!m_Picture.queued)
+        return;
+    const double now = NowSeconds();
+    bool drop = false;
+    if (m_Settings.pacing) {
+        if (now < m_Picture.target)
+            return;
+        const double next = m_Picture.target + m_Picture.duration;
+        if (now > next) {
+            m_SkipRatio *= 1.05;
+            drop = now > next + kDropLateness;
+        }
+    }
+    m_VideoClock = m_Picture.pts;
+    lock.unlock();
+    if (drop)
+        ++m_Result.framesDropped;
+    else
+        ShowPicture();
+    lock.lock();
+    m_Picture.queued = false;
+    m_PictureCondition.notify_all();
+}
+
+void TMoviePlayerState::ShowPicture()
+{
+    m_Sink.BeginFrame();
+    m_Sink.DrawPicture(m_Picture.pixels.data(), m_Picture.target);
+    DrawSubtitles();
+    m_Sink.EndFrame();
+    ++m_Result.framesShown;
+}
+
+// --- subtitles ---
+
+void TMoviePlayerState::SubtitleThread()
+{
+    const double timeBase = av_q2d(m_Input.GetContext()->streams[m_SubtitleStream]->time_base);
+    while (!m_Abort) {
+        TMoviePacket entry;
+        if (m_SubtitleQueue.Get(entry, true) < 0)
+            break;
+        if (entry.kind != eMoviePacketData) {
+            if (entry.kind == eMoviePacketFlush)
+                avcodec_flush_buffers(m_SubtitleCodec);
+            continue;
+        }
+        {
+            std::unique_lock<std::mutex> lock(m_SubtitleMutex);
+            m_SubtitleCondition.wait(lock, [&] { return m_Subtitles.size() < kSubtitleQueueSize || m_Abort; });
+        }
+        TQueuedSubtitle queued;
+        int got = 0;
+        if (!m_Abort && avcodec_decode_subtitle2(m_SubtitleCodec, &queued.subtitle, &got, entry.packet) >= 0 && got) {
+            if (queued.subtitle.pts != AV_NOPTS_VALUE)
+                queued.pts = double(queued.subtitle.pts) / AV_TIME_BASE;
+            else if (entry.packet->pts != AV_NOPTS_VALUE)
+                queued.pts = double(entry.packet->pts) * timeBase;
+            std::lock_guard<std::mutex> lock(m_SubtitleMutex);
+            m_Subtitles.push_back(queued);
+        }
+        av_packet_free(&entry.packet);
+    }
+}
+
+void TMoviePlayerState::DrawSubtitles()
+{
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::mutex> lock(m_SubtitleMutex);
+        auto starts = [](const TQueuedSubtitle& s) { return s.pts + s.subtitle.start_display_time / 1000.0; };
+        while (!m_Subtitles.empty()) {
+            const TQueuedSubtitle& current = m_Subtitles.front();
+            const bool ended = m_VideoClock > current.pts + current.subtitle.end_display_time / 1000.0;
+            const bool followed = m_Subtitles.size() > 1 && m_VideoClock >= starts(m_Subtitles[1]);
+            if (!ended && !followed)
+                break;
+            avsubtitle_free(&m_Subtitles.front().subtitle);
+            m_Subtitles.pop_front();
+            m_SubtitleCondition.notify_all();
+        }
+        if (!m_Subtitles.empty() && m_VideoClock >= starts(m_Subtitles.front())) {
+            const AVSubtitle& subtitle = m_Subtitles.front().subtitle;
+            for (unsigned i = 0; i < subtitle.num_rects; ++i) {
+                const AVSubtitleRect* rect = subtitle.rects[i];
+                if (rect->type == SUBTITLE_TEXT && rect->text)
+                    texts.emplace_back(rect->text);
+                else if (rect->type == SUBTITLE_ASS && rect->ass)
+                    texts.push_back(ConvertAssSubtitle(rect->ass));
+            }
+        }
+    }
+    if (!m_Settings.fonts)
+        return;
+    TPoint position = m_Settings.subtitlePosition;
+    if (position.x == -1 && position.y == -1) {
+        int width = 0, height = 0;
+        m_Sink.GetRenderSize(width, height);
+        position = TPoint(width / 2, height - 100);
+    }
+    for (const std::string& text : texts) {
+        if (text.empty())
+            continue;
+        TSignalMessage message;
+        message.id = eSignalDrawMultiLineText;
+        message.text = text;
+        message.values[0] = position.x;
+        message.values[1] = position.y;
+        TSignalReply reply;
+        m_Settings.fonts->HandleMessage(message, reply);
+    }
+}
+
+// --- audio ---
+
+int TMoviePlayerState::ConvertAudio(AVFrame* frame)
+{
+    if (!m_Resampler || m_ResamplerFormat != frame->format || m_ResamplerRate != frame->sample_rate ||
+        av_channel_layout_compare(&m_ResamplerLayout, &frame->ch_layout) != 0) {
+        swr_free(&m_Resampler);
+        AVChannelLayout out;
+        av_channel_layout_default(&out, m_OutChannels);
+        int result = swr_alloc_set_opts2(&m_Resampler, &out, AV_SAMPLE_FMT_S16, m_OutRate, &frame->ch_layout,
+            AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&out);
+        if (result < 0 || swr_init(m_Resampler) < 0) {
+            swr_free(&m_Resampler);
+            return -1;
+        }
+        av_channel_layout_uninit(&m_ResamplerLayout);
+        av_channel_layout_copy(&m_ResamplerLayout, &frame->ch_layout);
+        m_ResamplerFormat = frame->format;
+        m_ResamplerRate = frame->sample_rate;
+    }
+    const int room = swr_get_out_samples(m_Resampler, frame->nb_samples);
+    if (room <= 0)
+        return -1;
+    m_AudioBuffer.resize(size_t(room) * size_t(m_OutChannels) * 2);
+    uint8_t* out = m_AudioBuffer.data();
+    const int got = swr_convert(m_Resampler, &out, room, const_cast<const uint8_t**>(frame->extended_data),
+        frame->nb_samples);
+    return got < 0 ? -1 : got * m_OutChannels * 2;
+}
+
+int TMoviePlayerState::DecodeAudio()
+{
+    const double timeBase = av_q2d(m_Input.GetContext()->streams[m_AudioStream]->time_base);
+    while (!m_Abort) {
+        int result = avcodec_receive_frame(m_AudioCodec, m_AudioFrame);
+        if (result >= 0) {
+            m_DecodedAny = true;
+            if (m_AudioFrame->pts != AV_NOPTS_VALUE)
+                m_AudioDecodedClock = double(m_AudioFrame->pts) * timeBase;
+            if (m_AudioFrame->sample_rate > 0)
+                m_AudioDecodedClock += double(m_AudioFrame->nb_samples) / m_AudioFrame->sample_rate;
+            const int bytes = ConvertAudio(m_AudioFrame);
+            av_frame_unref(m_AudioFrame);
+            return bytes;
+        }
+        if (result == AVERROR_EOF) {
+            avcodec_flush_buffers(m_AudioCodec);
+            m_AudioFinished = true;
+            return -1;
+        }
+        if (result != AVERROR(EAGAIN))
+            return -1;
+        TMoviePacket entry;
+        if (m_AudioQueue.Get(entry, false) <= 0)
+            return -1;
+        if (entry.kind == eMoviePacketFlush) {
+            avcodec_flush_buffers(m_AudioCodec);
+            continue;
+        }
+        const bool end = entry.kind == eMoviePacketEnd;
+        result = avcodec_send_packet(m_AudioCodec, end ? nullptr : entry.packet);
+        av_packet_free(&entry.packet);
+        if (result < 0 && result != AVERROR(EAGAIN)) {
+            m_AudioFinished = m_AudioFinished || end;
+            return -1;
+        }
+    }
+    return -1;
+}
+
+void TMoviePlayerState::FillAudio(uint8_t* stream, int length)
+{
+    std::memset(stream, 0, size_t(length));
+    if (m_Paused || m_Abort)
+        return;
+    const int volume = AskSound(m_Settings.sound, eSignalSoundIsMuted, 0) == 1 ? 0 : m_Volume;
+    while (length > 0) {
+        if (m_AudioIndex >= m_AudioSize) {
+            int size = DecodeAudio();
+            if (size < 0) {
+                size = kSilenceBytes;
+                m_AudioBuffer.assign(size_t(size), 0);
+            }
+            m_AudioSize = size;
+            m_AudioIndex = 0;
+        }
+        const int piece = std::min(length, m_AudioSize - m_AudioIndex);
+        MixSamples(stream, m_AudioBuffer.data() + m_AudioIndex, piece, volume);
+        stream += piece;
+        length -= piece;
+        m_AudioIndex += piece;
+    }
+    const double bytesPerSecond = double(m_OutRate) * m_OutChannels * 2;
+    m_AudioClock = m_AudioDecodedClock - double(m_AudioSize - m_AudioIndex) / bytesPerSecond;
+}
+
+// --- main loop ---
+
+void TMoviePlayerState::FollowFocus()
+{
+    const bool focus = m_Events.HasInputFocus();
+    if (focus == m_HadFocus)
+        return;
+    m_HadFocus = focus;
+    TSignalSlot* sound = m_Settings.sound;
+    if (!sound)
+        return;
+    const bool muted = AskSound(sound, eSignalSoundIsMuted, 0) == 1;
+    // Only a mute of our own is lifted again: the player's own choice stays.
+    int set = -1;
+    if (!focus && !muted) {
+        set = 1;
+        m_MutedByFocus = true;
+    } else if (focus && m_MutedByFocus) {
+        set = muted ? 0 : -1;
+        m_MutedByFocus = false;
+    }
+    if (set >= 0) {
+        TSignalMessage message;
+        message.id = eSignalSoundSetMuted;
+        message.values[0] = set;
+        TSignalReply reply;
+        sound->HandleMessage(message, reply);
+    }
+}
+
+void TMoviePlayerState::TogglePause()
+{
+    if (!m_Paused) {
+        m_PausedAt = NowSeconds();
+        m_Paused = true;
+        return;
+    }
+    const double paused = NowSeconds() - m_PausedAt;
+    {
+        std::lock_guard<std::mutex> lock(m_PictureMutex);
+        m_TimerShift += paused;
+        if (m_Picture.queued)
+            m_Picture.target += paused;
+    }
+    m_Paused = false;
+}
+
+bool TMoviePlayerState::Run()
+{
+    for (;;) {
+        TMovieEvent event;
+        bool end = false;
+        while (!end && m_Events.Poll(event)) {
+            switch (event.kind) {
+            case eMovieEventEscape:
+                end = true;
+                break;
+            case eMovieEventQuit:
+                m_Result.quitRequested = true;
+                end = true;
+                break;
+            case eMovieEventPause:
+                TogglePause();
+                break;
+            case eMovieEventResize:
+                m_Sink.Resize(event.width, event.height);
+                break;
+            default:
+                break;
+            }
+        }
+        if (end)
+            return true;
+        bool allocate, refresh;
+        {
+            std::unique_lock<std::mutex> lock(m_LoopMutex);
+            m_LoopCondition.wait_for(lock, kRefreshPeriod,
+                [&] { return m_AllocateRequest || m_RefreshRequest || m_QuitRequest; });
+            if (m_QuitRequest)
+                return false;
+            allocate = std::exchange(m_AllocateRequest, false);
+            refresh = std::exchange(m_RefreshRequest, false);
+        }
+        if (allocate)
+            AllocatePicture();
+        if (refresh) {
+            FollowFocus();
+            Refresh();
+            m_RefreshPending = false;
+        }
+        if (m_Failed)
+            return false;
+    }
+}
+
+} // namespace
+
+TMovieResult TMoviePlayer::Play(const TMovieSettings& settings, TMovieFrameSink& sink, TMovieEventSource& events,
+    TMovieAudioOutput* audio)
+{
+    TMoviePlayerState state(settings, sink, events, audio);
+    if (!state.Open())
+        return state.m_Result;
+    state.m_Result.opened = true;
+    const bool stopped = state.Run();
+    state.Close();
+    TMovieResult result = state.m_Result;
+    result.framesSkipped = state.GetFramesSkipped();
+    result.played = !state.HasFailed() && (stopped || state.HasDecoded());
+    if (!result.played && !state.HasFailed())
+        LogWarning("Could not decode video file '%s'", settings.path.c_str());
+    return result;
+}
