@@ -404,9 +404,9 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
         return false;
     }
     bool savegame = reader.IsSavegame();
-    m_NextId = reader.ReadValue(eXmlNextId, TProjectFileValue(int32_t(-1))).GetInt();
-    m_StoredInt = reader.ReadValue(eXmlTableStoredInt, TProjectFileValue(int32_t(-1))).GetInt();
-    reader.ReadValue(eXmlTableId, TProjectFileValue(int32_t(-1)));
+    m_NextId = reader.ReadInt(eXmlNextId, -1);
+    m_StoredInt = reader.ReadInt(eXmlTableStoredInt, -1);
+    reader.ReadInt(eXmlTableId, -1);
 
     bool ok = true;
     if (reader.FirstChild()) {
@@ -415,7 +415,7 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
             if (savegame) {
                 if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                     continue;
-                int id = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+                int id = reader.ReadInt(eXmlObjectId, -1);
                 if (!IsObjectIdInRange(id)) {
                     ok = false;
                     break;
