@@ -38,6 +38,16 @@ void TPackNode::FreeRect(int left, int top, int right, int bottom)
         flags &= ~ePackBottomLeft;
 }
 
+void TTexture::RememberNoRoom(int w, int h)
+{
+    if (w < 0 || w > kAtlasTextureSize || h <= 0 || h > UINT16_MAX)
+        return;
+    for (size_t x = size_t(w); x < noRoomHeight.size(); ++x) {
+        if (noRoomHeight[x] == 0 || noRoomHeight[x] > h)
+            noRoomHeight[x] = uint16_t(h);
+    }
+}
+
 namespace {
 
 bool IsAtlasSized(const TTexture& texture)
@@ -173,7 +183,7 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
             // Exact-size textures are never shared (a picture could be bigger than the
             // staging copy of an atlas texture).
             if (texture.glTexture == nullptr || texture.bytesPerTexel != bytesPerTexel
-                || !IsAtlasSized(texture))
+                || !IsAtlasSized(texture) || texture.IsKnownFull(w, h))
                 continue;
             int x, y;
             if (PlaceInTree(texture.root, w, h, x, y)) {
@@ -187,6 +197,7 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
                 tile.placedBottom = y + h;
                 return tile;
             }
+            texture.RememberNoRoom(w, h);
         }
     }
     if (m_Preallocated) {
@@ -198,6 +209,7 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
     const int index = TakeFreeSlot();
     TTexture& texture = *m_Textures[static_cast<size_t>(index)];
     texture.root.Reset(0, 0, textureWidth, textureHeight, w, h, nullptr);
+    texture.ForgetNoRoom();
     texture.usedArea = int64_t(w) * h;
     if (!m_Creator.CreateTexture(textureWidth, textureHeight, bytesPerTexel, texture)
         || texture.glTexture == nullptr) {
@@ -273,6 +285,7 @@ bool TTextureAtlas::AllocateTextureSpace(int width, int height, int bytesPerTexe
     const int index = TakeFreeSlot();
     TTexture& texture = *m_Textures[static_cast<size_t>(index)];
     texture.root.Reset(0, 0, width, height, width, height, nullptr);
+    texture.ForgetNoRoom();
     texture.usedArea = int64_t(width) * height;
     TTileRecord tile;
     tile.textureIndex = index;
@@ -327,6 +340,7 @@ void TTextureAtlas::ReleaseTile(const TTileRecord& tile)
         node = parent;
     }
     texture->usedArea -= int64_t(right - left) * (bottom - top);
+    texture->ForgetNoRoom();
     if (texture->root.flags == 0 && (!m_Preallocated || !IsAtlasSized(*texture))) {
         m_Creator.DeleteTexture(texture->glTexture);
         texture->glTexture = nullptr;
@@ -344,6 +358,7 @@ bool TTextureAtlas::PreallocateTextures(int count3, int count4)
             m_Textures.push_back(std::make_unique<TTexture>());
             TTexture& texture = *m_Textures.back();
             texture.root.Reset(0, 0, kAtlasTextureSize, kAtlasTextureSize, 0, 0, nullptr);
+            texture.ForgetNoRoom();
             if (!m_Creator.CreateTexture(kAtlasTextureSize, kAtlasTextureSize, bytesPerTexel, texture)
                 || texture.glTexture == nullptr) {
                 texture.glTexture = nullptr;

@@ -53,6 +53,17 @@ struct TTexture {
     int64_t usedArea = 0; // texels covered by placed rectangles
     int bytesPerTexel = 0;
     TPackNode root;
+    // Placing only takes room, so a size the tree had no room for fails again until
+    // something is given back: for each width, the least height known not to fit
+    // (0: not known). Lets the search pass over full textures at once.
+    std::array<uint16_t, kAtlasTextureSize + 1> noRoomHeight{};
+
+    bool IsKnownFull(int w, int h) const
+    {
+        return w >= 0 && w <= kAtlasTextureSize && noRoomHeight[size_t(w)] != 0 && h >= noRoomHeight[size_t(w)];
+    }
+    void RememberNoRoom(int w, int h);
+    void ForgetNoRoom() { noRoomHeight.fill(0); }
 };
 
 // What the atlas needs from the drawing back end: making and deleting GL textures.
