@@ -101,6 +101,17 @@ public:
     {
         return Matches(red, green, blue) ? 0 : 255;
     }
+    // Makes the key's pixels of a row of 4-byte pixels transparent.
+    void ClearMatchingAlpha(uint8_t* row, size_t pixels, bool rgbOrder) const
+    {
+        if (!m_Active)
+            return;
+        const uint8_t first = rgbOrder ? m_Red : m_Blue, last = rgbOrder ? m_Blue : m_Red;
+        for (size_t x = 0; x < pixels; ++x, row += 4) {
+            if (row[0] == first && row[1] == m_Green && row[2] == last)
+                row[3] = 0;
+        }
+    }
 
 private:
     bool m_Active = false;
