@@ -101,16 +101,12 @@ public:
     {
         return Matches(red, green, blue) ? 0 : 255;
     }
-    // Makes the key's pixels of a row of 4-byte pixels transparent.
-    void ClearMatchingAlpha(uint8_t* row, size_t pixels, bool rgbOrder) const
+    // The alpha of a row of 4-byte pixels by the key: 0 for its colour, else 255.
+    void SetRowAlpha(uint8_t* row, size_t pixels, bool rgbOrder) const
     {
-        if (!m_Active)
-            return;
         const uint8_t first = rgbOrder ? m_Red : m_Blue, last = rgbOrder ? m_Blue : m_Red;
-        for (size_t x = 0; x < pixels; ++x, row += 4) {
-            if (row[0] == first && row[1] == m_Green && row[2] == last)
-                row[3] = 0;
-        }
+        for (size_t x = 0; x < pixels; ++x, row += 4)
+            row[3] = m_Active && row[0] == first && row[1] == m_Green && row[2] == last ? 0 : 255;
     }
 
 private:

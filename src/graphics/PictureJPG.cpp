@@ -127,7 +127,7 @@ TJpegResult DecodeJpeg(const uint8_t* data, size_t size, const char* name, TPict
             if (rows[i] != out)
                 std::memcpy(out, rows[i], rowBytes);
             if (keyed)
-                key->ClearMatchingAlpha(out, rowBytes / 4, picture->IsRgbOrder());
+                key->SetRowAlpha(out, rowBytes / 4, picture->IsRgbOrder());
         }
     }
     jpeg_finish_decompress(&info);
