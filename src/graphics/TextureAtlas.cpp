@@ -42,6 +42,7 @@ void TTexture::RememberNoRoom(int w, int h)
 {
     if (w < 0 || w > kAtlasTextureSize || h <= 0 || h > UINT16_MAX)
         return;
+    noRoomKnown = true;
     for (size_t x = size_t(w); x < noRoomHeight.size(); ++x) {
         if (noRoomHeight[x] == 0 || noRoomHeight[x] > h)
             noRoomHeight[x] = uint16_t(h);

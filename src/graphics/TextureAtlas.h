@@ -57,13 +57,22 @@ struct TTexture {
     // something is given back: for each width, the least height known not to fit
     // (0: not known). Lets the search pass over full textures at once.
     std::array<uint16_t, kAtlasTextureSize + 1> noRoomHeight{};
+    bool noRoomKnown = false;
 
+    // True when w x h cannot fit: more than the free area, or a size known not to fit.
     bool IsKnownFull(int w, int h) const
     {
+        if (int64_t(w) * h > int64_t(kAtlasTextureSize) * kAtlasTextureSize - usedArea)
+            return true;
         return w >= 0 && w <= kAtlasTextureSize && noRoomHeight[size_t(w)] != 0 && h >= noRoomHeight[size_t(w)];
     }
     void RememberNoRoom(int w, int h);
-    void ForgetNoRoom() { noRoomHeight.fill(0); }
+    void ForgetNoRoom()
+    {
+        if (noRoomKnown)
+            noRoomHeight.fill(0);
+        noRoomKnown = false;
+    }
 };
 
 // What the atlas needs from the drawing back end: making and deleting GL textures.
