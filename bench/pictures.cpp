@@ -1,9 +1,17 @@
 // Picture decoding throughput (megapixels per second) per format at full-HD and sprite
-// sizes, and the preloader's speed-up with 1, 2 and 3 threads.
+// sizes, PNG and JPEG against the bare library decoding the same bytes into a buffer of
+// the same layout in alternating rounds ("ratio_to_library": the library's time over
+// ours, 1.0 means the player adds nothing), and the preloader's speed-up with 1, 2 and
+// 3 threads over one thread measured in the same benchmark.
 
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+#include <setjmp.h>
+#include <stdio.h>
 #include <stdlib.h>
+
+#include <jpeglib.h>
 
 #include <chrono>
 #include <cstring>
@@ -22,6 +30,8 @@
 #include "graphics/PictureMEM.h"
 #include "graphics/SpriteCache.h"
 #include "platform/Log.h"
+
+#include "PairedRounds.h"
 
 namespace {
 
@@ -94,6 +104,64 @@ const Bytes& File(int format, int width, int height)
     return files.emplace(key, std::move(bytes)).first->second;
 }
 
+struct TPngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+// libpng alone: 8-bit RGB or RGBA rows straight into the buffer.
+bool BarePng(const Bytes& bytes, std::vector<uint8_t>& pixels)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    TPngSource source { bytes.data(), bytes.size(), 0 };
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t count) {
+        auto* from = static_cast<TPngSource*>(png_get_io_ptr(p));
+        if (from->size - from->position < count)
+            png_error(p, "short");
+        std::memcpy(out, from->data + from->position, count);
+        from->position += count;
+    });
+    png_read_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    pixels.resize(rowBytes * height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + rowBytes * y);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// libjpeg-turbo alone: RGB rows straight into the buffer.
+bool BareJpeg(const Bytes& bytes, std::vector<uint8_t>& pixels)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t rowBytes = size_t(info.output_width) * 3;
+    pixels.resize(rowBytes * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + rowBytes * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 void Decode(benchmark::State& state)
 {
     const int format = int(state.range(0));
@@ -101,18 +169,38 @@ void Decode(benchmark::State& state)
     const Bytes& bytes = File(format, width, height);
     TPictureMemoryBlock block;
     block.Reserve(size_t(width) * height * 4);
-    for (auto _ : state) {
+    std::vector<uint8_t> barePixels;
+    const bool paired = format == ePng || format == ePngAlpha || format == eJpeg;
+    TPairedRounds rounds;
+    bool ok = true;
+    auto decode = [&] {
         TPictureMEM picture;
         picture.SetMemoryBlock(&block);
         TPictureStream stream(bytes, "bench");
-        if (!DecodePicture(stream, Extension(format), picture)) {
+        ok = DecodePicture(stream, Extension(format), picture) && ok;
+        benchmark::DoNotOptimize(picture.GetPixels());
+    };
+    auto bare = [&] {
+        ok = (format == eJpeg ? BareJpeg(bytes, barePixels) : BarePng(bytes, barePixels)) && ok;
+        benchmark::DoNotOptimize(barePixels.data());
+    };
+    for (auto _ : state) {
+        if (paired)
+            rounds.Round(decode, bare);
+        else
+            decode();
+        if (!ok) {
             state.SkipWithError("decode failed");
             break;
         }
-        benchmark::DoNotOptimize(picture.GetPixels());
     }
-    state.counters["MP/s"] = benchmark::Counter(
-        double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    const double megapixels = double(width) * height / 1e6;
+    if (paired) {
+        rounds.Report(state, "ratio_to_library", false);
+        state.counters["MP/s"] = megapixels / TPairedRounds::Median(rounds.path);
+    } else {
+        state.counters["MP/s"] = benchmark::Counter(megapixels * double(state.iterations()), benchmark::Counter::kIsRate);
+    }
     state.counters["file KB"] = double(bytes.size()) / 1024.0;
 }
 
