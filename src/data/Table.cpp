@@ -249,8 +249,8 @@ bool TTable::RemoveObject(const TQuistralenObject& handle)
     if (!object || handle.GetKey().tableId != m_TableIndex)
         return false;
     EraseFromNameIndex(object);
-    auto it = std::find_if(m_Objects.begin(), m_Objects.end(),
-        [&](const std::unique_ptr<TQuistralenObject>& o) { return o.get() == object; });
+    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), object->GetKey().objectId,
+        [](const std::unique_ptr<TQuistralenObject>& o, int id) { return o->GetKey().objectId < id; });
     // Out of the vector before it goes, so nothing finds it half deleted.
     std::unique_ptr<TQuistralenObject> doomed = std::move(*it);
     m_Objects.erase(it);
