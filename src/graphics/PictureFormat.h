@@ -89,6 +89,17 @@ private:
 
 // The colour-key test shared by the decoders: a picture in colour-key mode gets alpha
 // 0 where red, green and blue equal the key (0xBBGGRR), alpha 255 elsewhere.
+// One pixel of a fixed layout: Out bytes (3 or 4), in RGB order or else BGR.
+template <int Out, bool Rgb>
+inline void PutPixel(uint8_t* out, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
+{
+    out[Rgb ? 0 : 2] = red;
+    out[1] = green;
+    out[Rgb ? 2 : 0] = blue;
+    if constexpr (Out == 4)
+        out[3] = alpha;
+}
+
 class TColourKey {
 public:
     explicit TColourKey(const TPictureMEM& picture);

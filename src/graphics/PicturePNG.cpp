@@ -145,11 +145,7 @@ void CopyPixels(const uint8_t* in, uint8_t* out, int width, bool clearTransparen
         const uint8_t alpha = In == 4 ? in[3] : 255;
         if (clearTransparent && alpha == 0)
             red = green = blue = 0;
-        out[Rgb ? 0 : 2] = red;
-        out[1] = green;
-        out[Rgb ? 2 : 0] = blue;
-        if constexpr (Out == 4)
-            out[3] = alpha;
+        PutPixel<Out, Rgb>(out, red, green, blue, alpha);
     }
 }
 
