@@ -38,15 +38,58 @@ void TPackNode::FreeRect(int left, int top, int right, int bottom)
         flags &= ~ePackBottomLeft;
 }
 
-void TTexture::RememberNoRoom(int w, int h)
+namespace {
+
+// The tallest free region of each exact width in a node and below it; the regions are
+// those the best-fit search weighs.
+void CollectFreeRegions(const TPackNode& node, std::array<uint16_t, kAtlasTextureSize + 1>& tallest)
 {
-    if (w < 0 || w > kAtlasTextureSize || h <= 0 || h > UINT16_MAX)
-        return;
-    noRoomKnown = true;
-    for (size_t x = size_t(w); x < noRoomHeight.size(); ++x) {
-        if (noRoomHeight[x] == 0 || noRoomHeight[x] > h)
-            noRoomHeight[x] = uint16_t(h);
+    for (const auto& child : node.children) {
+        if (child)
+            CollectFreeRegions(*child, tallest);
     }
+    auto add = [&](int width, int height) {
+        if (width > 0 && height > 0 && width <= kAtlasTextureSize && tallest[size_t(width)] < height)
+            tallest[size_t(width)] = uint16_t(std::min(height, int(UINT16_MAX)));
+    };
+    const bool tl = !(node.flags & ePackTopLeft);
+    const bool tr = !(node.flags & ePackTopRight) && node.sx < node.x1;
+    const bool bl = !(node.flags & ePackBottomLeft) && node.sy < node.y1;
+    const bool br = !(node.flags & ePackBottomRight) && node.sx < node.x1 && node.sy < node.y1;
+    const int a = node.placedWidth, b = node.placedHeight, rw = node.rightWidth, bh = node.bottomHeight;
+    if (tl && bl)
+        add(a, node.height);
+    if (tl && tr)
+        add(node.width, b);
+    if (tr && br)
+        add(rw, node.height);
+    if (bl && br)
+        add(node.width, bh);
+    if (tl)
+        add(a, b);
+    if (tr)
+        add(rw, b);
+    if (br)
+        add(rw, bh);
+    if (bl)
+        add(a, bh);
+}
+
+} // namespace
+
+void TTexture::RememberNoRoom()
+{
+    // After a failed search the tree stays as it is until a tile is given back, so
+    // its free regions say at once which sizes fit.
+    std::array<uint16_t, kAtlasTextureSize + 1> tallest{};
+    CollectFreeRegions(root, tallest);
+    uint16_t reach = 0;
+    for (size_t width = tallest.size() - 1; width > 0; --width) {
+        reach = std::max(reach, tallest[width]);
+        noRoomHeight[width] = uint16_t(reach + 1);
+    }
+    noRoomHeight[0] = uint16_t(reach + 1);
+    noRoomKnown = true;
 }
 
 namespace {
@@ -198,7 +241,7 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
                 tile.placedBottom = y + h;
                 return tile;
             }
-            texture.RememberNoRoom(w, h);
+            texture.RememberNoRoom();
         }
     }
     if (m_Preallocated) {

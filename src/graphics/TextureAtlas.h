@@ -55,7 +55,8 @@ struct TTexture {
     TPackNode root;
     // Placing only takes room, so a size the tree had no room for fails again until
     // something is given back: for each width, the least height known not to fit
-    // (0: not known). Lets the search pass over full textures at once.
+    // (0: not known), taken from the free regions after a failed search. Lets the
+    // search pass over full textures at once.
     std::array<uint16_t, kAtlasTextureSize + 1> noRoomHeight{};
     bool noRoomKnown = false;
 
@@ -66,7 +67,7 @@ struct TTexture {
             return true;
         return w >= 0 && w <= kAtlasTextureSize && noRoomHeight[size_t(w)] != 0 && h >= noRoomHeight[size_t(w)];
     }
-    void RememberNoRoom(int w, int h);
+    void RememberNoRoom();
     void ForgetNoRoom()
     {
         if (noRoomKnown)
