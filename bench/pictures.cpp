@@ -241,55 +241,63 @@ const std::vector<std::string>& FrameFiles()
     return files;
 }
 
-double g_OneThreadSeconds = 0;
-
-// threads 0: every frame loaded on the main thread when it is drawn.
-void Preload(benchmark::State& state)
+// One round: the animation's frames loaded with the preloader's threads (0: none, the
+// main thread loads every frame when it is drawn), timed from the first request to
+// the last frame's texture; making and ending the threads is not timed.
+double PreloadRound(int threads, bool& ok)
 {
-    const int threads = int(state.range(0));
-    SetLogToStderr(false);
     RecordingGraphics graphics(1920, 1080, true, 40000, threads > 0 ? threads : 1, 16384);
     SetGraphicsInterface(&graphics);
     InstallPictureServices(graphics);
     auto& queue = *static_cast<TPictureLoadQueue*>(graphics.GetLoadQueue());
     auto& cache = *static_cast<TSpriteCache*>(graphics.GetSpriteCache());
-    const auto& files = FrameFiles();
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<TPictureIO>> frames;
-        std::vector<TPictureIO*> raw;
-        for (const std::string& file : files) {
-            TSprite sprite;
-            sprite.SetPath(TFileName(file));
-            frames.push_back(std::make_unique<TPictureIO>(sprite, false));
-            raw.push_back(frames.back().get());
-        }
-        if (threads > 0)
-            queue.AddPictures(raw);
-        // The animation shows its frames in order.
-        for (TPictureIO* frame : raw)
-            if (!frame->EnsureTexture(false))
-                state.SkipWithError("a frame failed");
-        state.PauseTiming();
-        for (TPictureIO* frame : raw)
-            cache.Remove(frame->GetCacheKey());
-        frames.clear();
-        state.ResumeTiming();
+    std::vector<std::unique_ptr<TPictureIO>> frames;
+    std::vector<TPictureIO*> raw;
+    for (const std::string& file : FrameFiles()) {
+        TSprite sprite;
+        sprite.SetPath(TFileName(file));
+        frames.push_back(std::make_unique<TPictureIO>(sprite, false));
+        raw.push_back(frames.back().get());
     }
+    auto start = std::chrono::steady_clock::now();
+    if (threads > 0)
+        queue.AddPictures(raw);
+    // The animation shows its frames in order.
+    for (TPictureIO* frame : raw)
+        ok = frame->EnsureTexture(false) && ok;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (TPictureIO* frame : raw)
+        cache.Remove(frame->GetCacheKey());
+    frames.clear();
     SetGraphicsInterface(nullptr);
-    state.counters["frames/s"]
-        = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+    return seconds;
 }
 
+// Rounds with the argument's threads and with one thread take turns (wall clock: the
+// threads work in parallel), so the speed-up does not depend on the benchmarks run
+// before it.
 void PreloadWithSpeedUp(benchmark::State& state)
 {
-    auto start = std::chrono::steady_clock::now();
-    Preload(state);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
-        / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    if (state.range(0) == 1)
-        g_OneThreadSeconds = seconds;
-    if (g_OneThreadSeconds > 0)
-        state.counters["speed-up vs 1 thread"] = g_OneThreadSeconds / seconds;
+    const int threads = int(state.range(0));
+    SetLogToStderr(false);
+    FrameFiles();
+    std::vector<double> these, one;
+    bool ok = true;
+    for (auto _ : state) {
+        bool first = these.size() % 2 == 0;
+        if (!first)
+            one.push_back(PreloadRound(1, ok));
+        these.push_back(PreloadRound(threads, ok));
+        if (first)
+            one.push_back(PreloadRound(1, ok));
+        state.SetIterationTime(these.back());
+    }
+    SetLogToStderr(true);
+    if (!ok)
+        state.SkipWithError("a frame failed");
+    state.counters["frames/s"] = double(kFrames) / TPairedRounds::Median(these);
+    state.counters["speed-up vs 1 thread"] = TPairedRounds::Median(one) / TPairedRounds::Median(these);
+    state.counters["speed-up min"] = TPairedRounds::Min(one) / TPairedRounds::Min(these);
 }
 
 } // namespace
@@ -298,4 +306,4 @@ void PreloadWithSpeedUp(benchmark::State& state)
 BENCHMARK(Decode)->Apply(DecodeArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: preloader threads (0: no preloading, the main thread loads every frame).
-BENCHMARK(PreloadWithSpeedUp)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreloadWithSpeedUp)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
