@@ -12,6 +12,9 @@
 #include "runtime/ActionInterpreter.h"
 #include "runtime/RunningActions.h"
 
+#include "../tests/data/GeneratedProject.h"
+#include "PairedRounds.h"
+
 namespace {
 
 struct TPart {
@@ -115,6 +118,43 @@ void ActionStartRunAndRemove(benchmark::State& state)
     state.counters["time_per_part"] = benchmark::Counter(parts, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(static_cast<int64_t>(parts));
 }
-BENCHMARK(ActionStartRunAndRemove)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(ActionStartRunAndRemove)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
+// A referencing link set and cleared again on a loaded project and on one four times
+// its size, in turns: "ratio_to_small" is the large project's time over the small one's.
+void SetLinkByProjectSize(benchmark::State& state)
+{
+    SetLogLevel(eLogError);
+    const int scenes = int(state.range(0));
+    struct TWorld {
+        TQuistralenGame game;
+        TQuistralenObject holder;
+        std::vector<TQuistralenObject> targets;
+    };
+    auto build = [](TWorld& world, int sceneCount) {
+        FillGeneratedProject(world.game, sceneCount);
+        TQuistralenObjectList scenes;
+        world.game.GetObjects(eTableScenes, scenes, false);
+        for (TQuistralenObject& scene : scenes)
+            world.targets.push_back(scene);
+        TQuistralenObjectList parts;
+        world.game.GetObjects(eTableActionParts, parts, false);
+        world.holder = parts[parts.size() / 2];
+    };
+    TWorld small, large;
+    build(small, scenes);
+    build(large, scenes * 4);
+    constexpr int kLinks = 1000;
+    auto setLinks = [&](TWorld& world) {
+        for (int i = 0; i < kLinks; ++i)
+            world.holder.SetLink(kFieldActionPartTarget, world.targets[size_t(i) % world.targets.size()], false);
+    };
+    TPairedRounds rounds;
+    for (auto _ : state)
+        rounds.Round([&] { setLinks(large); }, [&] { setLinks(small); });
+    rounds.Report(state, "ratio_to_small", true);
+    state.counters["us_per_link"] = TPairedRounds::Median(rounds.path) * 1e6 / kLinks;
+}
+BENCHMARK(SetLinkByProjectSize)->Arg(75)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace

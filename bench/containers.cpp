@@ -1,7 +1,8 @@
 // Reading compressed, enciphered container entries against plain zlib inflation of
-// the same data. The container path adds opening a window, reading, deciphering and
-// buffer bookkeeping; "ratio_to_inflate" is its throughput over that of inflate alone
-// (1.0 means the extra work is free; the aim is at least 0.8).
+// the same data, in alternating rounds. The container path adds opening a window,
+// reading, deciphering and buffer bookkeeping; "ratio_to_inflate" is its throughput
+// over that of inflate alone (1.0 means the extra work is free; the aim is at least
+// 0.9, and it cannot honestly pass 1.0).
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -13,6 +14,8 @@
 #include "data/ComposedFile.h"
 #include "data/FileHelpers.h"
 #include "platform/Log.h"
+
+#include "PairedRounds.h"
 
 namespace {
 
@@ -113,9 +116,8 @@ void BM_ContainerRead(benchmark::State& state)
         return;
     }
     TMemoryBuffer buffer;
-    double containerSeconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    TPairedRounds rounds;
+    auto readEntries = [&] {
         for (int i = 0; i < kEntries; ++i) {
             TFile file;
             f.container.OpenEntry(file, TFileName("entry.xml#v#-01#00000#"), i);
@@ -123,11 +125,11 @@ void BM_ContainerRead(benchmark::State& state)
                 state.SkipWithError("an entry did not decode");
             benchmark::DoNotOptimize(buffer.Data());
         }
-        containerSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
+    };
+    for (auto _ : state)
+        rounds.Round(readEntries, [&] { PlainInflateSeconds(f, 1); });
     state.SetBytesProcessed(state.iterations() * f.totalBytes);
-    double inflateSeconds = PlainInflateSeconds(f, state.iterations());
-    state.counters["ratio_to_inflate"] = containerSeconds > 0 ? inflateSeconds / containerSeconds : 0;
+    rounds.Report(state, "ratio_to_inflate", false);
 }
 
 } // namespace

@@ -1,173 +1,262 @@
 // A large game project (more than 50 MB of project XML, hundreds of thousands of data
-// objects) loaded and written as the player does it. BM_ParseOnly is pugixml alone on
-// the same bytes; BM_LoadProject reports its time as a ratio to that (ratio_to_parse),
-// BM_WriteProject the time to write the project back as XML.
+// objects, scaled by the argument) loaded from its file as the player does it, against
+// pugixml's own parse of the same file in the same run: warm (rounds taking turns in
+// this process) and fresh (each load in a new process, with its memory peak and what
+// stays resident afterwards). BM_WriteProject writes the project back as XML.
 
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>
 
+#include <malloc.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 
-#include "data/GameFields.h"
 #include "data/QuistralenGame.h"
-#include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "data/XmlFileReader.h"
 #include "data/XmlWriter.h"
 #include "platform/Log.h"
 #include "platform/Stopwatch.h"
 
+#include "../tests/data/GeneratedProject.h"
+#include "PairedRounds.h"
+
 namespace {
 
 constexpr int kScenes = 300;
-constexpr int kObjectsPerScene = 80;
 
-TQuistralenObject Make(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
-    const std::string& name)
+// The project of a scale, written once into a private folder removed at exit.
+const std::string& ProjectFile(int scale)
 {
-    TQuistralenObject object = game.CreateObject(table, parent, fieldId);
-    object.SetName(name);
-    return object;
-}
-
-void SetTexts(const TQuistralenObject& text, const std::string& value)
-{
-    TQuistralenObjectList versions;
-    text.GetLinks(kFieldTextLanguages, 0, versions);
-    for (TQuistralenObject& version : versions)
-        version.SetString(kFieldTextLanguageText, value + " (" + std::to_string(version.GetKey().objectId) + ")",
-            eChangeQuietlyIfDifferent);
-}
-
-TSprite Picture(const std::string& path, int x, int y)
-{
-    TSprite sprite;
-    sprite.SetPath(TFileName(path));
-    sprite.SetPosition(TPoint(x, y));
-    sprite.SetTransparency(eTransparencyAlpha);
-    return sprite;
-}
-
-void FillGame(TQuistralenGame& game)
-{
-    TQuistralenObject root = game.GetGameObject();
-    Make(game, eTableLanguages, root, kFieldGameLanguages, "Deutsch");
-    TQuistralenObject hero = Make(game, eTableCharacters, root, kFieldGameCharacters, "Hero");
-    root.SetLink(kFieldGameStartCharacter, hero, false);
-    for (int s = 0; s < kScenes; ++s) {
-        std::string sceneName = "Scene " + std::to_string(s);
-        TQuistralenObject scene = Make(game, eTableScenes, root, kFieldGameScenes, sceneName);
-        SetTexts(scene.GetLink(kFieldSceneNameText), sceneName);
-        scene.SetSprite(kFieldSceneBackground, Picture("pics/scene" + std::to_string(s) + ".png", 0, 0),
-            eChangeQuietlyIfDifferent);
-        TQuistralenObject condition = Make(game, eTableConditions, scene, kFieldSceneConditions, "Seen");
-        TQuistralenObject value = Make(game, eTableValues, scene, kFieldSceneValues, "Visits");
-        for (int o = 0; o < kObjectsPerScene; ++o) {
-            std::string name = sceneName + " object " + std::to_string(o);
-            TQuistralenObject object = Make(game, eTableObjects, scene, kFieldSceneObjects, name);
-            SetTexts(object.GetLink(kFieldObjectNameText), "A thing called " + name);
-            object.GetLink(kFieldObjectPicture)
-                .SetSprite(kFieldSpritePicture, Picture("pics/objects/" + name + ".png", o * 7, o * 3),
-                    eChangeQuietlyIfDifferent);
-            object.SetPointList(kFieldObjectPolygon, {TPoint(o, 0), TPoint(o + 40, 0), TPoint(o + 40, 60), TPoint(o, 60)},
-                eChangeQuietlyIfDifferent);
-            object.SetPoint(kFieldObjectWalkTo, TPoint(o * 5, 400), eChangeQuietlyIfDifferent);
-            object.SetLink(kFieldObjectCondition, condition, false);
-            for (int a = 0; a < 2; ++a) {
-                TQuistralenObject action = Make(game, eTableActions, object, kFieldObjectActions, "Use");
-                for (int p = 0; p < 3; ++p) {
-                    TQuistralenObject part = Make(game, eTableActionParts, action, kFieldActionParts, "Part");
-                    part.SetInt(kFieldActionPartCode, 10 + p, eChangeQuietlyIfDifferent);
-                    part.SetLink(kFieldActionPartTarget, p == 0 ? object : value, false);
-                    part.SetInt(kFieldActionPartValue1, o * p, eChangeQuietlyIfDifferent);
-                }
-            }
-        }
+    static std::map<int, std::string> files;
+    static std::string folder;
+    auto found = files.find(scale);
+    if (found != files.end())
+        return found->second;
+    if (folder.empty()) {
+        char name[] = "/tmp/qz_bench_project_XXXXXX";
+        if (!mkdtemp(name))
+            return files[scale];
+        folder = name;
+        std::atexit([] { std::filesystem::remove_all(folder); });
     }
-}
-
-const std::string& ProjectText()
-{
-    static const std::string text = [] {
-        SetLogToStderr(false);
-        TQuistralenGame game;
-        FillGame(game);
-        TXMLWriter writer;
-        game.Save(false, writer);
-        SetLogToStderr(true);
-        return writer.GetText();
-    }();
-    return text;
-}
-
-double gParseMilliseconds = 0.0;
-
-void BM_ParseOnly(benchmark::State& state)
-{
-    const std::string& text = ProjectText();
-    int64_t total = 0;
-    for (auto _ : state) {
-        TStopwatch stopwatch;
-        pugi::xml_document document;
-        benchmark::DoNotOptimize(document.load_buffer(text.data(), text.size(), pugi::parse_default,
-            pugi::encoding_auto));
-        total += stopwatch.GetElapsed();
-    }
-    gParseMilliseconds = double(total) / double(state.iterations());
-    state.counters["megabytes"] = double(text.size()) / 1e6;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-}
-BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-void BM_LoadProject(benchmark::State& state)
-{
-    const std::string& text = ProjectText();
     SetLogToStderr(false);
-    int64_t total = 0;
+    TQuistralenGame game;
+    FillGeneratedProject(game, kScenes * scale);
+    TXMLWriter writer;
+    game.Save(false, writer);
+    SetLogToStderr(true);
+    std::string path = folder + "/project" + std::to_string(scale) + ".qmd";
+    std::ofstream(path, std::ios::binary).write(writer.GetText().data(), std::streamsize(writer.GetText().size()));
+    return files[scale] = path;
+}
+
+double FileMegabytes(const std::string& path)
+{
+    std::error_code error;
+    return double(std::filesystem::file_size(path, error)) / 1e6;
+}
+
+bool ParseFile(const std::string& path)
+{
+    pugi::xml_document document;
+    return bool(document.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto));
+}
+
+bool LoadFile(TQuistralenGame& game, const std::string& path)
+{
+    return game.LoadProjectFile(TFileName(path));
+}
+
+int CountObjects(const TQuistralenGame& game)
+{
     int objects = 0;
+    for (int table = 0; table < kSchemaTableCount; ++table)
+        objects += game.GetTableSize(table);
+    return objects;
+}
+
+void BM_LoadProjectWarm(benchmark::State& state)
+{
+    const std::string& path = ProjectFile(int(state.range(0)));
+    SetLogToStderr(false);
+    TPairedRounds rounds;
+    int objects = 0;
+    bool ok = true;
     for (auto _ : state) {
-        TQuistralenGame game;
-        TStopwatch stopwatch;
-        TXMLFileReader reader;
-        bool ok = reader.OpenFromString(text) && game.LoadProject(reader, false);
-        total += stopwatch.GetElapsed();
-        if (!ok)
-            state.SkipWithError("the project did not load");
-        objects = 0;
-        for (int table = 0; table < kSchemaTableCount; ++table)
-            objects += game.GetTableSize(table);
+        auto game = std::make_unique<TQuistralenGame>();
+        rounds.Round([&] { ok = LoadFile(*game, path) && ok; }, [&] { ok = ParseFile(path) && ok; });
         state.PauseTiming(); // the project is destroyed outside the measured time
-        game.ResetToNewGame();
+        objects = CountObjects(*game);
+        game.reset();
         state.ResumeTiming();
     }
     SetLogToStderr(true);
-    double milliseconds = double(total) / double(state.iterations());
+    if (!ok)
+        state.SkipWithError("the project did not load");
+    rounds.Report(state, "ratio_to_parse", true);
     state.counters["objects"] = objects;
-    if (gParseMilliseconds > 0)
-        state.counters["ratio_to_parse"] = milliseconds / gParseMilliseconds;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.counters["megabytes"] = FileMegabytes(path);
 }
-BENCHMARK(BM_LoadProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadProjectWarm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
+
+// A fresh process runs one load (QZ_BENCH_CHILD="load <path>", "parse <path>" or
+// "idle") and prints its time, its memory peak and what stays resident afterwards.
+struct TChildFigures {
+    double seconds = 0;
+    double peakMegabytes = 0;
+    double residentMegabytes = 0;
+    double inUseMegabytes = 0;
+    bool ok = false;
+};
+
+// A "VmRSS:" or "VmHWM:" figure of this process in megabytes; the peak of the
+// resource usage would also count the process this one was started from.
+double StatusMegabytes(const char* field)
+{
+    double megabytes = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        long kilobytes = 0;
+        while (std::fgets(line, sizeof line, status)) {
+            if (std::strncmp(line, field, std::strlen(field)) == 0
+                && std::sscanf(line + std::strlen(field), "%ld", &kilobytes) == 1)
+                megabytes = double(kilobytes) * 1024.0 / 1e6;
+        }
+        std::fclose(status);
+    }
+    return megabytes;
+}
+
+int RunChild(const char* request)
+{
+    std::string what(request);
+    std::string path = what.size() > 6 ? what.substr(what.find(' ') + 1) : std::string();
+    SetLogToStderr(false);
+    bool ok = true;
+    double seconds = 0;
+    std::unique_ptr<TQuistralenGame> game;
+    if (what.rfind("load ", 0) == 0) {
+        game = std::make_unique<TQuistralenGame>();
+        seconds = TPairedRounds::Time([&] { ok = LoadFile(*game, path); });
+    } else if (what.rfind("parse ", 0) == 0) {
+        pugi::xml_document document;
+        seconds = TPairedRounds::Time([&] { ok = bool(document.load_file(path.c_str())); });
+    }
+    struct mallinfo2 info = mallinfo2();
+    std::printf("%d %.6f %.3f %.3f %.3f\n", ok ? 1 : 0, seconds, StatusMegabytes("VmHWM:"),
+        StatusMegabytes("VmRSS:"), double(info.uordblks + info.hblkhd) / 1e6);
+    std::fflush(stdout);
+    return 0;
+}
+
+TChildFigures SpawnChild(const std::string& request)
+{
+    TChildFigures figures;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return figures;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    std::string variable = "QZ_BENCH_CHILD=" + request;
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry)
+        environment.push_back(*entry);
+    environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char self[] = "/proc/self/exe";
+    char* arguments[] = {self, nullptr};
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, self, &actions, nullptr, arguments, environment.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeEnds[1]);
+    std::string output;
+    char chunk[256];
+    for (ssize_t got; spawned == 0 && (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
+        output.append(chunk, size_t(got));
+    close(pipeEnds[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return figures;
+    int ok = 0;
+    if (std::sscanf(output.c_str(), "%d %lf %lf %lf %lf", &ok, &figures.seconds, &figures.peakMegabytes,
+            &figures.residentMegabytes, &figures.inUseMegabytes) == 5)
+        figures.ok = ok == 1;
+    return figures;
+}
+
+void BM_LoadProjectFresh(benchmark::State& state)
+{
+    const std::string& path = ProjectFile(int(state.range(0)));
+    const double megabytes = FileMegabytes(path);
+    TChildFigures idle = SpawnChild("idle");
+    TPairedRounds rounds;
+    std::vector<double> loadPeaks, parsePeaks, resident, inUse;
+    bool ok = idle.ok;
+    for (auto _ : state) {
+        TChildFigures load, parse;
+        rounds.Round([&] { load = SpawnChild("load " + path); }, [&] { parse = SpawnChild("parse " + path); });
+        ok = ok && load.ok && parse.ok;
+        // The time inside the process: the paired round's clock also counts its start.
+        rounds.path.back() = load.seconds;
+        rounds.peer.back() = parse.seconds;
+        loadPeaks.push_back(load.peakMegabytes - idle.peakMegabytes);
+        parsePeaks.push_back(parse.peakMegabytes - idle.peakMegabytes);
+        resident.push_back(load.residentMegabytes - idle.residentMegabytes);
+        inUse.push_back(load.inUseMegabytes - idle.inUseMegabytes);
+    }
+    if (!ok)
+        state.SkipWithError("a fresh process did not load the project");
+    rounds.Report(state, "ratio_to_parse", true);
+    state.counters["megabytes"] = megabytes;
+    state.counters["peak_to_file"] = TPairedRounds::Median(loadPeaks) / megabytes;
+    state.counters["parse_peak_to_file"] = TPairedRounds::Median(parsePeaks) / megabytes;
+    state.counters["resident_after_MB"] = TPairedRounds::Median(resident);
+    state.counters["in_use_after_MB"] = TPairedRounds::Median(inUse);
+}
+BENCHMARK(BM_LoadProjectFresh)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_WriteProject(benchmark::State& state)
 {
-    const std::string& text = ProjectText();
+    const std::string& path = ProjectFile(1);
     SetLogToStderr(false);
     TQuistralenGame game;
-    TXMLFileReader reader;
-    if (!reader.OpenFromString(text) || !game.LoadProject(reader, false))
+    if (!LoadFile(game, path))
         state.SkipWithError("the project did not load");
-    reader.Close();
+    const size_t size = size_t(FileMegabytes(path) * 1e6 + 0.5);
     for (auto _ : state) {
         TXMLWriter writer;
         benchmark::DoNotOptimize(game.Save(false, writer));
-        if (writer.GetText().size() != text.size())
+        if (writer.GetText().size() != size)
             state.SkipWithError("the project was not written back as read");
     }
     SetLogToStderr(true);
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(size));
 }
 BENCHMARK(BM_WriteProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    if (const char* request = std::getenv("QZ_BENCH_CHILD"))
+        return RunChild(request);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -110,7 +110,9 @@ void BM_AtlasPackAndRelease(benchmark::State& state)
                 atlas.ReleaseTile(tile);
     }
     state.SetItemsProcessed(state.iterations() * count);
+    state.counters["us_per_picture"] = benchmark::Counter(double(state.iterations()) * count / 1e6,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AtlasPackAndRelease)->Arg(100)->Arg(1000);
+BENCHMARK(BM_AtlasPackAndRelease)->Arg(100)->Arg(1000)->Arg(3000);
 
 } // namespace

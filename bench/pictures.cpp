@@ -1,9 +1,17 @@
 // Picture decoding throughput (megapixels per second) per format at full-HD and sprite
-// sizes, and the preloader's speed-up with 1, 2 and 3 threads.
+// sizes, PNG and JPEG against the bare library decoding the same bytes into a buffer of
+// the same layout in alternating rounds ("ratio_to_library": the library's time over
+// ours, 1.0 means the player adds nothing), and the preloader's speed-up with 1, 2 and
+// 3 threads over one thread measured in the same benchmark.
 
 #include <benchmark/benchmark.h>
 
+#include <png.h>
+#include <setjmp.h>
+#include <stdio.h>
 #include <stdlib.h>
+
+#include <jpeglib.h>
 
 #include <chrono>
 #include <cstring>
@@ -22,6 +30,8 @@
 #include "graphics/PictureMEM.h"
 #include "graphics/SpriteCache.h"
 #include "platform/Log.h"
+
+#include "PairedRounds.h"
 
 namespace {
 
@@ -94,6 +104,64 @@ const Bytes& File(int format, int width, int height)
     return files.emplace(key, std::move(bytes)).first->second;
 }
 
+struct TPngSource {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+// libpng alone: 8-bit RGB or RGBA rows straight into the buffer.
+bool BarePng(const Bytes& bytes, std::vector<uint8_t>& pixels)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    TPngSource source { bytes.data(), bytes.size(), 0 };
+    std::vector<png_bytep> rows;
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return false;
+    }
+    png_set_read_fn(png, &source, [](png_structp p, png_bytep out, png_size_t count) {
+        auto* from = static_cast<TPngSource*>(png_get_io_ptr(p));
+        if (from->size - from->position < count)
+            png_error(p, "short");
+        std::memcpy(out, from->data + from->position, count);
+        from->position += count;
+    });
+    png_read_info(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    pixels.resize(rowBytes * height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows.push_back(pixels.data() + rowBytes * y);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return true;
+}
+
+// libjpeg-turbo alone: RGB rows straight into the buffer.
+bool BareJpeg(const Bytes& bytes, std::vector<uint8_t>& pixels)
+{
+    jpeg_decompress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    const size_t rowBytes = size_t(info.output_width) * 3;
+    pixels.resize(rowBytes * info.output_height);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + rowBytes * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
 void Decode(benchmark::State& state)
 {
     const int format = int(state.range(0));
@@ -101,18 +169,38 @@ void Decode(benchmark::State& state)
     const Bytes& bytes = File(format, width, height);
     TPictureMemoryBlock block;
     block.Reserve(size_t(width) * height * 4);
-    for (auto _ : state) {
+    std::vector<uint8_t> barePixels;
+    const bool paired = format == ePng || format == ePngAlpha || format == eJpeg;
+    TPairedRounds rounds;
+    bool ok = true;
+    auto decode = [&] {
         TPictureMEM picture;
         picture.SetMemoryBlock(&block);
         TPictureStream stream(bytes, "bench");
-        if (!DecodePicture(stream, Extension(format), picture)) {
+        ok = DecodePicture(stream, Extension(format), picture) && ok;
+        benchmark::DoNotOptimize(picture.GetPixels());
+    };
+    auto bare = [&] {
+        ok = (format == eJpeg ? BareJpeg(bytes, barePixels) : BarePng(bytes, barePixels)) && ok;
+        benchmark::DoNotOptimize(barePixels.data());
+    };
+    for (auto _ : state) {
+        if (paired)
+            rounds.Round(decode, bare);
+        else
+            decode();
+        if (!ok) {
             state.SkipWithError("decode failed");
             break;
         }
-        benchmark::DoNotOptimize(picture.GetPixels());
     }
-    state.counters["MP/s"] = benchmark::Counter(
-        double(width) * height * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    const double megapixels = double(width) * height / 1e6;
+    if (paired) {
+        rounds.Report(state, "ratio_to_library", false);
+        state.counters["MP/s"] = megapixels / TPairedRounds::Median(rounds.path);
+    } else {
+        state.counters["MP/s"] = benchmark::Counter(megapixels * double(state.iterations()), benchmark::Counter::kIsRate);
+    }
     state.counters["file KB"] = double(bytes.size()) / 1024.0;
 }
 
@@ -153,55 +241,63 @@ const std::vector<std::string>& FrameFiles()
     return files;
 }
 
-double g_OneThreadSeconds = 0;
-
-// threads 0: every frame loaded on the main thread when it is drawn.
-void Preload(benchmark::State& state)
+// One round: the animation's frames loaded with the preloader's threads (0: none, the
+// main thread loads every frame when it is drawn), timed from the first request to
+// the last frame's texture; making and ending the threads is not timed.
+double PreloadRound(int threads, bool& ok)
 {
-    const int threads = int(state.range(0));
-    SetLogToStderr(false);
     RecordingGraphics graphics(1920, 1080, true, 40000, threads > 0 ? threads : 1, 16384);
     SetGraphicsInterface(&graphics);
     InstallPictureServices(graphics);
     auto& queue = *static_cast<TPictureLoadQueue*>(graphics.GetLoadQueue());
     auto& cache = *static_cast<TSpriteCache*>(graphics.GetSpriteCache());
-    const auto& files = FrameFiles();
-    for (auto _ : state) {
-        std::vector<std::unique_ptr<TPictureIO>> frames;
-        std::vector<TPictureIO*> raw;
-        for (const std::string& file : files) {
-            TSprite sprite;
-            sprite.SetPath(TFileName(file));
-            frames.push_back(std::make_unique<TPictureIO>(sprite, false));
-            raw.push_back(frames.back().get());
-        }
-        if (threads > 0)
-            queue.AddPictures(raw);
-        // The animation shows its frames in order.
-        for (TPictureIO* frame : raw)
-            if (!frame->EnsureTexture(false))
-                state.SkipWithError("a frame failed");
-        state.PauseTiming();
-        for (TPictureIO* frame : raw)
-            cache.Remove(frame->GetCacheKey());
-        frames.clear();
-        state.ResumeTiming();
+    std::vector<std::unique_ptr<TPictureIO>> frames;
+    std::vector<TPictureIO*> raw;
+    for (const std::string& file : FrameFiles()) {
+        TSprite sprite;
+        sprite.SetPath(TFileName(file));
+        frames.push_back(std::make_unique<TPictureIO>(sprite, false));
+        raw.push_back(frames.back().get());
     }
+    auto start = std::chrono::steady_clock::now();
+    if (threads > 0)
+        queue.AddPictures(raw);
+    // The animation shows its frames in order.
+    for (TPictureIO* frame : raw)
+        ok = frame->EnsureTexture(false) && ok;
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (TPictureIO* frame : raw)
+        cache.Remove(frame->GetCacheKey());
+    frames.clear();
     SetGraphicsInterface(nullptr);
-    state.counters["frames/s"]
-        = benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+    return seconds;
 }
 
+// Rounds with the argument's threads and with one thread take turns (wall clock: the
+// threads work in parallel), so the speed-up does not depend on the benchmarks run
+// before it.
 void PreloadWithSpeedUp(benchmark::State& state)
 {
-    auto start = std::chrono::steady_clock::now();
-    Preload(state);
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
-        / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    if (state.range(0) == 1)
-        g_OneThreadSeconds = seconds;
-    if (g_OneThreadSeconds > 0)
-        state.counters["speed-up vs 1 thread"] = g_OneThreadSeconds / seconds;
+    const int threads = int(state.range(0));
+    SetLogToStderr(false);
+    FrameFiles();
+    std::vector<double> these, one;
+    bool ok = true;
+    for (auto _ : state) {
+        bool first = these.size() % 2 == 0;
+        if (!first)
+            one.push_back(PreloadRound(1, ok));
+        these.push_back(PreloadRound(threads, ok));
+        if (first)
+            one.push_back(PreloadRound(1, ok));
+        state.SetIterationTime(these.back());
+    }
+    SetLogToStderr(true);
+    if (!ok)
+        state.SkipWithError("a frame failed");
+    state.counters["frames/s"] = double(kFrames) / TPairedRounds::Median(these);
+    state.counters["speed-up vs 1 thread"] = TPairedRounds::Median(one) / TPairedRounds::Median(these);
+    state.counters["speed-up min"] = TPairedRounds::Min(one) / TPairedRounds::Min(these);
 }
 
 } // namespace
@@ -210,4 +306,4 @@ void PreloadWithSpeedUp(benchmark::State& state)
 BENCHMARK(Decode)->Apply(DecodeArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Argument: preloader threads (0: no preloading, the main thread loads every frame).
-BENCHMARK(PreloadWithSpeedUp)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreloadWithSpeedUp)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

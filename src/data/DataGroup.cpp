@@ -22,25 +22,15 @@ bool IsAttributeType(int type)
     return type >= eFieldBool && type <= eFieldFloat;
 }
 
-TProjectFileValue AttributeDefault(int type)
+// Reads the attribute of one field of the attribute pass straight into its slot.
+void ReadAttribute(TProjectFileReader& reader, int type, int id, void* slot)
 {
     switch (type) {
-    case eFieldBool: return TProjectFileValue(false);
-    case eFieldInt: return TProjectFileValue(int32_t(0));
-    case eFieldString: return TProjectFileValue(std::string());
-    case eFieldPath: return TProjectFileValue(TFileName());
-    default: return TProjectFileValue(0.0f);
-    }
-}
-
-void StoreAttribute(int type, void* slot, const TProjectFileValue& value)
-{
-    switch (type) {
-    case eFieldBool: FieldValue<bool>(slot) = value.GetBool(); break;
-    case eFieldInt: FieldValue<int32_t>(slot) = value.GetInt(); break;
-    case eFieldString: FieldValue<std::string>(slot) = value.GetString(); break;
-    case eFieldPath: FieldValue<TFileName>(slot) = value.GetPath(); break;
-    case eFieldFloat: FieldValue<float>(slot) = value.GetFloat(); break;
+    case eFieldBool: FieldValue<bool>(slot) = reader.ReadBool(id, false); break;
+    case eFieldInt: FieldValue<int32_t>(slot) = reader.ReadInt(id, 0); break;
+    case eFieldString: reader.ReadString(id, FieldValue<std::string>(slot)); break;
+    case eFieldPath: reader.ReadPath(id, FieldValue<TFileName>(slot)); break;
+    case eFieldFloat: FieldValue<float>(slot) = reader.ReadFloat(id, 0.0f); break;
     default: break;
     }
 }
@@ -116,12 +106,12 @@ void WriteFieldElement(TProjectFileWriter& writer, int type, int id, void* slot)
 TLink ReadLinkAttributes(TProjectFileReader& reader, int fieldId)
 {
     TLink link;
-    link.SetOwning(reader.ReadValue(eXmlOwning, TProjectFileValue(false)).GetBool());
+    link.SetOwning(reader.ReadBool(eXmlOwning, false));
     TObjectKey key;
-    key.tableId = reader.ReadValue(eXmlTableId, TProjectFileValue(int32_t(-1))).GetInt();
-    key.objectId = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+    key.tableId = reader.ReadInt(eXmlTableId, -1);
+    key.objectId = reader.ReadInt(eXmlObjectId, -1);
     link.SetKey(key);
-    link.SetAny(reader.ReadValue(eXmlAny, TProjectFileValue(false)).GetBool());
+    link.SetAny(reader.ReadBool(eXmlAny, false));
     link.SetFieldId(fieldId);
     return link;
 }
@@ -416,10 +406,10 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
 {
     if (!m_Descriptor || !m_Object || !reader.IsElement(m_Descriptor->GetObjectFieldId()))
         return false;
-    m_Name = reader.ReadValue(eXmlName, TProjectFileValue(std::string())).GetString();
-    int objectId = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
-    int index = reader.ReadValue(eXmlIndex, TProjectFileValue(int32_t(-1))).GetInt();
-    m_StoredInt = reader.ReadValue(eXmlObjectStoredInt, TProjectFileValue(int32_t(-1))).GetInt();
+    reader.ReadString(eXmlName, m_Name);
+    int objectId = reader.ReadInt(eXmlObjectId, -1);
+    int index = reader.ReadInt(eXmlIndex, -1);
+    m_StoredInt = reader.ReadInt(eXmlObjectStoredInt, -1);
     m_Object->SetReadIdentity(objectId, tableId, index);
 
     for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
@@ -428,7 +418,7 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
             continue;
         void* slot = GetEntryValue(*entry);
         if (slot)
-            StoreAttribute(type, slot, reader.ReadValue(entry->GetId(), AttributeDefault(type)));
+            ReadAttribute(reader, type, entry->GetId(), slot);
     }
 
     if (!reader.FirstChild())

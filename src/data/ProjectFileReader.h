@@ -19,6 +19,28 @@ public:
     // The current element's attribute named after the id, parsed by the default's
     // kind; the default when it is missing.
     virtual TProjectFileValue ReadValue(int attributeId, const TProjectFileValue& defaultValue) = 0;
+    // The same read for one kind, straight into its value: a string or path missing or
+    // empty comes out empty.
+    virtual int32_t ReadInt(int attributeId, int32_t defaultValue)
+    {
+        return ReadValue(attributeId, TProjectFileValue(defaultValue)).GetInt();
+    }
+    virtual bool ReadBool(int attributeId, bool defaultValue)
+    {
+        return ReadValue(attributeId, TProjectFileValue(defaultValue)).GetBool();
+    }
+    virtual float ReadFloat(int attributeId, float defaultValue)
+    {
+        return ReadValue(attributeId, TProjectFileValue(defaultValue)).GetFloat();
+    }
+    virtual void ReadString(int attributeId, std::string& out)
+    {
+        out = ReadValue(attributeId, TProjectFileValue(std::string())).GetString();
+    }
+    virtual void ReadPath(int attributeId, TFileName& out)
+    {
+        out = ReadValue(attributeId, TProjectFileValue(TFileName())).GetPath();
+    }
     virtual bool IsElement(int id) = 0;
     // Moves to the first child element; false, without moving, when there is none.
     virtual bool FirstChild() = 0;

@@ -34,15 +34,6 @@ bool TakeSign(std::string_view& text)
     return negative;
 }
 
-std::string BackslashesToSlashes(std::string text)
-{
-    for (char& c : text) {
-        if (c == '\\')
-            c = '/';
-    }
-    return text;
-}
-
 // Characters an XML 1.0 document may hold.
 bool IsXmlChar(char32_t c)
 {
@@ -57,10 +48,8 @@ bool IsXmlChar(char32_t c)
 // come out wrong.
 std::string ProjectTextToUtf8(std::string_view text)
 {
-    if (IsValidUtf8(text))
-        return std::string(text);
-    std::string converted = ToUtf8OrLatin1(text);
-    LogWarning("Text that is not valid UTF-8 is taken as Latin-1: \"%s\"", converted.c_str());
+    std::string converted;
+    AttributeTextToString(text, converted);
     return converted;
 }
 
@@ -79,26 +68,57 @@ TProjectFileValue::TProjectFileValue(const char* text, const TProjectFileValue& 
         m_Int = ParseAttributeInt(text);
         break;
     case eKindString:
-        m_String = ProjectTextToUtf8(text);
+        AttributeTextToString(text, m_String);
         break;
     case eKindBool:
-        // Only one letter counts; anything else keeps the default's value.
-        if (text[1] == '\0') {
-            if (text[0] == 'T' || text[0] == 't')
-                m_Bool = true;
-            else if (text[0] == 'F' || text[0] == 'f')
-                m_Bool = false;
-        }
+        m_Bool = ParseAttributeBool(text, m_Bool);
         break;
     case eKindFloat:
         m_Float = ParseAttributeFloat(text);
         break;
     case eKindPath:
-        m_Path = TFileName(BackslashesToSlashes(ProjectTextToUtf8(text)));
+        AttributeTextToPath(text, m_Path);
         break;
     default:
         break;
     }
+}
+
+bool ParseAttributeBool(const char* text, bool defaultValue)
+{
+    // Only one letter counts; anything else keeps the default's value.
+    if (text && text[0] != '\0' && text[1] == '\0') {
+        if (text[0] == 'T' || text[0] == 't')
+            return true;
+        if (text[0] == 'F' || text[0] == 'f')
+            return false;
+    }
+    return defaultValue;
+}
+
+void AttributeTextToString(std::string_view text, std::string& out)
+{
+    if (IsValidUtf8(text)) {
+        out.assign(text.data(), text.size());
+        return;
+    }
+    out = ToUtf8OrLatin1(text);
+    LogWarning("Text that is not valid UTF-8 is taken as Latin-1: \"%s\"", out.c_str());
+}
+
+void AttributeTextToPath(std::string_view text, TFileName& out)
+{
+    if (text.empty()) {
+        out.Clear();
+        return;
+    }
+    std::string path;
+    AttributeTextToString(text, path);
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    out = TFileName(std::move(path));
 }
 
 std::string TProjectFileValue::ToText() const

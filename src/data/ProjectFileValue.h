@@ -51,6 +51,12 @@ private:
 // that does not fit, 0 when nothing fits. Ints saturate at the 32-bit range.
 int32_t ParseAttributeInt(std::string_view text);
 float ParseAttributeFloat(std::string_view text);
+// One letter, T or F in either case; anything else gives the default.
+bool ParseAttributeBool(const char* text, bool defaultValue);
+// Attribute text as a UTF-8 string (text that is not UTF-8 is read as Latin-1, with a
+// warning), and as a path with '/' for '\\'; empty text gives an empty path.
+void AttributeTextToString(std::string_view text, std::string& out);
+void AttributeTextToPath(std::string_view text, TFileName& out);
 // Six decimals with a full stop, whatever the process locale.
 std::string FormatAttributeFloat(float value);
 // Escapes the five markup characters and writes tab, line feed and carriage return

@@ -27,26 +27,6 @@ constexpr int kGameTableId = -1;
 
 std::atomic<int> gInstanceCounter{0};
 
-bool ReverseLinkLess(const TReverseLink& a, const TReverseLink& b)
-{
-    if (a.target.tableId != b.target.tableId)
-        return a.target.tableId < b.target.tableId;
-    if (a.target.objectId != b.target.objectId)
-        return a.target.objectId < b.target.objectId;
-    if (a.source.tableId != b.source.tableId)
-        return a.source.tableId < b.source.tableId;
-    if (a.source.objectId != b.source.objectId)
-        return a.source.objectId < b.source.objectId;
-    return a.fieldId < b.fieldId;
-}
-
-bool TargetLess(const TReverseLink& entry, const TObjectKey& target)
-{
-    if (entry.target.tableId != target.tableId)
-        return entry.target.tableId < target.tableId;
-    return entry.target.objectId < target.objectId;
-}
-
 void Post(const TLoadSaveProgressHandler* events, TLoadSaveProgressEvent& event, int tableIndex)
 {
     if (events && *events) {
@@ -151,7 +131,7 @@ void TQuistralen::ClearAll()
         table->Clear();
     }
     m_ReverseLinks.clear();
-    m_SortedReverseLinks = 0;
+    m_ReadLinks.clear();
     m_PendingParents.clear();
     m_Clearing = false;
 }
@@ -418,60 +398,68 @@ bool TQuistralen::CopyObject(
     return DuplicateObject(out, source, parent, parentFieldId, false);
 }
 
-size_t TQuistralen::FindReverseLink(const TReverseLink& entry) const
+bool TReverseLinkLess::operator()(const TReverseLink& a, const TReverseLink& b) const
 {
-    auto sortedEnd = m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(m_SortedReverseLinks);
-    auto it = std::lower_bound(m_ReverseLinks.begin(), sortedEnd, entry, ReverseLinkLess);
-    if (it != sortedEnd && *it == entry)
-        return static_cast<size_t>(it - m_ReverseLinks.begin());
-    // Entries appended by a read in progress are not sorted yet.
-    auto tail = std::find(sortedEnd, m_ReverseLinks.end(), entry);
-    return static_cast<size_t>(tail - m_ReverseLinks.begin());
+    if (a.target.tableId != b.target.tableId)
+        return a.target.tableId < b.target.tableId;
+    if (a.target.objectId != b.target.objectId)
+        return a.target.objectId < b.target.objectId;
+    if (a.source.tableId != b.source.tableId)
+        return a.source.tableId < b.source.tableId;
+    if (a.source.objectId != b.source.objectId)
+        return a.source.objectId < b.source.objectId;
+    return a.fieldId < b.fieldId;
 }
 
 void TQuistralen::AddReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId, bool sorted)
 {
     TReverseLink entry{source, target, fieldId};
-    if (!sorted) {
-        m_ReverseLinks.push_back(entry);
-        return;
-    }
-    auto sortedEnd = m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(m_SortedReverseLinks);
-    auto it = std::lower_bound(m_ReverseLinks.begin(), sortedEnd, entry, ReverseLinkLess);
-    if (it != sortedEnd && *it == entry)
-        return;
-    m_ReverseLinks.insert(it, entry);
-    ++m_SortedReverseLinks;
+    if (sorted)
+        m_ReverseLinks.insert(entry);
+    else
+        m_ReadLinks.push_back(entry);
 }
 
 bool TQuistralen::RemoveReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId)
 {
-    size_t position = FindReverseLink({source, target, fieldId});
-    if (position >= m_ReverseLinks.size())
+    TReverseLink entry{source, target, fieldId};
+    if (m_ReverseLinks.erase(entry) > 0)
+        return true;
+    // Links of a read in progress are not sorted in yet.
+    auto it = std::find(m_ReadLinks.begin(), m_ReadLinks.end(), entry);
+    if (it == m_ReadLinks.end())
         return false;
-    m_ReverseLinks.erase(m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(position));
-    if (position < m_SortedReverseLinks)
-        --m_SortedReverseLinks;
+    m_ReadLinks.erase(it);
     return true;
 }
 
 void TQuistralen::CollectReverseLinks(const TObjectKey& target, std::vector<TReverseLink>& out) const
 {
-    auto sortedEnd = m_ReverseLinks.begin() + static_cast<std::ptrdiff_t>(m_SortedReverseLinks);
-    for (auto it = std::lower_bound(m_ReverseLinks.begin(), sortedEnd, target, TargetLess);
-         it != sortedEnd && it->target == target; ++it)
+    TReverseLink first{TObjectKey(INT32_MIN, INT32_MIN), target, INT32_MIN};
+    for (auto it = m_ReverseLinks.lower_bound(first); it != m_ReverseLinks.end() && it->target == target; ++it)
         out.push_back(*it);
-    for (auto it = sortedEnd; it != m_ReverseLinks.end(); ++it) {
-        if (it->target == target)
-            out.push_back(*it);
+    for (const TReverseLink& entry : m_ReadLinks) {
+        if (entry.target == target)
+            out.push_back(entry);
     }
+}
+
+std::vector<TReverseLink> TQuistralen::GetReverseLinks() const
+{
+    std::vector<TReverseLink> links(m_ReverseLinks.begin(), m_ReverseLinks.end());
+    links.insert(links.end(), m_ReadLinks.begin(), m_ReadLinks.end());
+    return links;
 }
 
 void TQuistralen::SortLinks()
 {
-    std::sort(m_ReverseLinks.begin(), m_ReverseLinks.end(), ReverseLinkLess);
-    m_ReverseLinks.erase(std::unique(m_ReverseLinks.begin(), m_ReverseLinks.end()), m_ReverseLinks.end());
-    m_SortedReverseLinks = m_ReverseLinks.size();
+    std::sort(m_ReadLinks.begin(), m_ReadLinks.end(), TReverseLinkLess());
+    // Sorted input goes in at the end of the tree in constant time each.
+    auto hint = m_ReverseLinks.end();
+    for (const TReverseLink& entry : m_ReadLinks)
+        hint = std::next(m_ReverseLinks.insert(hint, entry));
+    m_ReadLinks.clear();
+    m_ReadLinks.shrink_to_fit();
 }
 
 void TQuistralen::AddPendingParent(const TObjectKey& parent, const TObjectKey& child, int fieldId)
@@ -505,9 +493,12 @@ void TQuistralen::DropOwningLink(const TObjectKey& holderKey, int fieldId, const
 bool TQuistralen::SetupParents(bool wholeFileRead)
 {
     bool ok = true;
-    std::unordered_map<TObjectKey, TObjectKey, TObjectKeyHash> owners;
     std::vector<TPendingParent> pending;
     pending.swap(m_PendingParents);
+    // Children given a parent here carry a mark, so that a second owner is seen
+    // without an index over every object.
+    std::vector<TQuistralenObject*> owned;
+    owned.reserve(pending.size());
     for (const TPendingParent& entry : pending) {
         TQuistralenObject* child = FindRealObject(entry.child);
         if (!child) {
@@ -518,33 +509,36 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
             DropOwningLink(entry.parent, entry.fieldId, entry.child);
             continue;
         }
-        auto known = owners.find(entry.child);
-        if (known != owners.end() || entry.child.tableId == kGameTableId) {
+        if (child->m_LoadMark != 0 || entry.child.tableId == kGameTableId) {
             LogError("Object %d of table %d is owned more than once (by object %d of table %d); the link is dropped",
                 entry.child.objectId, entry.child.tableId, entry.parent.objectId, entry.parent.tableId);
             DropOwningLink(entry.parent, entry.fieldId, entry.child);
             ok = false;
             continue;
         }
-        owners.emplace(entry.child, entry.parent);
+        child->m_LoadMark = 1;
+        owned.push_back(child);
         child->SetParentKey(entry.parent, entry.fieldId);
     }
+    for (TQuistralenObject* child : owned)
+        child->m_LoadMark = 0;
     return CheckOwnershipCycles() && ok;
 }
 
 bool TQuistralen::CheckOwnershipCycles()
 {
     // Walks up the parents from every object; a walk that meets itself is a cycle,
-    // broken at the link that closes it.
-    enum : char { kOpen = 1, kDone = 2 };
-    std::unordered_map<TObjectKey, char, TObjectKeyHash> state;
+    // broken at the link that closes it. The walk state is a mark on each object,
+    // cleared again at the end.
+    enum : uint8_t { kOpen = 1, kDone = 2 };
     bool ok = true;
     std::vector<TQuistralenObject*> path;
+    std::vector<TQuistralenObject*> marked;
     auto walk = [&](TQuistralenObject* start) {
         path.clear();
         TQuistralenObject* current = start;
         while (current) {
-            char& mark = state[current->m_Key];
+            uint8_t mark = current->m_LoadMark;
             if (mark == kDone)
                 break;
             if (mark == kOpen) {
@@ -555,12 +549,14 @@ bool TQuistralen::CheckOwnershipCycles()
                 ok = false;
                 break;
             }
-            mark = kOpen;
+            current->m_LoadMark = kOpen;
             path.push_back(current);
             current = current->m_ParentKey.IsEmpty() ? nullptr : FindRealObject(current->m_ParentKey);
         }
-        for (TQuistralenObject* object : path)
-            state[object->m_Key] = kDone;
+        for (TQuistralenObject* object : path) {
+            object->m_LoadMark = kDone;
+            marked.push_back(object);
+        }
     };
     for (auto& table : m_Tables) {
         if (!table)
@@ -570,6 +566,8 @@ bool TQuistralen::CheckOwnershipCycles()
                 walk(object.get());
         }
     }
+    for (TQuistralenObject* object : marked)
+        object->m_LoadMark = 0;
     return ok;
 }
 

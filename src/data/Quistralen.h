@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,12 @@ struct TReverseLink {
     TObjectKey target;
     int32_t fieldId = -1;
     bool operator==(const TReverseLink&) const = default;
+};
+
+// Reverse links in order of their target, then their source and field, so that the
+// holders of one object are found together.
+struct TReverseLinkLess {
+    bool operator()(const TReverseLink& a, const TReverseLink& b) const;
 };
 
 // An owning link read from a file, applied once the whole file is read.
@@ -110,7 +117,8 @@ public:
     void AddReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId, bool sorted);
     bool RemoveReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId);
     void CollectReverseLinks(const TObjectKey& target, std::vector<TReverseLink>& out) const;
-    const std::vector<TReverseLink>& GetReverseLinks() const { return m_ReverseLinks; }
+    // Every reverse link in order (those of a read in progress last, as read).
+    std::vector<TReverseLink> GetReverseLinks() const;
     void AddPendingParent(const TObjectKey& parent, const TObjectKey& child, int fieldId);
     // Applies the owning links read from a file. Owners of missing objects lose those
     // links (unless only part of the file was read); an object owned twice, or owning
@@ -154,7 +162,6 @@ private:
     void DeleteOwnedTree(const TObjectKey& root);
     bool CheckOwnershipCycles();
     void DropOwningLink(const TObjectKey& holder, int fieldId, const TObjectKey& child);
-    size_t FindReverseLink(const TReverseLink& entry) const;
 
     int m_InstanceNumber;
     int m_CurrentVersion;
@@ -162,9 +169,10 @@ private:
     int m_VersionPair[2] = {-1, -1};
     TFileName m_ProjectPath;
     std::vector<TPendingParent> m_PendingParents;
-    // Sorted up to m_SortedReverseLinks; a read appends behind that and sorts once.
-    std::vector<TReverseLink> m_ReverseLinks;
-    size_t m_SortedReverseLinks = 0;
+    // A tree, so that a link set or removed while the game runs costs the same in a
+    // project of any size; a read appends to m_ReadLinks and sorts them in once.
+    std::set<TReverseLink, TReverseLinkLess> m_ReverseLinks;
+    std::vector<TReverseLink> m_ReadLinks;
     TFileName m_FilePath;
     bool m_Modified = false;
     bool m_Clearing = false;

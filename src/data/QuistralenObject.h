@@ -168,6 +168,8 @@ private:
     int32_t m_ParentField = -1;
     bool m_Any = false;
     bool m_Real = false;
+    // Scratch state of the project's passes over all objects after a read.
+    uint8_t m_LoadMark = 0;
     TQuistralen* m_Owner = nullptr;
 };
 

@@ -249,8 +249,8 @@ bool TTable::RemoveObject(const TQuistralenObject& handle)
     if (!object || handle.GetKey().tableId != m_TableIndex)
         return false;
     EraseFromNameIndex(object);
-    auto it = std::find_if(m_Objects.begin(), m_Objects.end(),
-        [&](const std::unique_ptr<TQuistralenObject>& o) { return o.get() == object; });
+    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), object->GetKey().objectId,
+        [](const std::unique_ptr<TQuistralenObject>& o, int id) { return o->GetKey().objectId < id; });
     // Out of the vector before it goes, so nothing finds it half deleted.
     std::unique_ptr<TQuistralenObject> doomed = std::move(*it);
     m_Objects.erase(it);
@@ -404,9 +404,9 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
         return false;
     }
     bool savegame = reader.IsSavegame();
-    m_NextId = reader.ReadValue(eXmlNextId, TProjectFileValue(int32_t(-1))).GetInt();
-    m_StoredInt = reader.ReadValue(eXmlTableStoredInt, TProjectFileValue(int32_t(-1))).GetInt();
-    reader.ReadValue(eXmlTableId, TProjectFileValue(int32_t(-1)));
+    m_NextId = reader.ReadInt(eXmlNextId, -1);
+    m_StoredInt = reader.ReadInt(eXmlTableStoredInt, -1);
+    reader.ReadInt(eXmlTableId, -1);
 
     bool ok = true;
     if (reader.FirstChild()) {
@@ -415,7 +415,7 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
             if (savegame) {
                 if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                     continue;
-                int id = reader.ReadValue(eXmlObjectId, TProjectFileValue(int32_t(-1))).GetInt();
+                int id = reader.ReadInt(eXmlObjectId, -1);
                 if (!IsObjectIdInRange(id)) {
                     ok = false;
                     break;

@@ -1,5 +1,7 @@
 #include "data/XmlFileReader.h"
 
+#include <malloc.h>
+
 #include <cstring>
 
 #include "data/MemoryBuffer.h"
@@ -41,8 +43,15 @@ TXMLFileReader::~TXMLFileReader()
 
 void TXMLFileReader::Close()
 {
+    bool large = m_SourceBytes >= kLargeDocumentBytes;
     m_Document.reset();
+    m_Source.Free();
+    m_SourceBytes = 0;
     MoveTo(pugi::xml_node());
+    // A large project's tree leaves the heap with hundreds of megabytes free that
+    // would otherwise stay with the process.
+    if (large)
+        malloc_trim(0);
 }
 
 bool TXMLFileReader::OpenFromString(std::string_view text)
@@ -52,23 +61,32 @@ bool TXMLFileReader::OpenFromString(std::string_view text)
 
 bool TXMLFileReader::OpenFromFile()
 {
-    TMemoryBuffer buffer;
-    if (!ReadAllDecoded(buffer)) {
+    Close();
+    if (!ReadAllDecoded(m_Source)) {
+        m_Source.Free();
         LogError("The project file %s could not be read", GetFileName().GetFullPath().c_str());
         return false;
     }
-    return OpenFromBuffer(buffer.Data(), static_cast<size_t>(buffer.GetLength()));
+    // Parsed where it was read: the reader keeps the bytes as long as the tree.
+    return Parse(m_Source.Data(), static_cast<size_t>(m_Source.GetLength()), true);
 }
 
 bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
 {
     Close();
-    pugi::xml_parse_result result =
-        m_Document.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
+    return Parse(const_cast<void*>(data), size, false);
+}
+
+bool TXMLFileReader::Parse(void* data, size_t size, bool inPlace)
+{
+    m_SourceBytes = size;
+    pugi::xml_parse_result result = inPlace
+        ? m_Document.load_buffer_inplace(data, size, pugi::parse_default, pugi::encoding_auto)
+        : m_Document.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
     if (!result) {
         LogError("The project file is not well-formed XML: %s at byte %lld", result.description(),
             static_cast<long long>(result.offset));
-        m_Document.reset();
+        Close();
         return false;
     }
     if (m_Document.document_element().empty()) {
@@ -90,20 +108,62 @@ bool TXMLFileReader::Rewind()
     return !m_Current.empty();
 }
 
+const char* TXMLFileReader::FindAttributeText(int attributeId)
+{
+    if (!m_Current)
+        return nullptr;
+    const char* name = GetXMLNameA(attributeId);
+    if (!*name)
+        return nullptr;
+    // Attributes are mostly asked for in the order they stand: try the next one first.
+    pugi::xml_attribute attribute = m_AttributeHint;
+    if (!attribute || std::strcmp(attribute.name(), name) != 0)
+        attribute = m_Current.attribute(name, m_AttributeHint);
+    if (!attribute)
+        return nullptr;
+    m_AttributeHint = attribute.next_attribute();
+    const char* text = attribute.value();
+    return *text ? text : nullptr;
+}
+
 TProjectFileValue TXMLFileReader::ReadValue(int attributeId, const TProjectFileValue& defaultValue)
 {
-    const char* name = GetXMLNameA(attributeId);
-    if (!*name || !m_Current)
-        return defaultValue;
-    pugi::xml_attribute attribute = m_Current.attribute(name, m_AttributeHint);
-    if (!attribute)
-        return defaultValue;
-    return TProjectFileValue(attribute.value(), defaultValue);
+    return TProjectFileValue(FindAttributeText(attributeId), defaultValue);
 }
 
 int32_t TXMLFileReader::ReadInt(int attributeId, int32_t defaultValue)
 {
-    return ReadValue(attributeId, TProjectFileValue(defaultValue)).GetInt();
+    const char* text = FindAttributeText(attributeId);
+    return text ? ParseAttributeInt(text) : defaultValue;
+}
+
+bool TXMLFileReader::ReadBool(int attributeId, bool defaultValue)
+{
+    return ParseAttributeBool(FindAttributeText(attributeId), defaultValue);
+}
+
+float TXMLFileReader::ReadFloat(int attributeId, float defaultValue)
+{
+    const char* text = FindAttributeText(attributeId);
+    return text ? ParseAttributeFloat(text) : defaultValue;
+}
+
+void TXMLFileReader::ReadString(int attributeId, std::string& out)
+{
+    const char* text = FindAttributeText(attributeId);
+    if (text)
+        AttributeTextToString(text, out);
+    else
+        out.clear();
+}
+
+void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
+{
+    const char* text = FindAttributeText(attributeId);
+    if (text)
+        AttributeTextToPath(text, out);
+    else
+        out.Clear();
 }
 
 bool TXMLFileReader::IsElement(int id)
@@ -157,9 +217,13 @@ void TXMLFileReader::ReadRectHere(TRect& rect)
 void TXMLFileReader::ReadSpriteHere(TSprite& sprite)
 {
     sprite.Reset();
-    sprite.SetName(ReadValue(eXmlName, TProjectFileValue(std::string())).GetString());
+    std::string name;
+    ReadString(eXmlName, name);
+    sprite.SetName(name);
     sprite.SetPause(ReadInt(eXmlSpritePause, -1));
-    sprite.SetPath(ReadValue(eXmlPath, TProjectFileValue(TFileName())).GetPath());
+    TFileName path;
+    ReadPath(eXmlPath, path);
+    sprite.SetPath(path);
     auto mode = static_cast<TTransparencyMode>(ReadInt(eXmlSpriteMode, -1));
     if (mode == eTransparencyColorKey)
         sprite.SetTransparency(mode, static_cast<uint32_t>(ReadInt(eXmlSpriteColour, -1)));
@@ -237,7 +301,7 @@ bool TXMLFileReader::ReadList(int id, TList& list, TReadOne read)
 bool TXMLFileReader::ReadStringList(int id, TStringList& list)
 {
     return ReadList(id, list, [&](std::string& value) {
-        value = ReadValue(eXmlStringListValue, TProjectFileValue(std::string())).GetString();
+        ReadString(eXmlStringListValue, value);
     });
 }
 
@@ -259,14 +323,14 @@ bool TXMLFileReader::ReadPointList(int id, TPointList& list)
 bool TXMLFileReader::ReadPathList(int id, TPathList& list)
 {
     return ReadList(id, list, [&](TFileName& path) {
-        path = ReadValue(eXmlPath, TProjectFileValue(TFileName())).GetPath();
+        ReadPath(eXmlPath, path);
     });
 }
 
 bool TXMLFileReader::ReadFloatList(int id, TFloatList& list)
 {
     return ReadList(id, list, [&](float& value) {
-        value = ReadValue(eXmlFloatListEntry, TProjectFileValue(0.0f)).GetFloat();
+        value = ReadFloat(eXmlFloatListEntry, 0.0f);
     });
 }
 

@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include "data/MemoryBuffer.h"
 #include "data/ProjectFileReader.h"
 
 // Old sprite elements select the colour key by a pixel of their picture. The picture
@@ -32,6 +33,11 @@ public:
 
     bool Rewind() override;
     TProjectFileValue ReadValue(int attributeId, const TProjectFileValue& defaultValue) override;
+    int32_t ReadInt(int attributeId, int32_t defaultValue) override;
+    bool ReadBool(int attributeId, bool defaultValue) override;
+    float ReadFloat(int attributeId, float defaultValue) override;
+    void ReadString(int attributeId, std::string& out) override;
+    void ReadPath(int attributeId, TFileName& out) override;
     bool IsElement(int id) override;
     bool FirstChild() override;
     bool Parent() override;
@@ -49,8 +55,12 @@ public:
     bool ReadPoint(int id, TPoint& point) override;
 
 private:
+    static constexpr size_t kLargeDocumentBytes = size_t(16) << 20;
+
+    bool Parse(void* data, size_t size, bool inPlace);
     void MoveTo(pugi::xml_node node);
-    int32_t ReadInt(int attributeId, int32_t defaultValue);
+    // The text of the current element's attribute; null when it is missing or empty.
+    const char* FindAttributeText(int attributeId);
     void ReadPointHere(TPoint& point);
     void ReadRectHere(TRect& rect);
     void ReadSpriteHere(TSprite& sprite);
@@ -62,6 +72,9 @@ private:
     template <typename TList, typename TReadOne>
     bool ReadList(int id, TList& list, TReadOne read);
 
+    // The file's bytes, parsed in place, when it was opened from a file.
+    TMemoryBuffer m_Source;
+    size_t m_SourceBytes = 0;
     pugi::xml_document m_Document;
     pugi::xml_node m_Current;
     // Attributes are asked for in the order they were written; the hint makes each

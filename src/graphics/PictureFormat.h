@@ -89,6 +89,17 @@ private:
 
 // The colour-key test shared by the decoders: a picture in colour-key mode gets alpha
 // 0 where red, green and blue equal the key (0xBBGGRR), alpha 255 elsewhere.
+// One pixel of a fixed layout: Out bytes (3 or 4), in RGB order or else BGR.
+template <int Out, bool Rgb>
+inline void PutPixel(uint8_t* out, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha)
+{
+    out[Rgb ? 0 : 2] = red;
+    out[1] = green;
+    out[Rgb ? 2 : 0] = blue;
+    if constexpr (Out == 4)
+        out[3] = alpha;
+}
+
 class TColourKey {
 public:
     explicit TColourKey(const TPictureMEM& picture);
@@ -100,6 +111,13 @@ public:
     uint8_t Alpha(uint8_t red, uint8_t green, uint8_t blue) const
     {
         return Matches(red, green, blue) ? 0 : 255;
+    }
+    // The alpha of a row of 4-byte pixels by the key: 0 for its colour, else 255.
+    void SetRowAlpha(uint8_t* row, size_t pixels, bool rgbOrder) const
+    {
+        const uint8_t first = rgbOrder ? m_Red : m_Blue, last = rgbOrder ? m_Blue : m_Red;
+        for (size_t x = 0; x < pixels; ++x, row += 4)
+            row[3] = m_Active && row[0] == first && row[1] == m_Green && row[2] == last ? 0 : 255;
     }
 
 private:

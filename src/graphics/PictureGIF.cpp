@@ -186,13 +186,16 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     // Rows the data has filled, so that only the others are cleared when an end code
     // closes the picture early: clearing all first would touch every page twice.
     std::vector<bool> rowDone(size_t(picture.GetPixelHeight()), false);
+    // Each palette entry once as its pixel in the buffer's layout, keyed or not.
+    uint8_t entries[256][4];
+    for (int i = 0; i < 256; ++i) {
+        const int colour = m_Palette[i];
+        const uint8_t red = colour & 0xff, green = (colour >> 8) & 0xff, blue = (colour >> 16) & 0xff;
+        picture.WritePixel(entries[i], red, green, blue, key.Alpha(red, green, blue));
+    }
     auto put = [&](uint8_t index) {
-        if (x < width && y < height) {
-            int colour = m_Palette[index];
-            uint8_t red = colour & 0xff, green = (colour >> 8) & 0xff, blue = (colour >> 16) & 0xff;
-            picture.WritePixel(out + size_t(x) * bytesPerPixel, red, green, blue,
-                key.Alpha(red, green, blue));
-        }
+        if (x < width && y < height)
+            std::memcpy(out + size_t(x) * bytesPerPixel, entries[index], size_t(bytesPerPixel));
         if (++x < m_Width)
             return;
         x = 0;

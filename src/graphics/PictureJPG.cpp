@@ -1,5 +1,6 @@
 #include "graphics/PictureJPG.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -94,25 +95,39 @@ TJpegResult DecodeJpeg(const uint8_t* data, size_t size, const char* name, TPict
         jpeg_destroy_decompress(&info);
         return eJpegOk;
     }
-    info.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&info);
-    const int components = info.output_components;
-    const int columns = static_cast<int>(info.output_width) < picture->GetPixelWidth()
-        ? static_cast<int>(info.output_width)
-        : picture->GetPixelWidth();
+    // The library writes the buffer's own layout, so rows go straight into it.
     const int bytesPerPixel = picture->GetBytesPerPixel();
-    JSAMPARRAY rows = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info),
-        JPOOL_IMAGE, info.output_width * components, 10);
+    if (bytesPerPixel == 4)
+        info.out_color_space = picture->IsRgbOrder() ? JCS_EXT_RGBX : JCS_EXT_BGRX;
+    else
+        info.out_color_space = picture->IsRgbOrder() ? JCS_EXT_RGB : JCS_EXT_BGR;
+    jpeg_start_decompress(&info);
+    const bool direct = static_cast<int>(info.output_width) == picture->GetPixelWidth();
+    const size_t rowBytes = size_t(std::min(static_cast<int>(info.output_width), picture->GetPixelWidth()))
+        * size_t(bytesPerPixel);
+    const bool keyed = bytesPerPixel == 4 && key->IsActive();
+    constexpr int kRowsAtOnce = 16;
+    // Rows the buffer cannot take in place (another width, or past its height) go
+    // through a few scratch rows.
+    JSAMPARRAY scratch = (*info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&info), JPOOL_IMAGE,
+        info.output_width * JDIMENSION(bytesPerPixel), kRowsAtOnce);
+    JSAMPROW rows[kRowsAtOnce];
     while (info.output_scanline < info.output_height) {
-        JDIMENSION first = info.output_scanline;
-        JDIMENSION count = jpeg_read_scanlines(&info, rows, 10);
-        for (JDIMENSION i = 0; i < count; ++i) {
-            uint8_t* out = picture->GetRow(static_cast<int>(first + i));
+        const int first = static_cast<int>(info.output_scanline);
+        const int wanted = std::min(kRowsAtOnce, static_cast<int>(info.output_height) - first);
+        for (int i = 0; i < wanted; ++i) {
+            uint8_t* row = direct ? picture->GetRow(first + i) : nullptr;
+            rows[i] = row ? row : scratch[i];
+        }
+        const int count = static_cast<int>(jpeg_read_scanlines(&info, rows, JDIMENSION(wanted)));
+        for (int i = 0; i < count; ++i) {
+            uint8_t* out = picture->GetRow(first + i);
             if (!out)
                 continue;
-            const uint8_t* in = rows[i];
-            for (int x = 0; x < columns; ++x, in += components, out += bytesPerPixel)
-                picture->WritePixel(out, in[0], in[1], in[2], key->Alpha(in[0], in[1], in[2]));
+            if (rows[i] != out)
+                std::memcpy(out, rows[i], rowBytes);
+            if (keyed)
+                key->SetRowAlpha(out, rowBytes / 4, picture->IsRgbOrder());
         }
     }
     jpeg_finish_decompress(&info);

@@ -1,7 +1,10 @@
 #include "graphics/PicturePCX.h"
 
+#include <cstring>
+#include <span>
 #include <vector>
 
+#include "graphics/PictureFormat.h"
 #include "graphics/PictureMEM.h"
 #include "platform/Log.h"
 
@@ -51,6 +54,32 @@ bool TPicturePCX::ReadHeader(TPictureStream& file, int& width, int& height)
     return true;
 }
 
+namespace {
+
+// A row of a 24-bit file from its three plane lines, the key deciding the alpha.
+template <int Out, bool Rgb>
+void PutPlaneRow(uint8_t* out, const uint8_t* reds, const uint8_t* greens, const uint8_t* blues, int width,
+    const TColourKey& key)
+{
+    for (int x = 0; x < width; ++x, out += Out)
+        PutPixel<Out, Rgb>(out, reds[x], greens[x], blues[x], key.Alpha(reds[x], greens[x], blues[x]));
+}
+
+void PutPlaneRow(uint8_t* out, const uint8_t* lines, int lineLength, int width, int bytesPerPixel, bool rgbOrder,
+    const TColourKey& key)
+{
+    const uint8_t* greens = lines + lineLength;
+    const uint8_t* blues = greens + lineLength;
+    if (bytesPerPixel == 4)
+        rgbOrder ? PutPlaneRow<4, true>(out, lines, greens, blues, width, key)
+                 : PutPlaneRow<4, false>(out, lines, greens, blues, width, key);
+    else
+        rgbOrder ? PutPlaneRow<3, true>(out, lines, greens, blues, width, key)
+                 : PutPlaneRow<3, false>(out, lines, greens, blues, width, key);
+}
+
+} // namespace
+
 bool TPicturePCX::ReadPixels(TPictureStream& file, TPictureMEM& picture)
 {
     if (!picture.HasPixels() || !file.Seek(sizeof m_Header))
@@ -59,62 +88,67 @@ bool TPicturePCX::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     const int width = picture.GetPixelWidth();
     const int height = picture.GetPixelHeight();
     const int bytesPerPixel = picture.GetBytesPerPixel();
+    const bool rgbOrder = picture.IsRgbOrder();
     const int lineLength = m_BytesPerLine;
     // 24-bit files: one line of each plane, written as a row once the third is full.
     const int planes = m_HasPalette ? 1 : 3;
     std::vector<uint8_t> planeLines(m_HasPalette ? 0 : size_t(lineLength) * 3);
 
+    // Each palette entry as its pixel in the buffer's layout, once as a single byte
+    // gives it and once as a run does: keyed pixels that come from a run are written
+    // black, as the games were made with.
+    uint8_t entries[2][256][4] = {};
+    if (m_HasPalette) {
+        for (int i = 0; i < 256; ++i) {
+            const int colour = m_Palette[i];
+            const uint8_t red = colour & 0xff, green = (colour >> 8) & 0xff, blue = (colour >> 16) & 0xff;
+            const uint8_t alpha = key.Alpha(red, green, blue);
+            picture.WritePixel(entries[0][i], red, green, blue, alpha);
+            if (alpha == 0)
+                picture.WritePixel(entries[1][i], 0, 0, 0, 0);
+            else
+                picture.WritePixel(entries[1][i], red, green, blue, alpha);
+        }
+    }
+
+    const std::span<const uint8_t> bytes = file.GetBytes();
+    const uint8_t* in = bytes.data() + sizeof m_Header;
+    const uint8_t* const end = bytes.data() + bytes.size();
     int x = 0, y = 0, plane = 0;
+    uint8_t* row = picture.GetRow(0);
     while (y < height) {
-        uint8_t code;
-        if (!file.ReadByte(code)) {
+        if (in == end || (*in >= 192 && end - in < 2)) {
             LogWarning("PCX file %s ends before its last row", file.GetName().c_str());
             return false;
         }
-        int count = 1;
-        uint8_t value = code;
-        bool run = code >= 192;
-        if (run) {
-            count = code & 63;
-            if (!file.ReadByte(value)) {
-                LogWarning("PCX file %s ends before its last row", file.GetName().c_str());
-                return false;
-            }
-        }
-        for (; count > 0 && y < height; --count) {
+        const bool run = *in >= 192;
+        int count = run ? *in & 63 : 1;
+        const uint8_t value = run ? in[1] : in[0];
+        in += run ? 2 : 1;
+        // A run fills what is left of its line and goes on into the next plane's line;
+        // it ends with its row.
+        while (count > 0) {
+            const int n = count < lineLength - x ? count : lineLength - x;
             if (m_HasPalette) {
-                if (x < width) {
-                    int colour = m_Palette[value];
-                    uint8_t red = colour & 0xff, green = (colour >> 8) & 0xff,
-                            blue = (colour >> 16) & 0xff;
-                    uint8_t alpha = key.Alpha(red, green, blue);
-                    // Keyed pixels that come from a run are written black, as the
-                    // games were made with.
-                    if (alpha == 0 && run)
-                        red = green = blue = 0;
-                    picture.WritePixel(picture.GetRow(y) + size_t(x) * bytesPerPixel, red,
-                        green, blue, alpha);
-                }
+                const uint8_t* entry = entries[run ? 1 : 0][value];
+                uint8_t* out = row + size_t(x) * size_t(bytesPerPixel);
+                for (int i = x; i < x + n && i < width; ++i, out += bytesPerPixel)
+                    std::memcpy(out, entry, size_t(bytesPerPixel));
             } else {
-                planeLines[size_t(plane) * lineLength + x] = value;
+                std::memset(planeLines.data() + size_t(plane) * size_t(lineLength) + size_t(x), value, size_t(n));
             }
-            if (++x < lineLength)
-                continue;
+            count -= n;
+            x += n;
+            if (x < lineLength)
+                break;
             x = 0;
             if (++plane < planes)
                 continue;
             plane = 0;
-            if (!m_HasPalette) {
-                uint8_t* out = picture.GetRow(y);
-                const uint8_t* reds = planeLines.data();
-                const uint8_t* greens = reds + lineLength;
-                const uint8_t* blues = greens + lineLength;
-                for (int column = 0; column < width; ++column)
-                    out = picture.WritePixel(out, reds[column], greens[column], blues[column],
-                        key.Alpha(reds[column], greens[column], blues[column]));
-            }
-            ++y;
-            // A run ends with its row.
+            if (!m_HasPalette)
+                PutPlaneRow(row, planeLines.data(), lineLength, width, bytesPerPixel, rgbOrder, key);
+            if (++y < height)
+                row = picture.GetRow(y);
             break;
         }
     }

@@ -135,25 +135,56 @@ bool ReadEnd(TPngReadState* state)
     return true;
 }
 
-// One decoded row (8-bit RGB or RGBA) into the picture, by the rules of the mode.
+// Pixels of In bytes (RGB or RGBA) to Out bytes in the buffer's colour order; with
+// clearTransparent a pixel of alpha 0 loses its colour.
+template <int In, int Out, bool Rgb>
+void CopyPixels(const uint8_t* in, uint8_t* out, int width, bool clearTransparent)
+{
+    for (int x = 0; x < width; ++x, in += In, out += Out) {
+        uint8_t red = in[0], green = in[1], blue = in[2];
+        const uint8_t alpha = In == 4 ? in[3] : 255;
+        if (clearTransparent && alpha == 0)
+            red = green = blue = 0;
+        PutPixel<Out, Rgb>(out, red, green, blue, alpha);
+    }
+}
+
+template <int In, int Out>
+void CopyPixels(const uint8_t* in, uint8_t* out, int width, bool clearTransparent, bool rgbOrder)
+{
+    if (rgbOrder)
+        CopyPixels<In, Out, true>(in, out, width, clearTransparent);
+    else
+        CopyPixels<In, Out, false>(in, out, width, clearTransparent);
+}
+
+// One decoded row (8-bit RGB or RGBA) into the picture, by the rules of the mode: grey
+// pictures are opaque, a colour key decides the alpha of coloured ones, and in alpha
+// mode a wholly transparent pixel is black.
 void ConvertRow(const uint8_t* in, int channels, int colourType, TPictureMEM& picture, int y,
     const TColourKey& key, int mode)
 {
     uint8_t* out = picture.GetRow(y);
+    if (!out)
+        return;
     const int width = picture.GetPixelWidth();
-    const bool rowAlpha = channels == 4;
-    for (int x = 0; x < width; ++x, in += channels) {
-        uint8_t red = in[0], green = in[1], blue = in[2];
-        uint8_t alpha = rowAlpha ? in[3] : 255;
-        if (colourType == PNG_COLOR_TYPE_GRAY) {
-            alpha = 255;
-        } else if (key.IsActive()) {
-            alpha = key.Alpha(red, green, blue);
-        } else if (mode == eTransparencyAlpha && alpha == 0) {
-            red = green = blue = 0;
-        }
-        out = picture.WritePixel(out, red, green, blue, alpha);
-    }
+    const int bytesPerPixel = picture.GetBytesPerPixel();
+    const bool rgbOrder = picture.IsRgbOrder();
+    const bool grey = colourType == PNG_COLOR_TYPE_GRAY;
+    const bool keyed = key.IsActive() && !grey;
+    const bool clearTransparent = !grey && !keyed && mode == eTransparencyAlpha && channels == 4;
+    if (channels == bytesPerPixel && rgbOrder && !clearTransparent)
+        std::memcpy(out, in, size_t(width) * size_t(bytesPerPixel));
+    else if (channels == 4 && bytesPerPixel == 4)
+        CopyPixels<4, 4>(in, out, width, clearTransparent, rgbOrder);
+    else if (channels == 4)
+        CopyPixels<4, 3>(in, out, width, clearTransparent, rgbOrder);
+    else if (bytesPerPixel == 4)
+        CopyPixels<3, 4>(in, out, width, clearTransparent, rgbOrder);
+    else
+        CopyPixels<3, 3>(in, out, width, clearTransparent, rgbOrder);
+    if (bytesPerPixel == 4 && keyed)
+        key.SetRowAlpha(out, size_t(width), rgbOrder);
 }
 
 // --- writing ---

@@ -40,6 +40,60 @@ void TPackNode::FreeRect(int left, int top, int right, int bottom)
 
 namespace {
 
+// The tallest free region of each exact width in a node and below it; the regions are
+// those the best-fit search weighs.
+void CollectFreeRegions(const TPackNode& node, std::array<uint16_t, kAtlasTextureSize + 1>& tallest)
+{
+    for (const auto& child : node.children) {
+        if (child)
+            CollectFreeRegions(*child, tallest);
+    }
+    auto add = [&](int width, int height) {
+        if (width > 0 && height > 0 && width <= kAtlasTextureSize && tallest[size_t(width)] < height)
+            tallest[size_t(width)] = uint16_t(std::min(height, int(UINT16_MAX)));
+    };
+    const bool tl = !(node.flags & ePackTopLeft);
+    const bool tr = !(node.flags & ePackTopRight) && node.sx < node.x1;
+    const bool bl = !(node.flags & ePackBottomLeft) && node.sy < node.y1;
+    const bool br = !(node.flags & ePackBottomRight) && node.sx < node.x1 && node.sy < node.y1;
+    const int a = node.placedWidth, b = node.placedHeight, rw = node.rightWidth, bh = node.bottomHeight;
+    if (tl && bl)
+        add(a, node.height);
+    if (tl && tr)
+        add(node.width, b);
+    if (tr && br)
+        add(rw, node.height);
+    if (bl && br)
+        add(node.width, bh);
+    if (tl)
+        add(a, b);
+    if (tr)
+        add(rw, b);
+    if (br)
+        add(rw, bh);
+    if (bl)
+        add(a, bh);
+}
+
+} // namespace
+
+void TTexture::RememberNoRoom()
+{
+    // After a failed search the tree stays as it is until a tile is given back, so
+    // its free regions say at once which sizes fit.
+    std::array<uint16_t, kAtlasTextureSize + 1> tallest{};
+    CollectFreeRegions(root, tallest);
+    uint16_t reach = 0;
+    for (size_t width = tallest.size() - 1; width > 0; --width) {
+        reach = std::max(reach, tallest[width]);
+        noRoomHeight[width] = uint16_t(reach + 1);
+    }
+    noRoomHeight[0] = uint16_t(reach + 1);
+    noRoomKnown = true;
+}
+
+namespace {
+
 bool IsAtlasSized(const TTexture& texture)
 {
     return texture.width == float(kAtlasTextureSize) && texture.height == float(kAtlasTextureSize);
@@ -173,7 +227,7 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
             // Exact-size textures are never shared (a picture could be bigger than the
             // staging copy of an atlas texture).
             if (texture.glTexture == nullptr || texture.bytesPerTexel != bytesPerTexel
-                || !IsAtlasSized(texture))
+                || !IsAtlasSized(texture) || texture.IsKnownFull(w, h))
                 continue;
             int x, y;
             if (PlaceInTree(texture.root, w, h, x, y)) {
@@ -187,6 +241,7 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
                 tile.placedBottom = y + h;
                 return tile;
             }
+            texture.RememberNoRoom();
         }
     }
     if (m_Preallocated) {
@@ -198,6 +253,7 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
     const int index = TakeFreeSlot();
     TTexture& texture = *m_Textures[static_cast<size_t>(index)];
     texture.root.Reset(0, 0, textureWidth, textureHeight, w, h, nullptr);
+    texture.ForgetNoRoom();
     texture.usedArea = int64_t(w) * h;
     if (!m_Creator.CreateTexture(textureWidth, textureHeight, bytesPerTexel, texture)
         || texture.glTexture == nullptr) {
@@ -273,6 +329,7 @@ bool TTextureAtlas::AllocateTextureSpace(int width, int height, int bytesPerTexe
     const int index = TakeFreeSlot();
     TTexture& texture = *m_Textures[static_cast<size_t>(index)];
     texture.root.Reset(0, 0, width, height, width, height, nullptr);
+    texture.ForgetNoRoom();
     texture.usedArea = int64_t(width) * height;
     TTileRecord tile;
     tile.textureIndex = index;
@@ -327,6 +384,7 @@ void TTextureAtlas::ReleaseTile(const TTileRecord& tile)
         node = parent;
     }
     texture->usedArea -= int64_t(right - left) * (bottom - top);
+    texture->ForgetNoRoom();
     if (texture->root.flags == 0 && (!m_Preallocated || !IsAtlasSized(*texture))) {
         m_Creator.DeleteTexture(texture->glTexture);
         texture->glTexture = nullptr;
@@ -344,6 +402,7 @@ bool TTextureAtlas::PreallocateTextures(int count3, int count4)
             m_Textures.push_back(std::make_unique<TTexture>());
             TTexture& texture = *m_Textures.back();
             texture.root.Reset(0, 0, kAtlasTextureSize, kAtlasTextureSize, 0, 0, nullptr);
+            texture.ForgetNoRoom();
             if (!m_Creator.CreateTexture(kAtlasTextureSize, kAtlasTextureSize, bytesPerTexel, texture)
                 || texture.glTexture == nullptr) {
                 texture.glTexture = nullptr;

@@ -53,6 +53,27 @@ struct TTexture {
     int64_t usedArea = 0; // texels covered by placed rectangles
     int bytesPerTexel = 0;
     TPackNode root;
+    // Placing only takes room, so a size the tree had no room for fails again until
+    // something is given back: for each width, the least height known not to fit
+    // (0: not known), taken from the free regions after a failed search. Lets the
+    // search pass over full textures at once.
+    std::array<uint16_t, kAtlasTextureSize + 1> noRoomHeight{};
+    bool noRoomKnown = false;
+
+    // True when w x h cannot fit: more than the free area, or a size known not to fit.
+    bool IsKnownFull(int w, int h) const
+    {
+        if (int64_t(w) * h > int64_t(kAtlasTextureSize) * kAtlasTextureSize - usedArea)
+            return true;
+        return w >= 0 && w <= kAtlasTextureSize && noRoomHeight[size_t(w)] != 0 && h >= noRoomHeight[size_t(w)];
+    }
+    void RememberNoRoom();
+    void ForgetNoRoom()
+    {
+        if (noRoomKnown)
+            noRoomHeight.fill(0);
+        noRoomKnown = false;
+    }
 };
 
 // What the atlas needs from the drawing back end: making and deleting GL textures.

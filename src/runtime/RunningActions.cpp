@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <unordered_map>
 
 #include "data/GameFields.h"
 #include "data/Quistralen.h"
@@ -17,7 +18,24 @@
 namespace {
 
 std::vector<std::unique_ptr<THAction>> g_Actions;
+// How many entries of the list each data action has, finished or not: a start looks
+// through the list only when the action may be in it.
+std::unordered_map<TObjectKey, int, TObjectKeyHash> g_ListedByData;
 uint8_t g_TraceFlags = 0;
+
+THAction* ListAction(std::unique_ptr<THAction> action)
+{
+    ++g_ListedByData[action->GetDataKey()];
+    g_Actions.push_back(std::move(action));
+    return g_Actions.back().get();
+}
+
+void UnlistAction(const THAction& action)
+{
+    auto it = g_ListedByData.find(action.GetDataKey());
+    if (it != g_ListedByData.end() && --it->second <= 0)
+        g_ListedByData.erase(it);
+}
 
 // Every walk that can call out (parts, scripts, nested updates) counts here; while one
 // runs, elements are only appended and flagged, never erased, so indexes and the
@@ -39,6 +57,8 @@ void EraseFinished()
             [](const std::unique_ptr<THAction>& action) { return !action->IsFinished(); });
         std::move(keep, g_Actions.end(), std::back_inserter(doomed));
         g_Actions.erase(keep, g_Actions.end());
+        for (const std::unique_ptr<THAction>& action : doomed)
+            UnlistAction(*action);
         TActionWalk walk;
         doomed.clear();
     } while (g_RemovalPending);
@@ -83,6 +103,7 @@ bool TSkipRecord::HasSceneWithChangedMusic(const TQuistralenObject& scene) const
 TGAction::TGAction(const TQuistralenObject& activeObject, const TQuistralenObject& dataObject)
     : TSAction(activeObject)
     , m_DataObject(dataObject)
+    , m_DataKey(dataObject.GetKey())
 {
     SetName(m_DataObject.GetName());
 }
@@ -151,7 +172,9 @@ THAction* StartAction(const TQuistralenObject& dataAction)
         }
         return nullptr;
     }
-    for (const std::unique_ptr<THAction>& action : g_Actions) {
+    const bool listed = g_ListedByData.count(dataAction.GetKey()) > 0;
+    for (size_t i = 0; listed && i < g_Actions.size(); ++i) {
+        const std::unique_ptr<THAction>& action = g_Actions[i];
         if (action->IsFinished() || action->GetDataObject().GetKey() != dataAction.GetKey())
             continue;
         if (IsActionTraceOn()) {
@@ -165,8 +188,7 @@ THAction* StartAction(const TQuistralenObject& dataAction)
         LogMessage("Action added: \"%s\" (active id: %d, data id: %d)", dataAction.GetName().c_str(),
             active.GetKey().objectId, dataAction.GetKey().objectId);
     }
-    g_Actions.push_back(std::make_unique<THAction>(active, dataAction));
-    return g_Actions.back().get();
+    return ListAction(std::make_unique<THAction>(active, dataAction));
 }
 
 void StopAction(const TQuistralenObject& object, bool byData)
@@ -203,6 +225,7 @@ void DeleteAllActions()
     }
     std::vector<std::unique_ptr<THAction>> doomed;
     doomed.swap(g_Actions);
+    g_ListedByData.clear();
     {
         TActionWalk walk;
         doomed.clear();
@@ -292,8 +315,7 @@ void LoadAction()
             }
             continue;
         }
-        g_Actions.push_back(std::make_unique<THAction>(active, dataAction));
-        g_Actions.back()->RestoreFromSave(active);
+        ListAction(std::make_unique<THAction>(active, dataAction))->RestoreFromSave(active);
         if (IsActionTraceOn()) {
             LogMessage("Action loaded: \"%s\" (active id: %d, data id: %d)", dataAction.GetName().c_str(),
                 active.GetKey().objectId, dataAction.GetKey().objectId);

@@ -70,6 +70,8 @@ public:
     void SetFinished(bool finished) { m_Finished = finished; }
     bool IsExecuting() const { return m_Executing; }
     const TQuistralenObject& GetDataObject() const { return m_DataObject; }
+    // The data action's key when the action started.
+    const TObjectKey& GetDataKey() const { return m_DataKey; }
     TStopwatch& GetPauseStopwatch() { return m_PauseStopwatch; }
     // A handle of each part of the data action, in order, taken again when the
     // action's part list has changed since the last call.
@@ -85,6 +87,7 @@ private:
     bool m_Executing = false;
     TStopwatch m_PauseStopwatch;
     TQuistralenObject m_DataObject;
+    TObjectKey m_DataKey;
     TLinkList m_PartLinks;
     std::vector<std::unique_ptr<TTActionPart>> m_Parts;
 };
