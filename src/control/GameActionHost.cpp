@@ -6,6 +6,7 @@
 #include "mmedialib/SoundInterface.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
+#include "runtime/Dialog.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 
@@ -136,3 +137,9 @@ TManagedObject* TGameActionHost::FindManagedObject(const TQuistralenObject& data
 }
 
 TCommandState* TGameActionHost::GetCommandState() const { return &m_Control.GetCommandState(); }
+
+bool TGameActionHost::IsTextAndDialogFree() const { return !m_Control.GetDialog().IsRunning(); }
+
+bool TGameActionHost::IsResetting() const { return m_Control.IsResetting(); }
+
+std::vector<TGInterface*> TGameActionHost::GetAllInterfaces() const { return m_Control.GetAllInterfaces(); }
