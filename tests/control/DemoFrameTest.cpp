@@ -7,6 +7,7 @@
 #include "control/GameParts.h"
 #include "control/MouseEvents.h"
 #include "data/ComposedFileManager.h"
+#include "data/GameFields.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/XmlFileReader.h"
@@ -15,6 +16,8 @@
 #include "graphics/PictureLoadQueue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "runtime/Character.h"
+#include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
 
@@ -134,6 +137,49 @@ TEST_F(DemoFrameTest, TheHarbourDrawsItsBackgroundChestGullAndParallaxShip)
     const int shipX = 520 - scroll / 2;
     for (TPoint p : {TPoint(50, 20), TPoint(90, 30), TPoint(40, 70)})
         EXPECT_TRUE(Near(scrolled.At(shipX + p.x, 120 + p.y), Rgb(*ship, p.x, p.y))) << p.x << "," << p.y;
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
+{
+    TLogCapture capture;
+    TQuistralenObject game = control->GetGame()->GetGameObject();
+    TGCharacter* hero = control->FindCharacter(game.GetLink(kFieldGameStartCharacter));
+    ASSERT_NE(hero, nullptr);
+    Frame(16);
+    const int frontScale = hero->GetScale();
+    EXPECT_GT(frontScale, 90);
+    // A click on the floor behind the crates writes the destination.
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(630, 312), eChangeAndNotify);
+    const TRect crates(560, 322, 140, 56);
+    int frames = 0;
+    while (hero->IsWalking() && frames < 300) {
+        Frame(50);
+        ++frames;
+        const TPoint at = hero->GetPosition();
+        EXPECT_FALSE(at.x > crates.x && at.x < crates.x + crates.width - 1 && at.y > crates.y &&
+            at.y < crates.y + crates.height - 1)
+            << "through the crates at " << at.x << "," << at.y;
+    }
+    EXPECT_FALSE(hero->IsWalking());
+    EXPECT_EQ(hero->GetPosition(), TPoint(630, 312));
+    EXPECT_EQ(hero->GetScale(), 60);
+    // The standing frame (40 x 90) is drawn at 60 percent, its feet on the point.
+    Frame(16);
+    ASSERT_NE(hero->GetCurrentAnimation(), nullptr);
+    TPictureIO* picture = hero->GetCurrentAnimation()->GetCurrentPicture();
+    ASSERT_NE(picture, nullptr);
+    const TRect drawn = picture->GetScreenRect();
+    EXPECT_EQ(drawn.width, 24);
+    EXPECT_EQ(drawn.height, 54);
+    const TPoint scroll = control->GetScene().GetScrollPos();
+    // The frame's centre (20, 89) scaled to (12, 53).
+    EXPECT_EQ(drawn.x + scroll.x, 630 - 12);
+    EXPECT_EQ(drawn.y + scroll.y, 312 - 53);
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 

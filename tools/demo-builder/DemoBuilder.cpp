@@ -13,6 +13,7 @@
 #include "DemoFont.h"
 #include "DemoGame.h"
 #include "DemoHarbour.h"
+#include "DemoWalking.h"
 #include "DemoPictures.h"
 #include "DemoSounds.h"
 #include "data/ComposedFile.h"
@@ -37,6 +38,8 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     pictures.emplace("cursor_inactive.png", DrawCursor(false));
     pictures.emplace("font.png", DrawDemoFont(fontRects));
     for (auto& [name, picture] : DrawDemoHarbourPictures())
+        pictures.emplace(name, std::move(picture));
+    for (auto& [name, picture] : DrawDemoWalkingPictures())
         pictures.emplace(name, std::move(picture));
     const char* const directions[] = {"front", "back", "left", "right"};
     const int degrees[] = {270, 90, 180, 0};

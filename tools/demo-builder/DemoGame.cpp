@@ -4,6 +4,7 @@
 #include "DemoHarbour.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
+#include "DemoWalking.h"
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
@@ -107,6 +108,8 @@ std::vector<std::string> DemoPictureNames()
     }
     for (const std::string& name : DemoHarbourPictureNames())
         names.push_back(name);
+    for (const std::string& name : DemoWalkingPictureNames())
+        names.push_back(name);
     return names;
 }
 
@@ -138,21 +141,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     root.SetLink(kFieldGameStartScene, harbour, false);
     AddArrival(game, root, harbour);
     AddQuitKey(game, root);
-
-    // A way along the shore.
-    TQuistralenObject ways = Make(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");
-    harbour.SetLink(kFieldSceneActiveWaySystem, ways, false);
-    std::vector<TQuistralenObject> points;
-    for (TPoint position : {TPoint(60, 420), TPoint(220, 440), TPoint(420, 430), TPoint(590, 420)}) {
-        TQuistralenObject point = Make(game, eTablePoints, ways, kFieldWaySystemPoints, "Point");
-        point.SetPoint(kFieldPointPosition, position, eChangeIfDifferent);
-        point.SetInt(kFieldPointScale, -1, eChangeIfDifferent);
-        points.push_back(point);
-    }
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        points[i].SetLink(kFieldPointConnections, points[i + 1], false);
-        points[i + 1].SetLink(kFieldPointConnections, points[i], false);
-    }
 
     TQuistralenObject chest = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Chest");
     SetText(chest.GetLink(kFieldObjectNameText), "Old chest");
@@ -204,6 +192,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
         animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
+    AddDemoWalking(game, harbour, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoScript(game);
 }
