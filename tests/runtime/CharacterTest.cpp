@@ -8,6 +8,7 @@
 #include "data/QuistralenObjectList.h"
 #include "platform/Random.h"
 #include "runtime/Character.h"
+#include "runtime/CommandState.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneHost.h"
@@ -26,9 +27,21 @@ private:
     size_t m_Next = 0;
 };
 
+// Records which characters arrived at which objects.
+class TArrivalLog : public TCommandState {
+public:
+    void OnCharacterArrived(const TGCharacter* character, const TQuistralenObject& target) override
+    {
+        arrivals.push_back(target.GetName());
+    }
+    std::vector<std::string> arrivals;
+};
+
 // The characters the test makes; whether a dialog blocks idle animations.
 class TCharacterSceneHost : public TBasicSceneHost {
 public:
+    TCommandState* GetCommandState() const override { return state; }
+    TCommandState* state = nullptr;
     TPaintSize GetGameSize() const override { return {640, 480}; }
     std::vector<TGCharacter*> GetAllCharacters() const override { return characters; }
     bool IsTextAndDialogFree() const override { return !dialog; }
@@ -95,6 +108,39 @@ protected:
     {
         TGAnimation* animation = character.GetCurrentAnimation();
         return animation ? animation->GetDataObject().GetName() : std::string("none");
+    }
+
+    // A walk area from (0, 0) to (1000, 1000) on the scene, without way points.
+    void AddWalkArea()
+    {
+        TQuistralenObject ways = game.CreateObject(eTableWaySystems, scene, kFieldSceneWaySystems);
+        ways.SetPointList(kFieldWaySystemWalkBorder, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, eChangeAndNotify);
+        scene.SetLink(kFieldSceneActiveWaySystem, ways, false);
+    }
+    // An area action on a new action area of the scene, adding one to a value.
+    TQuistralenObject AddAreaAction(const TRect& box, int executionType, const TQuistralenObject& value,
+        const TQuistralenObject& who = TQuistralenObject())
+    {
+        TQuistralenObject area = game.CreateObject(eTableActionAreas, scene, kFieldSceneActionAreas);
+        const int right = box.x + box.width, bottom = box.y + box.height;
+        area.SetPointList(kFieldActionAreaPolygon, {{box.x, box.y}, {right, box.y}, {right, bottom}, {box.x, bottom}},
+            eChangeAndNotify);
+        TQuistralenObject areaAction = game.CreateObject(eTableAreaActions, area, kFieldActionAreaAreaActions);
+        TQuistralenObject action = AddAction("area", {Add(value, 1)});
+        action.SetInt(kFieldActionExecutionType, executionType, eChangeAndNotify);
+        areaAction.SetLink(kFieldAreaActionAction, action, false);
+        if (who.IsValid())
+            areaAction.SetLink(kFieldAreaActionCharacter, who, false);
+        return area;
+    }
+    // Walk steps of the given milliseconds until the character stands (at most 100).
+    void WalkSteps(TGCharacter& character, int milliseconds)
+    {
+        for (int i = 0; i < 100 && character.IsWalking(); ++i) {
+            clock.Advance(milliseconds);
+            character.StepWalking();
+            Frame();
+        }
     }
 
     TQuistralenObject root;
@@ -342,6 +388,143 @@ TEST_F(CharacterTest, ScaleFollowsTheSizePercentOnlyForScaledCharacters)
     EXPECT_EQ(hero.GetScale(), 150);
     hero.SetBool(kFieldCharacterScaled, false, eChangeAndNotify);
     EXPECT_EQ(hero.GetScale(), 100);
+}
+
+TEST_F(CharacterTest, WalksStepByTimeAndStopAtTheTarget)
+{
+    AddWalkArea();
+    THCharacter& hero = AddCharacter("Hero", {100, 500});
+    hero.SetPoint(kFieldCharacterWalkTarget, {600, 500}, eChangeAndNotify);
+    EXPECT_TRUE(hero.IsWalking());
+    EXPECT_EQ(hero.GetInt(kFieldCharacterWalkState), eWalkStateWalking);
+    clock.Advance(600); // 350 px per second, at most half a second
+    hero.StepWalking();
+    EXPECT_EQ(hero.GetPosition(), TPoint(275, 500));
+    hero.SetInt(kFieldCharacterSizePercent, 50, eChangeAndNotify);
+    clock.Advance(100);
+    hero.StepWalking();
+    EXPECT_EQ(hero.GetPosition(), TPoint(292, 500));
+    WalkSteps(hero, 100);
+    EXPECT_EQ(hero.GetPosition(), TPoint(600, 500));
+    EXPECT_EQ(hero.GetPoint(kFieldCharacterPosition), TPoint(600, 500));
+    EXPECT_EQ(hero.GetInt(kFieldCharacterWalkState), eWalkStateStanding);
+    EXPECT_EQ(hero.GetInt(kFieldCharacterDirection), 360);
+}
+
+TEST_F(CharacterTest, WithoutWalkAreaOrWayPointsAWalkGoesNowhere)
+{
+    THCharacter& hero = AddCharacter("Hero", {100, 500});
+    hero.SetPoint(kFieldCharacterWalkTarget, {600, 500}, eChangeAndNotify);
+    EXPECT_FALSE(hero.IsWalking());
+    WalkSteps(hero, 100);
+    EXPECT_EQ(hero.GetPosition(), TPoint(100, 500));
+}
+
+TEST_F(CharacterTest, ActionAreasRunWhenEnteredAndLeftInAStep)
+{
+    AddWalkArea();
+    struct TCase {
+        const char* what;
+        int from;
+        int to;
+        int milliseconds;
+        bool otherCharacter;
+        int entered;
+        int left;
+    };
+    const TCase cases[] = {
+        {"walks in", 50, 150, 100, false, 1, 0},
+        {"walks out", 150, 300, 100, false, 1, 1}, // placed inside: entered at once
+        {"walks through", 50, 300, 100, false, 1, 1},
+        {"jumps across", 50, 300, 1000, false, 0, 0},
+        {"stands still", 150, 150, 100, false, 1, 0},
+        {"another character's area", 50, 150, 100, true, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        DeleteAllActionAreas();
+        TQuistralenObject entered = AddValue("entered"), left = AddValue("left");
+        THCharacter& hero = AddCharacter("Hero", {0, 500});
+        TQuistralenObject who = c.otherCharacter ? game.CreateObject(eTableCharacters, root, kFieldGameCharacters)
+                                                 : TQuistralenObject();
+        AddAreaAction(TRect(100, 400, 100, 200), 29, entered, who);
+        AddAreaAction(TRect(100, 400, 100, 200), 30, left, who);
+        BuildAllActionAreas(root);
+        hero.SetWalkSpeed(c.milliseconds >= 500 ? 1000.0f : 350.0f);
+        hero.PlaceOnScene(scene, {c.from, 500}, 0);
+        hero.SetPoint(kFieldCharacterWalkTarget, {c.to, 500}, eChangeAndNotify);
+        WalkSteps(hero, c.milliseconds);
+        Frame();
+        EXPECT_EQ(hero.GetPosition(), TPoint(c.to, 500)) << c.what;
+        EXPECT_EQ(ValueOf(entered), c.entered) << c.what;
+        EXPECT_EQ(ValueOf(left), c.left) << c.what;
+        scene.SetLinkList(kFieldSceneActionAreas, TQuistralenObjectList(), false);
+    }
+}
+
+TEST_F(CharacterTest, ArrivalAtTheObjectTurnsAndDeliversTheWaitingCommand)
+{
+    AddWalkArea();
+    TArrivalLog state;
+    sceneHost.state = &state;
+    THCharacter& hero = AddCharacter("Hero", {100, 500});
+    TQuistralenObject crate = AddSceneObject("Crate");
+    crate.SetPoint(kFieldObjectWalkTo, {300, 500}, eChangeAndNotify);
+    crate.SetInt(kFieldObjectDirection, 90, eChangeAndNotify);
+    hero.SetLink(kFieldCharacterWalkObject, crate, true);
+    EXPECT_EQ(hero.GetPoint(kFieldCharacterWalkTarget), TPoint(300, 500));
+    WalkSteps(hero, 100);
+    EXPECT_EQ(hero.GetPosition(), TPoint(300, 500));
+    EXPECT_EQ(hero.GetInt(kFieldCharacterDirection), 90);
+    EXPECT_TRUE(hero.GetLink(kFieldCharacterWalkObject).IsInvalid());
+    EXPECT_EQ(state.arrivals, std::vector<std::string>{"Crate"});
+    // A click on the object the character stands at is an arrival too.
+    hero.SetInt(kFieldCharacterDirection, 270, eChangeAndNotify);
+    hero.SetLink(kFieldCharacterWalkObject, crate, true);
+    EXPECT_FALSE(hero.IsWalking());
+    EXPECT_EQ(hero.GetInt(kFieldCharacterDirection), 90);
+    EXPECT_EQ(state.arrivals, (std::vector<std::string>{"Crate", "Crate"}));
+    sceneHost.state = nullptr;
+}
+
+TEST_F(CharacterTest, FollowersRetargetOnceASecondAndKeepTheirAnimationsWhenNear)
+{
+    AddWalkArea();
+    THCharacter& leader = AddCharacter("Hero", {500, 500});
+    THCharacter& follower = AddCharacter("Fisher", {100, 500});
+    Dress(follower);
+    follower.SetInt(kFieldCharacterFollowDistance, 50, eChangeAndNotify);
+    follower.SetLink(kFieldCharacterFollowing, leader, true);
+    EXPECT_TRUE(follower.IsWalking());
+    EXPECT_EQ(follower.GetPoint(kFieldCharacterWalkTarget), TPoint(500, 500));
+    leader.SetPoint(kFieldCharacterPosition, {800, 500}, eChangeAndNotify);
+    for (int i = 0; i < 9; ++i) {
+        clock.Advance(100);
+        follower.UpdateApproachAndFollow();
+    }
+    EXPECT_EQ(follower.GetPoint(kFieldCharacterWalkTarget), TPoint(500, 500)) << "not within a second";
+    clock.Advance(101);
+    follower.UpdateApproachAndFollow();
+    EXPECT_EQ(follower.GetPoint(kFieldCharacterWalkTarget), TPoint(800, 500));
+
+    // Near and standing: an explicit animation keeps playing.
+    follower.SetPoint(kFieldCharacterPosition, {790, 500}, eChangeAndNotify);
+    TQuistralenObject wave = AddAnimation(follower.GetLink(kFieldCharacterCurrentOutfit),
+        kFieldOutfitRandomAnimations, "wave", -1);
+    ASSERT_NE(follower.PlayAnimation(wave, eAnimStateExplicit, false), nullptr);
+    clock.Advance(2000);
+    follower.UpdateApproachAndFollow();
+    EXPECT_TRUE(follower.IsPlayingExplicitAnimation());
+    EXPECT_FALSE(follower.IsWalking());
+}
+
+TEST_F(CharacterTest, HitTestsNeedAPositiveScaleAndAnOpaqueBlock)
+{
+    THCharacter& hero = AddCharacter("Hero", {100, 500});
+    // Nothing to show: the whole (empty) rectangle is not hit.
+    EXPECT_FALSE(hero.HitTest({100, 500}));
+    THitFilter noCharacters;
+    noCharacters.characters = false;
+    EXPECT_FALSE(hero.HitTestFiltered({0, 0}, noCharacters));
 }
 
 } // namespace
