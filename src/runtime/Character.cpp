@@ -24,10 +24,11 @@ constexpr int kWalkSoundKind = 3;
 // A tint above plain RGB means: take the scene's light at the character's feet.
 constexpr uint32_t kLightMapTint = 0xFFFFFF;
 
+// In the list's order: outfit lists are kept by direction there.
 std::vector<TQuistralenObject> LinksOf(const TQuistralenObject& owner, int fieldId)
 {
     TQuistralenObjectList list;
-    owner.GetLinks(fieldId, 0, list);
+    owner.GetLinksSorted(fieldId, list);
     std::vector<TQuistralenObject> out;
     for (const TQuistralenObject& entry : list)
         out.push_back(entry);
@@ -791,6 +792,10 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
         }
         break;
     }
+    case kFieldCharacterInventoryInterfaces:
+        RebuildInventoryInterfaces();
+        GetSceneHost().ArrangeInterfaces();
+        break;
     case kFieldCharacterCurrentCommand:
         GetActionHost().GetGameObject().SetLink(kFieldGameSelectedCommand, GetLink(kFieldCharacterCurrentCommand),
             true);
