@@ -259,6 +259,7 @@ TEST_F(CharacterTest, AnEndingAnimationLetsTheCharacterStandAgain)
 
 TEST_F(CharacterTest, IdleCharactersPlayOneRandomAnimationAfterTheDelay)
 {
+    AddWalkArea();
     THCharacter& hero = AddCharacter("Hero", {100, 100});
     TQuistralenObject outfit = Dress(hero);
     AddAnimation(outfit, kFieldOutfitRandomAnimations, "yawn", -1);
@@ -275,6 +276,7 @@ TEST_F(CharacterTest, IdleCharactersPlayOneRandomAnimationAfterTheDelay)
     const TCase cases[] = {
         {"standing", eWalkStateStanding, eAnimStateStanding, false, true},
         {"no animation", eWalkStateStanding, eAnimStateNone, false, true},
+        {"walking", eWalkStateWalking, eAnimStateNone, false, false},
         {"a dialog", eWalkStateStanding, eAnimStateStanding, true, false},
         {"talking", eWalkStateStanding, eAnimStateTalking, false, false},
         {"explicit", eWalkStateStanding, eAnimStateExplicit, false, false},
@@ -288,6 +290,9 @@ TEST_F(CharacterTest, IdleCharactersPlayOneRandomAnimationAfterTheDelay)
         ASSERT_EQ(hero.GetIdleDelay(), 15000);
         hero.SetInt(kFieldCharacterAnimState, c.animState, eChangeQuietlyIfDifferent);
         sceneHost.dialog = c.dialog;
+        if (c.walkState == eWalkStateWalking)
+            hero.SetPoint(kFieldCharacterWalkTarget, {900, 100}, eChangeAndNotify);
+        ASSERT_EQ(hero.GetWalkState(), c.walkState) << c.what;
         clock.Advance(15000);
         hero.UpdateIdle();
         EXPECT_NE(CurrentName(hero), "scratch") << c.what << ": not before the delay";
@@ -296,6 +301,7 @@ TEST_F(CharacterTest, IdleCharactersPlayOneRandomAnimationAfterTheDelay)
         EXPECT_EQ(CurrentName(hero) == "scratch", c.plays) << c.what;
         EXPECT_EQ(hero.GetInt(kFieldCharacterAnimState) == eAnimStateRandom, c.plays) << c.what;
         sceneHost.dialog = false;
+        hero.SetPoint(kFieldCharacterPosition, {100, 100}, eChangeAndNotify);
     }
 }
 
@@ -407,8 +413,25 @@ TEST_F(CharacterTest, WalksStepByTimeAndStopAtTheTarget)
     WalkSteps(hero, 100);
     EXPECT_EQ(hero.GetPosition(), TPoint(600, 500));
     EXPECT_EQ(hero.GetPoint(kFieldCharacterPosition), TPoint(600, 500));
+    EXPECT_EQ(hero.GetPoint(kFieldCharacterWalkTarget), TPoint(600, 500));
     EXPECT_EQ(hero.GetInt(kFieldCharacterWalkState), eWalkStateStanding);
     EXPECT_EQ(hero.GetInt(kFieldCharacterDirection), 360);
+}
+
+TEST_F(CharacterTest, TurningAWalkingCharacterStopsItsWalk)
+{
+    AddWalkArea();
+    THCharacter& hero = AddCharacter("Hero", {100, 500});
+    Dress(hero);
+    hero.SetPoint(kFieldCharacterWalkTarget, {600, 500}, eChangeAndNotify);
+    ASSERT_EQ(hero.GetInt(kFieldCharacterAnimState), eAnimStateWalking);
+    EXPECT_EQ(CurrentName(hero), "walk0");
+    clock.Advance(100);
+    hero.StepWalking();
+    hero.SetInt(kFieldCharacterDirection, 90, eChangeAndNotify);
+    EXPECT_FALSE(hero.IsWalking());
+    EXPECT_EQ(hero.GetPoint(kFieldCharacterWalkTarget), TPoint(135, 500));
+    EXPECT_EQ(CurrentName(hero), "stand90");
 }
 
 TEST_F(CharacterTest, WithoutWalkAreaOrWayPointsAWalkGoesNowhere)

@@ -1,5 +1,7 @@
 #include "DemoWalking.h"
 
+#include "DemoHarbour.h"
+
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -13,28 +15,6 @@ const TPoint kDivider(-10000, -10000);
 const TRect kCrates(560, 322, 140, 56);
 constexpr int kExecutionOnEnterArea = 29;
 
-TQuistralenObject Make(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
-    const std::string& name)
-{
-    TQuistralenObject object = game.CreateObject(table, parent, fieldId);
-    object.SetName(name);
-    return object;
-}
-
-TSprite Sprite(const TFileName& path, TPoint position)
-{
-    TSprite sprite;
-    sprite.SetPath(path);
-    sprite.SetPosition(position);
-    sprite.SetTransparency(eTransparencyAlpha);
-    return sprite;
-}
-
-std::vector<TPoint> Box(const TRect& r)
-{
-    return {{r.x, r.y}, {r.x + r.width - 1, r.y}, {r.x + r.width - 1, r.y + r.height - 1}, {r.x, r.y + r.height - 1}};
-}
-
 void Link(TQuistralenObject& from, const TQuistralenObject& to)
 {
     TQuistralenObjectList links;
@@ -46,11 +26,11 @@ void Link(TQuistralenObject& from, const TQuistralenObject& to)
 // The floor from the quay's edge to the front, with the crates cut out.
 void AddWaySystem(TQuistralenGame& game, const TQuistralenObject& harbour)
 {
-    TQuistralenObject ways = Make(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");
+    TQuistralenObject ways = DemoMake(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");
     TQuistralenObject(harbour).SetLink(kFieldSceneActiveWaySystem, ways, false);
-    std::vector<TPoint> border = Box(TRect(20, 300, 1240, 172));
+    std::vector<TPoint> border = DemoBox(TRect(20, 300, 1240, 172));
     border.push_back(kDivider);
-    for (const TPoint& point : Box(kCrates))
+    for (const TPoint& point : DemoBox(kCrates))
         border.push_back(point);
     ways.SetPointList(kFieldWaySystemWalkBorder, border, eChangeIfDifferent);
 
@@ -63,7 +43,7 @@ void AddWaySystem(TQuistralenGame& game, const TQuistralenObject& harbour)
         {{900, 450}, 100}, {{540, 312}, 60}, {{kDemoBehindCratesX, kDemoBehindCratesY}, 60}, {{720, 312}, 60}};
     std::vector<TQuistralenObject> points;
     for (const TWayPoint& wayPoint : wayPoints) {
-        TQuistralenObject point = Make(game, eTablePoints, ways, kFieldWaySystemPoints, "Point");
+        TQuistralenObject point = DemoMake(game, eTablePoints, ways, kFieldWaySystemPoints, "Point");
         point.SetPoint(kFieldPointPosition, wayPoint.position, eChangeIfDifferent);
         point.SetInt(kFieldPointScale, wayPoint.scale, eChangeIfDifferent);
         points.push_back(point);
@@ -80,15 +60,15 @@ void AddWaySystem(TQuistralenGame& game, const TQuistralenObject& harbour)
 // The jetty counts the characters who step onto it.
 void AddJetty(TQuistralenGame& game, const TQuistralenObject& harbour)
 {
-    TQuistralenObject visits = Make(game, eTableValues, harbour, kFieldSceneValues, "Jetty visits");
+    TQuistralenObject visits = DemoMake(game, eTableValues, harbour, kFieldSceneValues, "Jetty visits");
     visits.SetInt(kFieldValueValue, 0, eChangeIfDifferent);
-    TQuistralenObject area = Make(game, eTableActionAreas, harbour, kFieldSceneActionAreas, "Jetty");
-    area.SetPointList(kFieldActionAreaPolygon, Box(TRect(1000, 400, 260, 72)), eChangeIfDifferent);
-    TQuistralenObject areaAction = Make(game, eTableAreaActions, area, kFieldActionAreaAreaActions, "Count");
-    TQuistralenObject action = Make(game, eTableActions, areaAction, kFieldAreaActionAction, "Step onto the jetty");
+    TQuistralenObject area = DemoMake(game, eTableActionAreas, harbour, kFieldSceneActionAreas, "Jetty");
+    area.SetPointList(kFieldActionAreaPolygon, DemoBox(TRect(1000, 400, 260, 72)), eChangeIfDifferent);
+    TQuistralenObject areaAction = DemoMake(game, eTableAreaActions, area, kFieldActionAreaAreaActions, "Count");
+    TQuistralenObject action = DemoMake(game, eTableActions, areaAction, kFieldAreaActionAction, "Step onto the jetty");
     action.SetInt(kFieldActionExecutionType, kExecutionOnEnterArea, eChangeIfDifferent);
     areaAction.SetLink(kFieldAreaActionAction, action, false);
-    TQuistralenObject part = Make(game, eTableActionParts, action, kFieldActionParts, "Set value");
+    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, "Set value");
     part.SetInt(kFieldActionPartCode, eActionPartSetValue, eChangeIfDifferent);
     part.SetInt(kFieldActionPartValue1, 1, eChangeIfDifferent); // add
     part.SetInt(kFieldActionPartValue2, 1, eChangeIfDifferent);
@@ -99,10 +79,10 @@ void AddJetty(TQuistralenGame& game, const TQuistralenObject& harbour)
 void SetOnly(TQuistralenGame& game, TQuistralenObject& outfit, int field, const std::string& name, int direction,
     const std::vector<TFileName>& frames, int pause)
 {
-    TQuistralenObject animation = Make(game, eTableAnimations, outfit, field, name);
+    TQuistralenObject animation = DemoMake(game, eTableAnimations, outfit, field, name);
     TSpriteList sprites;
     for (const TFileName& frame : frames)
-        sprites.push_back(Sprite(frame, TPoint(0, 0)));
+        sprites.push_back(DemoSprite(frame, TPoint(0, 0)));
     animation.SetSpriteList(kFieldAnimationFrames, sprites, eChangeIfDifferent);
     animation.SetPoint(kFieldAnimationCentre, TPoint(20, 89), eChangeIfDifferent); // the feet
     animation.SetInt(kFieldAnimationDirection, direction, eChangeIfDifferent);
@@ -116,12 +96,12 @@ void SetOnly(TQuistralenGame& game, TQuistralenObject& outfit, int field, const 
 void AddFisher(TQuistralenGame& game, const TQuistralenObject& harbour, const TDemoPicturePath& pathOf)
 {
     TQuistralenObject root = game.GetGameObject();
-    TQuistralenObject start = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Fisher's place");
+    TQuistralenObject start = DemoMake(game, eTableObjects, harbour, kFieldSceneObjects, "Fisher's place");
     start.GetLink(kFieldObjectPicture).Remove();
     start.SetPoint(kFieldObjectWalkTo, TPoint(320, 452), eChangeIfDifferent);
     start.SetInt(kFieldObjectDirection, 180, eChangeIfDifferent);
 
-    TQuistralenObject fisher = Make(game, eTableCharacters, root, kFieldGameCharacters, "Fisher");
+    TQuistralenObject fisher = DemoMake(game, eTableCharacters, root, kFieldGameCharacters, "Fisher");
     TQuistralenObjectList versions;
     fisher.GetLink(kFieldCharacterNameText).GetLinks(kFieldTextLanguages, 0, versions);
     for (TQuistralenObject& version : versions)
@@ -174,10 +154,10 @@ void AddDemoWalking(TQuistralenGame& game, const TQuistralenObject& harbour, con
     AddWaySystem(game, harbour);
     AddJetty(game, harbour);
     // Drawn over characters behind them: sorted by their front edge.
-    TQuistralenObject crates = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Crates");
+    TQuistralenObject crates = DemoMake(game, eTableObjects, harbour, kFieldSceneObjects, "Crates");
     crates.GetLink(kFieldObjectPicture)
-        .SetSprite(kFieldSpritePicture, Sprite(pathOf("crates.png"), {kCrates.x, kCrates.y - 30}), eChangeIfDifferent);
-    crates.SetPointList(kFieldObjectPolygon, Box(TRect(kCrates.x, kCrates.y - 30, kCrates.width, kCrates.height + 30)),
+        .SetSprite(kFieldSpritePicture, DemoSprite(pathOf("crates.png"), {kCrates.x, kCrates.y - 30}), eChangeIfDifferent);
+    crates.SetPointList(kFieldObjectPolygon, DemoBox(TRect(kCrates.x, kCrates.y - 30, kCrates.width, kCrates.height + 30)),
         eChangeIfDifferent);
     crates.SetPoint(kFieldObjectWalkTo, TPoint(kCrates.x + kCrates.width / 2, 440), eChangeIfDifferent);
     crates.SetInt(kFieldObjectPaintOrder, kCrates.y + kCrates.height, eChangeIfDifferent);
