@@ -13,6 +13,7 @@
 
 #include "../tests/graphics/PictureFixtures.h"
 #include "../tests/graphics/RecordingGraphics.h"
+#include "Star.h"
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
@@ -87,19 +88,6 @@ struct TBenchScene {
         view->ShowScene(scene, false);
     }
 };
-
-// A star of 24 points around a centre.
-std::vector<TPoint> Star(int centreX, int centreY)
-{
-    std::vector<TPoint> points;
-    for (int i = 0; i < 24; ++i) {
-        const double angle = i * 2.0 * M_PI / 24.0;
-        const double radius = (i % 2 == 0) ? 50.0 : 30.0;
-        points.push_back({centreX + int(std::lround(radius * std::cos(angle))),
-            centreY + int(std::lround(radius * std::sin(angle)))});
-    }
-    return points;
-}
 
 void BM_ProcessAnimations500(benchmark::State& state)
 {

@@ -7,6 +7,7 @@
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/Dialog.h"
+#include "runtime/Interface.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 
@@ -133,7 +134,27 @@ void TGameActionHost::ResendMousePosition() { m_Control.ResendMousePosition(); }
 
 TManagedObject* TGameActionHost::FindManagedObject(const TQuistralenObject& data) const
 {
-    return m_Control.GetScene().FindManagedObject(data);
+    return m_Control.FindObject(data);
+}
+
+void TGameActionHost::CarryItem(const TQuistralenObject& item)
+{
+    TCursorControl* cursor = m_Control.GetCursorControl();
+    if (!cursor)
+        return;
+    if (item.IsValid())
+        cursor->SetItem(item);
+    else
+        cursor->ClearItem();
+}
+
+TManagedObject* TGameActionHost::FindItemSlot(const TManagedObject& item) const
+{
+    for (TGInterface* interface : m_Control.GetActiveInterfaces()) {
+        if (TManagedObject* slot = interface->FindItemSlot(item))
+            return slot;
+    }
+    return nullptr;
 }
 
 TCommandState* TGameActionHost::GetCommandState() const { return &m_Control.GetCommandState(); }

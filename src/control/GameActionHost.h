@@ -44,10 +44,10 @@ public:
     void ResendMousePosition() override;
     TManagedObject* FindManagedObject(const TQuistralenObject& data) const override;
     TCommandState* GetCommandState() const override;
-    // The cursor's item and the interfaces' item slots come with the cursor and
-    // interface handling.
-    void CarryItem(const TQuistralenObject& item) override {}
-    TManagedObject* FindItemSlot(const TManagedObject& item) const override { return nullptr; }
+    // The cursor shows the item's picture; an invalid item gives the cursor back.
+    void CarryItem(const TQuistralenObject& item) override;
+    // The first shown interface's slot that shows the item.
+    TManagedObject* FindItemSlot(const TManagedObject& item) const override;
     bool IsTextAndDialogFree() const override;
     // Texts do not show their speaker yet: nobody speaks, and comments are not shown.
     bool IsCharacterSpeaking(const TQuistralenObject& character) const override { return false; }

@@ -69,6 +69,9 @@ TGameControl::~TGameControl()
     // A handler would see a half-destroyed game.
     TScriptBlock noScripts;
     m_Resetting = true;
+    // The carried item is an object of the game that goes now.
+    if (GetCursorControl())
+        GetCursorControl()->SetItem(TQuistralenObject());
     DeleteAllAnimations();
     DeleteModelRegistry();
     DeleteAllActions();
@@ -206,14 +209,6 @@ void TGameControl::ResendMousePosition()
 {
     if (m_LastMousePosition != TPoint(-1, -1))
         OnMouseMove(m_LastMousePosition.x, m_LastMousePosition.y);
-}
-
-void TGameControl::OnMouseMove(int x, int y)
-{
-    // What lies under the mouse is the input handling's; the cursor follows it here.
-    GetCursorControl()->SetPosition(x, y);
-    if (GetCursorControl()->IsShown() && !m_Dialog->IsRunning())
-        m_LastMousePosition = TPoint(x, y);
 }
 
 // --- the frame ---

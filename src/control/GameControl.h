@@ -21,6 +21,7 @@ class TGCharacter;
 class TGDialog;
 class TGScene;
 class TGText;
+class TManagedObject;
 class TProjectFileReader;
 class TQuistralenGame;
 class TXMLFileReader;
@@ -80,11 +81,18 @@ public:
     bool PaintTexts() override;
     void PaintConsole() override;
 
-    // Input arrives here; what the game does with it belongs to the input handling.
+    // --- input ---
     void OnMouseDown(int x, int y, int button) override {}
+    // The object and the interfaces under the cursor; interfaces the mouse left start
+    // their leave action.
     void OnMouseMove(int x, int y) override;
-    void OnMouseClick(int x, int y, int clickKind) override {}
-    void OnMouseHold(int x, int y) override {}
+    // The configured click actions, a walk on the floor or by the default command, and
+    // the event to the object under the cursor.
+    void OnMouseClick(int x, int y, int clickKind) override;
+    // The holding action while the left button stays down.
+    void OnMouseHold(int x, int y) override;
+    // The right-click setting; true when the click is fully handled.
+    bool RightClick();
     void OnKeyDown(int unicode, int keySymbol, int modifiers) override;
     // The key-binding step of a key press that input does not block.
     void HandleKeyBinding(int unicode, int keySymbol, int modifiers);
@@ -102,6 +110,11 @@ public:
     // The runtime character of a data object; the current character when not found.
     TGCharacter* GetCharacter(const TQuistralenObject& character) const;
     TGCharacter* FindCharacter(const TQuistralenObject& character) const;
+    // What shows a data object: the scene's object, else its character, else its button
+    // in the shown interfaces; null when none.
+    TManagedObject* FindObject(const TQuistralenObject& data) const;
+    // The data objects of the interfaces the mouse is over, in their shown order.
+    const TQuistralenObjectList& GetInterfacesUnderCursor() const { return *m_InterfacesUnderCursor; }
     const std::vector<TKeyBinding>& GetKeyBindings() const { return m_KeyBindings; }
     const TFileName& GetGameFile() const { return m_GameFile; }
     // Where savegames of this game go (from the game's data-folder names).
@@ -133,6 +146,9 @@ public:
     virtual void UpdateInterfaces() {}
     // Moves the mouse again to its last position (the object under it may have changed).
     virtual void ResendMousePosition();
+    // A click while the cursor is hidden advances the running active text; the text
+    // handling fills it in.
+    virtual void SkipText() {}
 
 protected:
     // The steps of Update, in their order.
@@ -164,6 +180,12 @@ private:
     void InitComposedFiles();
     void ChooseLanguage(const std::string& language);
     void AddCursors();
+    // Interfaces are not shown (479, or a menu scene that hides them by 628).
+    bool AreInterfacesHidden() const;
+    // Clicks wait while the current character plays an animation that 643 names.
+    bool IsClickBlocked() const;
+    // The current character walks to the screen point when it is on the shown scene.
+    void WalkCurrentCharacterTo(const TPoint& screen);
 
     TGCharacter* m_FollowedCharacter = nullptr;
     std::unique_ptr<TGScene> m_Scene;

@@ -13,7 +13,7 @@
 #include "runtime/Interface.h"
 #include "runtime/Scene.h"
 
-std::unique_ptr<TCursorControl> TGameParts::CreateCursorControl() { return std::make_unique<TPlainCursorControl>(); }
+std::unique_ptr<TCursorControl> TGameParts::CreateCursorControl() { return std::make_unique<TCursorControl>(); }
 
 std::unique_ptr<TLoadingControl> TGameParts::CreateLoadingControl()
 {

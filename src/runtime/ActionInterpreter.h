@@ -31,6 +31,7 @@ enum TActionPartCode : int {
     eActionPartCharacterText = 23,
     eActionPartPlaySound = 24,
     eActionPartPause = 30,
+    eActionPartSetCommand = 45,
     eActionPartQuit = 55,
     eActionPartStopCharacterAnimation = 61,
     eActionPartIfValue = 69,

@@ -1,6 +1,6 @@
 // The command codes that steer an action itself: conditional blocks, jumps, pauses,
-// stopping, quitting, cutscene brackets, starting and stopping other actions, and the
-// codes that test and change conditions and values.
+// stopping, quitting, cutscene brackets, starting and stopping other actions, the codes
+// that test and change conditions and values, and the one that sets the command.
 
 #include <cstdint>
 
@@ -124,6 +124,16 @@ void SetRandomValue(TActionPass&, const TTActionPart& part)
         value.SetInt(kFieldValueValue, minimum, eChangeIfDifferent);
     else
         value.SetRandomValue(minimum, maximum);
+}
+
+// With notification: the interface and the cursor follow the command.
+void SetCommand(TActionPass& pass, const TTActionPart& part)
+{
+    const TQuistralenObject command = Target(part);
+    if (command.IsValid())
+        pass.game.SetLink(kFieldGameSelectedCommand, command, true);
+    else
+        pass.game.ClearLink(kFieldGameSelectedCommand, true);
 }
 
 void SetCondition(TActionPass&, const TTActionPart& part) { TTCondition(Target(part)).SetValue(Value1(part) == 0); }
@@ -274,6 +284,7 @@ void RegisterFlowActionParts()
     SetActionPartFunction(eActionPartIfCommand, IfCommand);
     SetActionPartFunction(eActionPartIfCurrentObject, IfCurrentObject);
     SetActionPartFunction(eActionPartIfSavegameExists, IfSavegameExists);
+    SetActionPartFunction(eActionPartSetCommand, SetCommand);
     SetActionPartFunction(eActionPartSetCondition, SetCondition);
     SetActionPartFunction(eActionPartIfCondition, IfCondition);
     SetActionPartFunction(eActionPartSetCutsceneFlag, SetCutsceneFlag);

@@ -119,6 +119,7 @@ void TMCharacter::AddAnimation(TGAnimation* animation)
         return;
     if (GetCurrentAnimation() != animation)
         HideCurrentAnimation();
+    animation->SetScrollFactor(100, 100);
     SetCurrentAnimation(animation);
 }
 
@@ -311,6 +312,9 @@ TGAnimation* TGCharacter::PlayAnimation(const TQuistralenObject& animation, int 
     HideCurrentAnimation();
     TQuistralenObject(animation).SetPoint(kFieldAnimationPosition, GetPosition(), eChangeIfDifferent);
     TGAnimation* running = StartAnimation(animation, this, argument, GetScale());
+    // Characters stand in the scene: their frames follow the whole scroll.
+    if (running)
+        running->SetScrollFactor(100, 100);
     SetCurrentAnimation(running);
     UpdatePlacement();
     if (m_WalkState != eWalkStateStanding && m_WalkState != eWalkStateWalking)

@@ -5,6 +5,7 @@
 // Only what the game control uses so far is here. Until dialogs run, TNoDialog stands
 // in: no dialog ever runs.
 
+#include "data/Geometry.h"
 #include "data/QuistralenObject.h"
 #include "runtime/PaintControl.h"
 
@@ -14,6 +15,10 @@ public:
     virtual bool IsRunning() const = 0;
     // The mouse is over one of the lines.
     virtual bool HasHoveredLine() const = 0;
+    // The mouse moved to the screen point: the line under it is hovered.
+    virtual void HitTest(const TPoint& screen) {}
+    // A click of the main loop's kind at the screen point chooses a line.
+    virtual void Click(const TPoint& screen, int clickKind) {}
 };
 
 class TNoDialog : public TGDialog {

@@ -43,6 +43,9 @@ public:
     // The topmost object drawn at a screen point that the filter lets through.
     virtual TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const { return nullptr; }
     virtual TManagedObject* FindManagedObject(const TQuistralenObject& data) const { return nullptr; }
+    // A menu's savegame slot under the screen point becomes the selected one; the
+    // savegame screen fills it in.
+    virtual void SelectSavegameSlotAt(const TPoint& screen) {}
 };
 
 // The scene view the player runs: the objects of the shown scene (in reverse order of

@@ -76,11 +76,8 @@ public:
     int Add(const TQuistralenObject* object)
     {
         auto [it, added] = m_Index.try_emplace(object->GetKey(), int(m_Nodes.size()));
-        if (added) {
-            m_Nodes.emplace_back();
-            m_Nodes.back().object = object;
-            m_Nodes.back().position = object->GetPoint(kFieldPointPosition);
-        }
+        if (added)
+            AddNode(object);
         return it->second;
     }
 
@@ -92,10 +89,17 @@ public:
         m_Nodes[index].expanded = true;
         std::vector<TEdge> edges;
         for (const TLink& link : Connections(*m_Nodes[index].object)) {
-            if (const TQuistralenObject* real = m_Project->FindRealObject(link.GetKey())) {
-                const int target = Add(real);
-                edges.push_back({target, EdgeLength(m_Nodes[index].position, m_Nodes[target].position)});
+            // Points already met are not looked up in the project again.
+            auto [it, added] = m_Index.try_emplace(link.GetKey(), int(m_Nodes.size()));
+            if (added) {
+                const TQuistralenObject* real = m_Project->FindRealObject(link.GetKey());
+                if (!real) {
+                    m_Index.erase(it);
+                    continue;
+                }
+                AddNode(real);
             }
+            edges.push_back({it->second, EdgeLength(m_Nodes[index].position, m_Nodes[it->second].position)});
         }
         m_Nodes[index].edges = std::move(edges);
     }
@@ -103,6 +107,13 @@ public:
     TNode& operator[](int index) { return m_Nodes[index]; }
 
 private:
+    void AddNode(const TQuistralenObject* object)
+    {
+        m_Nodes.emplace_back();
+        m_Nodes.back().object = object;
+        m_Nodes.back().position = object->GetPoint(kFieldPointPosition);
+    }
+
     const TQuistralen* m_Project;
     std::vector<TNode> m_Nodes;
     std::unordered_map<TObjectKey, int, TObjectKeyHash> m_Index;

@@ -3,8 +3,10 @@
 #include <memory>
 #include <string>
 
+#include "control/CursorControl.h"
 #include "control/GameControl.h"
 #include "control/GameParts.h"
+#include "control/InputTranslator.h"
 #include "control/MouseEvents.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
@@ -20,6 +22,7 @@
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
+#include "SdlEvents.h"
 
 namespace {
 
@@ -53,6 +56,7 @@ protected:
     void TearDown() override
     {
         std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
+        input.reset();
         control.reset();
         game.reset();
         SetPaintViewProvider(nullptr);
@@ -64,6 +68,21 @@ protected:
     TestImage Frame(int milliseconds)
     {
         clock.Advance(milliseconds);
+        control->Update();
+        control->Paint(true);
+        return Capture();
+    }
+    // One turn of the main loop: the queued SDL events are translated, then the frame's
+    // mouse input is dispatched, the game steps and paints; the picture is read back.
+    TestImage LoopFrame(int milliseconds, std::initializer_list<SDL_Event> events = {})
+    {
+        if (!input)
+            input = std::make_unique<TInputTranslator>(*control, settings);
+        for (const SDL_Event& event : events)
+            input->HandleEvent(event);
+        input->FlushPendingKey();
+        clock.Advance(milliseconds);
+        input->RunFrameInput();
         control->Update();
         control->Paint(true);
         return Capture();
@@ -93,9 +112,12 @@ protected:
         return true;
     }
 
-    std::unique_ptr<THGameControl> control;
     TManualClock clock;
     TScopedClock scopedClock {clock};
+    std::unique_ptr<THGameControl> control;
+    TInputSettings settings;
+    // Made once the control exists; fed as the main loop feeds it.
+    std::unique_ptr<TInputTranslator> input;
 };
 
 TEST_F(DemoFrameTest, TheHarbourDrawsItsBackgroundChestGullAndParallaxShip)
@@ -140,6 +162,66 @@ TEST_F(DemoFrameTest, TheHarbourDrawsItsBackgroundChestGullAndParallaxShip)
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
+TEST_F(DemoFrameTest, TheChestAnswersTheMouseAndTheKeyboard)
+{
+    TLogCapture capture;
+    auto background = Decoded("harbour.png");
+    auto chest = Decoded("chest.png");
+    auto open = Decoded("open_chest.png");
+    auto lid = Decoded("lid_2.png");
+    auto gold = Decoded("gold.png");
+    auto arrow = Decoded("cursor.png");
+    auto grey = Decoded("cursor_inactive.png");
+    // The cursor pictures have their hot spot, the arrow's tip, at (2, 2); (5, 12) lies
+    // inside the arrow, 3 right of and 10 below the tip.
+    const TPoint tip(2, 2), inside(5, 12);
+    ASSERT_FALSE(Near(Rgb(*arrow, inside.x, inside.y), Rgb(*grey, inside.x, inside.y)));
+    auto cursorAt = [&](const TestImage& image, TPoint mouse, const TPictureIO& look) {
+        return Near(image.At(mouse.x + inside.x - tip.x, mouse.y + inside.y - tip.y), Rgb(look, inside.x, inside.y)) &&
+            Near(image.At(mouse.x, mouse.y), Rgb(look, tip.x, tip.y));
+    };
+    // Inside the chest, left of where the cursor is drawn.
+    const TPoint box(445, 356);
+    ASSERT_FALSE(Near(Rgb(*chest, 5, 20), Rgb(*open, 5, 20)));
+
+    // Over the sea the arrow is grey; the first click comes long after the start, so it
+    // is no double click.
+    const TPoint sea(100, 200), onChest(470, 350), away(300, 150);
+    TestImage frame = LoopFrame(600, {MotionEvent(sea.x, sea.y)});
+    EXPECT_TRUE(cursorAt(frame, sea, *grey));
+    EXPECT_TRUE(Near(frame.At(sea.x - 1, sea.y - 1), Rgb(*background, sea.x - 1, sea.y - 1)))
+        << "nothing is drawn above and left of the hot spot";
+
+    // Over the chest the arrow turns white, with its tip still at the mouse.
+    frame = LoopFrame(16, {MotionEvent(onChest.x, onChest.y)});
+    EXPECT_TRUE(cursorAt(frame, onChest, *arrow));
+    EXPECT_TRUE(Near(frame.At(box.x, box.y), Rgb(*chest, box.x - 440, box.y - 336)));
+
+    // A left click opens it: the lid plays, and its end shows the gold.
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    frame = LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    frame = LoopFrame(16, {MotionEvent(away.x, away.y)});
+    EXPECT_TRUE(cursorAt(frame, away, *grey));
+    EXPECT_TRUE(Near(frame.At(box.x, box.y), Rgb(*open, box.x - 440, box.y - 336)));
+    bool lidRaised = false;
+    for (int step = 0; step < 6 && !lidRaised; ++step) {
+        frame = LoopFrame(50);
+        lidRaised = Near(frame.At(450, 306 + 12), Rgb(*lid, 10, 12));
+    }
+    EXPECT_TRUE(lidRaised) << "the lid rises";
+    for (int step = 0; step < 10; ++step)
+        frame = LoopFrame(100);
+    EXPECT_TRUE(Near(frame.At(480, 348), Rgb(*gold, 15, 8))) << "the gold";
+
+    // The key c closes the chest, and the gold goes.
+    LoopFrame(16, {KeyEvent(true, SDLK_c, SDL_SCANCODE_C), TextEvent("c")});
+    frame = LoopFrame(16, {KeyEvent(false, SDLK_c, SDL_SCANCODE_C)});
+    frame = LoopFrame(16);
+    EXPECT_TRUE(Near(frame.At(box.x, box.y), Rgb(*chest, box.x - 440, box.y - 336)));
+    EXPECT_FALSE(Near(frame.At(480, 348), Rgb(*gold, 15, 8)));
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
 } // namespace
 
 namespace {
@@ -153,20 +235,32 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     Frame(16);
     const int frontScale = hero->GetScale();
     EXPECT_GT(frontScale, 90);
-    // A click on the floor behind the crates writes the destination.
-    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(630, 312), eChangeAndNotify);
-    const TRect crates(560, 322, 140, 56);
+    // A click on the floor behind the crates, beside the top one: the way there goes
+    // up the left side (the link up on the right runs down only).
+    control->GetScene().SetScrollPos(TPoint(400, 0));
+    const TPoint scrolled = control->GetScene().GetScrollPos();
+    const TPoint behind(890 - scrolled.x, 312 - scrolled.y);
+    control->DispatchMouseEvent(eEvtMouseMove, behind.x, behind.y);
+    control->DispatchMouseEvent(eEvtMouseLeftButtonDown, behind.x, behind.y);
+    control->DispatchMouseEvent(eEvtMouseLeftButtonUp, behind.x, behind.y);
+    Frame(16);
+    EXPECT_TRUE(hero->IsWalking());
+    EXPECT_EQ(hero->GetDataObject().GetPoint(kFieldCharacterWalkTarget), TPoint(890, 312));
+    const TRect crates(760, 322, 140, 56);
     int frames = 0;
+    bool upTheLeft = false;
     while (hero->IsWalking() && frames < 300) {
         Frame(50);
         ++frames;
         const TPoint at = hero->GetPosition();
+        upTheLeft = upTheLeft || (at.y < crates.y && at.x < crates.x);
         EXPECT_FALSE(at.x > crates.x && at.x < crates.x + crates.width - 1 && at.y > crates.y &&
             at.y < crates.y + crates.height - 1)
             << "through the crates at " << at.x << "," << at.y;
     }
     EXPECT_FALSE(hero->IsWalking());
-    EXPECT_EQ(hero->GetPosition(), TPoint(630, 312));
+    EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
+    EXPECT_TRUE(upTheLeft);
     EXPECT_EQ(hero->GetScale(), 60);
     // The standing frame (40 x 90) is drawn at 60 percent, its feet on the point.
     Frame(16);
@@ -178,7 +272,7 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     EXPECT_EQ(drawn.height, 54);
     const TPoint scroll = control->GetScene().GetScrollPos();
     // The frame's centre (20, 89) scaled to (12, 53).
-    EXPECT_EQ(drawn.x + scroll.x, 630 - 12);
+    EXPECT_EQ(drawn.x + scroll.x, 890 - 12);
     EXPECT_EQ(drawn.y + scroll.y, 312 - 53);
     EXPECT_EQ(capture.Count(eLogError), 0);
 }

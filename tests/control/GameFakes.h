@@ -22,6 +22,7 @@
 #include "runtime/Dialog.h"
 #include "runtime/DisplayedText.h"
 #include "runtime/Interface.h"
+#include "runtime/Polygon.h"
 #include "runtime/Scene.h"
 #include "script/ScriptHost.h"
 
@@ -63,9 +64,11 @@ public:
     bool IsActive() const override { return active; }
     void SetPosition(int x, int y) override { position = TPoint(x, y); }
     TPoint GetPosition() const override { return position; }
+    bool HasItem() const override { return item; }
     void Paint() override { Add("paint cursor"); }
 
     bool active = false;
+    bool item = false;
     TPoint position;
 };
 
@@ -155,8 +158,16 @@ public:
     TQuistralenObject GetUsedObject() const override { return usedObject; }
     bool IsClickable() const override { return clickable; }
     std::string BuildActionText() const override { return "Use Key with Door"; }
+    // The object under the cursor is kept, not told; events are written down.
+    void SetObjectUnderCursor(TManagedObject* object) override { objectUnderCursor = object; }
+    bool HasNoObject() const override { return objectUnderCursor == nullptr; }
+    bool CanExecuteDefault() const override { return defaultApplies; }
+    void SendEvent(int eventType) override { Add(Format("event %d", eventType)); }
+    THitFilter GetHitFilter() const override { return {}; }
 
     bool clickable = false;
+    bool defaultApplies = false;
+    TManagedObject* objectUnderCursor = nullptr;
     TQuistralenObject usedObject;
 };
 
@@ -192,7 +203,10 @@ public:
     bool IsChangingScene() const override { return changing; }
     void SetReturnScroll(const TPoint& point) override { Add(Format("return scroll %d,%d", point.x, point.y)); }
     void Paint() override { Add("paint scene"); }
+    TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override { return objectAt; }
+    void SelectSavegameSlotAt(const TPoint& screen) override { Add(Format("slot at %d,%d", screen.x, screen.y)); }
 
+    TManagedObject* objectAt = nullptr;
     TQuistralenObject scene;
     std::vector<TGCharacter*> characters;
     bool menu = false;
@@ -206,6 +220,11 @@ public:
     bool IsRunning() const override { return running; }
     bool HasHoveredLine() const override { return hovered; }
     void Paint() override { Add("paint dialog"); }
+    void HitTest(const TPoint& screen) override { Add(Format("dialog hover %d,%d", screen.x, screen.y)); }
+    void Click(const TPoint& screen, int clickKind) override
+    {
+        Add(Format("dialog click %d,%d kind %d", screen.x, screen.y, clickKind));
+    }
 
     bool running = false;
     bool hovered = false;
@@ -251,6 +270,7 @@ public:
     void RebuildInventoryInterfaces() override { Add("inventory " + data.GetName()); }
     std::vector<TGInterface*> GetInventoryInterfaces() const override { return inventory; }
     TPoint GetPosition() const override { return position; }
+    TManagedObject* GetManagedObject() override { return shown; }
     int GetScale() const override { return scale; }
     bool IsWalkSoundPlaying() const override { return walkSoundPlaying; }
     const TFileName& GetWalkSound() const override { return walkSound; }
@@ -262,6 +282,7 @@ public:
     int scale = 100;
     bool walkSoundPlaying = false;
     TFileName walkSound {"step.ogg"};
+    TManagedObject* shown = nullptr;
 };
 
 class TFakeInterface : public TGInterface, public TLogged {
@@ -270,8 +291,17 @@ public:
     ~TFakeInterface() override { Add("delete interface " + data.GetName()); }
     const TQuistralenObject& GetDataObject() const override { return data; }
     void Paint() override { Add("paint interface " + data.GetName()); }
+    // Covers its area; the one button covers all of it.
+    bool Contains(const TPoint& screen) const override { return area.width > 0 && InsideBox(area, screen); }
+    TManagedObject* ObjectAt(const TPoint& screen) const override { return Contains(screen) ? button : nullptr; }
+    TManagedObject* FindButton(const TQuistralenObject& object) const override
+    {
+        return button && *button == object ? button : nullptr;
+    }
 
     TQuistralenObject data;
+    TRect area;
+    TManagedObject* button = nullptr;
 };
 
 class TFakeText : public TGText, public TLogged {

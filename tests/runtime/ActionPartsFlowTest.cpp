@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "data/EventHandlerInterface.h"
 #include "data/TextViews.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -271,3 +272,27 @@ TEST_F(FlowPartTest, IfSavegameExistsBySlotMode)
 }
 
 } // namespace
+
+TEST_F(FlowPartTest, TheCommandIsSetAndClearedWithNotification)
+{
+    TQuistralenObject interface = game.CreateObject(eTableInterfaces, game.GetGameObject(), kFieldGameInterfaces);
+    TQuistralenObject walk = AddInterfaceButton(interface, "Walk", 3);
+    TQuistralenObject root = game.GetGameObject();
+    int notified = 0;
+    struct TCounter : TEventHandlerInterface {
+        int* count;
+        void OnFieldChanged(int, int fieldId, TQuistralenObject*) override
+        {
+            if (fieldId == kFieldGameSelectedCommand)
+                ++*count;
+        }
+    } counter;
+    counter.count = &notified;
+    root.AddFieldListener(&counter, kFieldChangedEvent);
+    Run({{eActionPartSetCommand, 0, 0, 0, walk}});
+    EXPECT_EQ(root.GetLink(kFieldGameSelectedCommand), walk);
+    Run({{eActionPartSetCommand}});
+    EXPECT_TRUE(root.GetLink(kFieldGameSelectedCommand).IsInvalid());
+    root.RemoveFieldListener(&counter);
+    EXPECT_EQ(notified, 2) << "the cursor follows the command through the notification";
+}

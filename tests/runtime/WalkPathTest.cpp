@@ -233,6 +233,9 @@ TEST_F(WalkPathRoomTest, LoadWaySystemAndLineBlocked)
         EXPECT_EQ(path.LineBlocked(c.a, c.b), c.blocked) << c.a.x << "," << c.a.y << " - " << c.b.x << "," << c.b.y;
 
     TWalkPath open;
+    EXPECT_FALSE(open.LoadWaySystem(TQuistralenObject()));
+    EXPECT_TRUE(open.GetWayPoints().empty());
+    EXPECT_TRUE(open.GetBorder().empty());
     SetBorder({{0, 0}, {400, 0}});
     EXPECT_FALSE(open.LoadWaySystem(m_Ways));
     SetBorder({});
@@ -314,6 +317,15 @@ TEST_F(WalkPathRoomTest, RouteTieFollowsLinkOrder)
     Link(kLeft, {kBottom, kTop});
     TWalkPath path;
     path.LoadWaySystem(m_Ways);
+    ASSERT_TRUE(path.FindRoute(m_Points[kRight], {50, 150}, {-1, -1}));
+    EXPECT_EQ(RouteIndices(path), (std::vector<int>{kBottom, kRight}));
+}
+
+TEST_F(WalkPathRoomTest, DeletedWayPointsAreNotWalkedTo)
+{
+    TWalkPath path;
+    path.LoadWaySystem(m_Ways);
+    m_Points[kTop].Remove();
     ASSERT_TRUE(path.FindRoute(m_Points[kRight], {50, 150}, {-1, -1}));
     EXPECT_EQ(RouteIndices(path), (std::vector<int>{kBottom, kRight}));
 }

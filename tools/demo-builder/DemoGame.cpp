@@ -64,13 +64,16 @@ void AddPart(TQuistralenGame& game, TQuistralenObject& action, const std::string
         part.SetLink(kFieldActionPartTarget, target, false);
 }
 
-// The new game's action: the tide comes in (3), and while it is high the harbour waits
-// a moment and the tide rises once more (4). Running the demo runs these flow parts.
-void AddArrival(TQuistralenGame& game, TQuistralenObject& root, const TQuistralenObject& harbour)
+// The new game's action: the command (and with it the cursor) is chosen, the tide comes
+// in (3), and while it is high the harbour waits a moment and the tide rises once more
+// (4). Running the demo runs these parts.
+void AddArrival(TQuistralenGame& game, TQuistralenObject& root, const TQuistralenObject& harbour,
+    const TQuistralenObject& command)
 {
     TQuistralenObject tide = Make(game, eTableValues, harbour, kFieldSceneValues, "Tide");
     tide.SetInt(kFieldValueValue, 0, eChangeIfDifferent);
     TQuistralenObject arrival = Make(game, eTableActions, root, kFieldGameNewGameAction, "Arrival");
+    AddPart(game, arrival, "Set the command", eActionPartSetCommand, 0, 0, command);
     AddPart(game, arrival, "Set value", eActionPartSetValue, 0, 3, tide);       // Tide := 3
     AddPart(game, arrival, "IF value", eActionPartIfValue, 4, 3, tide);         // IF Tide >= 3
     AddPart(game, arrival, "Pause", eActionPartPause, 300, 0);                  //   300 ms
@@ -139,7 +142,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
         eChangeIfDifferent);
     harbour.SetLink(kFieldSceneFont, font, false);
     root.SetLink(kFieldGameStartScene, harbour, false);
-    AddArrival(game, root, harbour);
     AddQuitKey(game, root);
 
     TQuistralenObject chest = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Chest");
@@ -188,10 +190,13 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
         eChangeIfDifferent);
     inactive.SetSpriteList(kFieldAnimationFrames,
         {Sprite(pathOf("cursor_inactive.png"), TPoint(0, 0), eTransparencyAlpha)}, eChangeIfDifferent);
-    for (TQuistralenObject* animation : {&active, &inactive})
+    for (TQuistralenObject* animation : {&active, &inactive}) {
         animation->SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
+        animation->SetPoint(kFieldAnimationCentre, kDemoCursorTip, eChangeIfDifferent); // the hot spot
+    }
     harbour.SetLink(kFieldSceneCursor, cursor, false);
-    AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
+    const TQuistralenObject walk = AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
+    AddArrival(game, root, harbour, walk);
     AddDemoWalking(game, harbour, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoScript(game);

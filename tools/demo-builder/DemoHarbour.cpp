@@ -1,5 +1,7 @@
 #include "DemoHarbour.h"
 
+#include <algorithm>
+
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
@@ -72,26 +74,52 @@ TQuistralenObject AddCondition(TQuistralenGame& game, const TQuistralenObject& h
     return condition;
 }
 
+void AddConditionPart(TQuistralenGame& game, TQuistralenObject& action, const TQuistralenObject& condition, bool value)
+{
+    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, "Set condition");
+    part.SetInt(kFieldActionPartCode, eActionPartSetCondition, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue1, value ? 0 : 1, eChangeIfDifferent);
+    part.SetLink(kFieldActionPartTarget, condition, false);
+}
+
 // An action that sets a condition true.
 TQuistralenObject SetterAction(TQuistralenGame& game, const TQuistralenObject& owner, int fieldId,
     const std::string& name, const TQuistralenObject& condition)
 {
     TQuistralenObject action = DemoMake(game, eTableActions, owner, fieldId, name);
-    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, "Set condition");
-    part.SetInt(kFieldActionPartCode, eActionPartSetCondition, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue1, 0, eChangeIfDifferent); // true
-    part.SetLink(kFieldActionPartTarget, condition, false);
+    AddConditionPart(game, action, condition, true);
     return action;
 }
 
-// The bar's buttons Walk, Look and Use; gives the Use button.
+// An action that counts in a value of the harbour, of the given execution type.
+TQuistralenObject CountingAction(TQuistralenGame& game, const TQuistralenObject& owner, int fieldId,
+    const std::string& name, int executionType, const TQuistralenObject& value)
+{
+    TQuistralenObject action = DemoMake(game, eTableActions, owner, fieldId, name);
+    action.SetInt(kFieldActionExecutionType, executionType, eChangeIfDifferent);
+    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, "Set value");
+    part.SetInt(kFieldActionPartCode, eActionPartSetValue, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue1, 1, eChangeIfDifferent); // +=
+    part.SetInt(kFieldActionPartValue2, 1, eChangeIfDifferent);
+    part.SetLink(kFieldActionPartTarget, value, false);
+    return action;
+}
+
+TQuistralenObject AddCounter(TQuistralenGame& game, const TQuistralenObject& harbour, const std::string& name)
+{
+    TQuistralenObject value = DemoMake(game, eTableValues, harbour, kFieldSceneValues, name);
+    value.SetInt(kFieldValueValue, 0, eChangeIfDifferent);
+    return value;
+}
+
+// The bar's buttons Walk, Look and Use; gives the Look button.
 TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& root, const TQuistralenObject& cursor,
     const TQuistralenObject& hero, const TDemoPicturePath& pathOf)
 {
     TQuistralenObject bar = DemoMake(game, eTableInterfaces, root, kFieldGameInterfaces, "Commands");
     bar.SetPoint(kFieldInterfacePosition, TPoint(0, 0), eChangeIfDifferent);
     int x = 8;
-    TQuistralenObject use;
+    TQuistralenObject look;
     for (const char* name : {"Walk", "Look", "Use"}) {
         TQuistralenObject button = DemoMake(game, eTableButtons, bar, kFieldInterfaceButtons, name);
         button.SetInt(kFieldButtonType, 3, eChangeIfDifferent);
@@ -112,11 +140,11 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
             bar.SetLink(kFieldInterfaceCurrentCommand, button, false);
             TQuistralenObject(hero).SetLink(kFieldCharacterCurrentCommand, button, false);
         }
-        if (std::string(name) == "Use")
-            use = button;
+        if (std::string(name) == "Look")
+            look = button;
         x += 68;
     }
-    return use;
+    return look;
 }
 
 } // namespace
@@ -127,7 +155,8 @@ std::vector<std::string> DemoHarbourPictureNames()
         "lantern_1.png", "lantern_2.png", "lantern_3.png", "ring.png", "ship.png", "walk.png", "look.png", "use.png"};
 }
 
-void AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const TDemoPicturePath& pathOf)
+TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts,
+    const TDemoPicturePath& pathOf)
 {
     TQuistralenObject root = game.GetGameObject();
     TQuistralenObject harbour = parts.harbour;
@@ -149,18 +178,37 @@ void AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const
     TQuistralenObject chest = parts.chest;
     chest.SetLink(kFieldObjectCondition, chestOpen, false);
     chest.SetBool(kFieldObjectInvertCondition, true, eChangeIfDifferent);
+    // Actions are matched in list order: the Look command's action comes first, as an
+    // immediate left-click action before it would answer every left click.
+    TQuistralenObject looking = CountingAction(game, chest, kFieldObjectActions, "Look at the chest", 6,
+        AddCounter(game, harbour, "ChestLooks"));
+    const TQuistralenObject look = AddCommandBar(game, root, parts.cursor, parts.hero, pathOf);
+    looking.SetLink(kFieldActionCommand, look, false);
     TQuistralenObject opening = SetterAction(game, chest, kFieldObjectActions, "Open the chest", chestOpen);
-    opening.SetInt(kFieldActionExecutionType, 6, eChangeIfDifferent);
-    opening.SetLink(kFieldActionCommand, AddCommandBar(game, root, parts.cursor, parts.hero, pathOf), false);
+    opening.SetInt(kFieldActionExecutionType, 7, eChangeIfDifferent); // a left click, at once
+    CountingAction(game, chest, kFieldObjectActions, "Knock on the chest", 16, // a right click, at once
+        AddCounter(game, harbour, "ChestKnocks"));
+    // The key c closes the chest again; the gold goes with it.
+    TQuistralenObject closing = DemoMake(game, eTableActions, root, kFieldGameKeyActions, "Close the chest");
+    closing.SetInt(kFieldActionExecutionType, 'c', eChangeIfDifferent); // the key's code
+    AddConditionPart(game, closing, chestOpen, false);
+    AddConditionPart(game, closing, goldShown, false);
+    // A double click runs its own action and nothing else (378 = 3).
+    root.SetInt(kFieldGameLeftDoubleClickMode, 3, eChangeIfDifferent);
+    root.SetLink(kFieldGameLeftDoubleClickAction,
+        CountingAction(game, root, kFieldGameLeftDoubleClickAction, "Double click", 0,
+            AddCounter(game, harbour, "DoubleClicks")),
+        false);
 
+    // Listed before the open chest, so it is drawn in front of it.
+    TQuistralenObject gold = AddObject(game, harbour, "Gold", pathOf("gold.png"), TRect(465, 340, 30, 16), 0);
+    gold.SetLink(kFieldObjectCondition, goldShown, false);
     TQuistralenObject open = AddObject(game, harbour, "Open chest", pathOf("open_chest.png"), TRect(440, 336, 80, 60), 0);
     open.SetLink(kFieldObjectCondition, chestOpen, false);
     TQuistralenObject lid = AddAnimation(game, open, "Lid",
         {pathOf("lid_1.png"), pathOf("lid_2.png"), pathOf("lid_3.png")}, {{440, 306}}, 150, 1);
     lid.SetLink(kFieldAnimationEndAction, SetterAction(game, lid, kFieldAnimationEndAction, "Show gold", goldShown),
         false);
-    TQuistralenObject gold = AddObject(game, harbour, "Gold", pathOf("gold.png"), TRect(465, 340, 30, 16), 0);
-    gold.SetLink(kFieldObjectCondition, goldShown, false);
 
     // An endless gull over the water, and a lantern that flickers in random order.
     TQuistralenObject gull = AddObject(game, harbour, "Gull", TFileName(), TRect(300, 60, 40, 20), 0);
@@ -177,7 +225,7 @@ void AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const
     for (const TPoint& point : DemoBox(TRect(655, 305, 30, 30)))
         border.push_back(point);
     ring.SetPointList(kFieldObjectPolygon, border, eChangeIfDifferent);
-
+    return look.GetParent().GetLink(kFieldInterfaceDefaultCommand);
 }
 
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures()
@@ -187,8 +235,11 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures()
     open.FillRect(4, 18, 72, 10, 0x1a0f06); // the dark inside
     pictures.emplace_back("open_chest.png", open);
     for (int step = 1; step <= 3; ++step) {
-        TDemoPicture lid(80, 30);
+        // The lid above the open chest: an object's own animation shows in place of its
+        // picture while it plays.
+        TDemoPicture lid(80, 90);
         lid.FillRect(0, 30 - step * 10, 80, step * 10 - 2, 0x8f5a2b);
+        std::copy(open.pixels.begin(), open.pixels.end(), lid.pixels.begin() + 30 * 80 * 4);
         pictures.emplace_back("lid_" + std::to_string(step) + ".png", lid);
     }
     TDemoPicture gold(30, 16);

@@ -29,5 +29,6 @@ TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenOb
 std::vector<TPoint> DemoBox(const TRect& r);
 
 std::vector<std::string> DemoHarbourPictureNames();
-void AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const TDemoPicturePath& pathOf);
+// Gives the command bar's first command (Walk).
+TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts& parts, const TDemoPicturePath& pathOf);
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures();

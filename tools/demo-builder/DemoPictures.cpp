@@ -199,7 +199,8 @@ TDemoPicture DrawCursor(bool active)
     uint32_t fill = active ? 0xffffff : 0x9a9a9a;
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x <= y * 2 / 3; ++x)
-            picture.Set(x, y, x == 0 || x == y * 2 / 3 || y == 19 ? 0x000000 : fill);
+            picture.Set(kDemoCursorTip.x + x, kDemoCursorTip.y + y,
+                x == 0 || x == y * 2 / 3 || y == 19 ? 0x000000 : fill);
     }
     return picture;
 }

@@ -25,6 +25,8 @@ TDemoPicture DrawBackground(int width, int height);
 TDemoPicture DrawChest();
 // The hero seen from a direction (0 right, 90 back, 180 left, 270 front); step 0 stands.
 TDemoPicture DrawHero(int direction, int step);
+// Where the arrow's tip lies in the cursor pictures: the cursor's hot spot.
+constexpr TPoint kDemoCursorTip(2, 2);
 TDemoPicture DrawCursor(bool active);
 
 // The font picture: the glyphs of `alphabet` in a grid, and their rectangles in order.

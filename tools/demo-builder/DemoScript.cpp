@@ -38,7 +38,7 @@ const char* const kLines[] = {
     "print('Demo script: ' .. tostring(chest) .. ' shows ' .. tostring(sprite))",
     "local hero = getObject('Characters[Hero]')",
     "getObject('Characters[Fisher]'):setValue(T504, hero)",
-    "hero:setValue(T513, {x = 630, y = 312})",
+    "hero:setValue(T513, {x = 890, y = 312})",
 };
 
 } // namespace

@@ -12,7 +12,7 @@ namespace {
 
 // Separates the polygons of one border.
 const TPoint kDivider(-10000, -10000);
-const TRect kCrates(560, 322, 140, 56);
+const TRect kCrates(760, 322, 140, 56);
 constexpr int kExecutionOnEnterArea = 29;
 
 void Link(TQuistralenObject& from, const TQuistralenObject& to)
@@ -39,8 +39,8 @@ void AddWaySystem(TQuistralenGame& game, const TQuistralenObject& harbour)
         int scale;
     };
     // Front row at full size, back row along the quay's edge at 60.
-    const TWayPoint wayPoints[] = {{{100, 450}, 100}, {{300, 450}, 100}, {{540, 450}, 100}, {{720, 450}, 100},
-        {{900, 450}, 100}, {{540, 312}, 60}, {{kDemoBehindCratesX, kDemoBehindCratesY}, 60}, {{720, 312}, 60}};
+    const TWayPoint wayPoints[] = {{{100, 450}, 100}, {{400, 450}, 100}, {{740, 450}, 100}, {{920, 450}, 100},
+        {{1100, 450}, 100}, {{740, 312}, 60}, {{830, 312}, 60}, {{920, 312}, 60}};
     std::vector<TQuistralenObject> points;
     for (const TWayPoint& wayPoint : wayPoints) {
         TQuistralenObject point = DemoMake(game, eTablePoints, ways, kFieldWaySystemPoints, "Point");
@@ -157,7 +157,12 @@ void AddDemoWalking(TQuistralenGame& game, const TQuistralenObject& harbour, con
     TQuistralenObject crates = DemoMake(game, eTableObjects, harbour, kFieldSceneObjects, "Crates");
     crates.GetLink(kFieldObjectPicture)
         .SetSprite(kFieldSpritePicture, DemoSprite(pathOf("crates.png"), {kCrates.x, kCrates.y - 30}), eChangeIfDifferent);
-    crates.SetPointList(kFieldObjectPolygon, DemoBox(TRect(kCrates.x, kCrates.y - 30, kCrates.width, kCrates.height + 30)),
+    // Two crates below, one on top: the floor beside the top one stays clickable.
+    const int right = kCrates.x + kCrates.width - 1, bottom = kCrates.y + kCrates.height - 1;
+    crates.SetPointList(kFieldObjectPolygon,
+        {{kCrates.x + 30, kCrates.y - 30}, {kCrates.x + 99, kCrates.y - 30}, {kCrates.x + 99, kCrates.y},
+            {right, kCrates.y}, {right, bottom}, {kCrates.x, bottom}, {kCrates.x, kCrates.y},
+            {kCrates.x + 30, kCrates.y}},
         eChangeIfDifferent);
     crates.SetPoint(kFieldObjectWalkTo, TPoint(kCrates.x + kCrates.width / 2, 440), eChangeIfDifferent);
     crates.SetInt(kFieldObjectPaintOrder, kCrates.y + kCrates.height, eChangeIfDifferent);

@@ -16,9 +16,6 @@
 
 class TQuistralenGame;
 
-// Behind the crates, where the hero walks at the start.
-constexpr int kDemoBehindCratesX = 630;
-constexpr int kDemoBehindCratesY = 312;
 
 std::vector<std::string> DemoWalkingPictureNames();
 // The way system of the harbour, the crates, the jetty and the fisher.
