@@ -235,6 +235,14 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     Frame(16);
     const int frontScale = hero->GetScale();
     EXPECT_GT(frontScale, 90);
+    // The demo's script sets the fisher off after the hero (scripts do not run here).
+    TGCharacter* fisher = nullptr;
+    for (const auto& character : control->GetCharacters()) {
+        if (character->GetDataObject().GetName() == "Fisher")
+            fisher = character.get();
+    }
+    ASSERT_NE(fisher, nullptr);
+    TQuistralenObject(fisher->GetDataObject()).SetLink(kFieldCharacterFollowing, hero->GetDataObject(), true);
     // A click on the floor behind the crates, beside the top one: the way there goes
     // up the left side (the link up on the right runs down only).
     control->GetScene().SetScrollPos(TPoint(400, 0));
@@ -261,6 +269,9 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     EXPECT_FALSE(hero->IsWalking());
     EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
     EXPECT_TRUE(upTheLeft);
+    // The fisher set off after him from his place at (320, 452).
+    EXPECT_EQ(fisher->GetFollowedCharacter(), hero);
+    EXPECT_GT(fisher->GetPosition().x, 400);
     EXPECT_EQ(hero->GetScale(), 60);
     // The standing frame (40 x 90) is drawn at 60 percent, its feet on the point.
     Frame(16);
