@@ -148,7 +148,7 @@ void BM_SortAndPaint100Objects8Characters(benchmark::State& state)
         for (int i = 0; i < 8; ++i) {
             TQuistralenObject character = bench.game.CreateObject(eTableCharacters, bench.host.game,
                 kFieldGameCharacters);
-            auto runtime = std::make_unique<TBasicCharacter>(character, bench.scene);
+            auto runtime = std::make_unique<THCharacter>(character, bench.scene);
             runtime->PlaceOnScene(bench.scene, TPoint(100 + i * 140, 90 + i * 80), 270);
             bench.host.characters.push_back(std::move(runtime));
         }

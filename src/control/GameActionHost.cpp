@@ -6,6 +6,7 @@
 #include "mmedialib/SoundInterface.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
+#include "runtime/Dialog.h"
 #include "runtime/Interface.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
@@ -157,3 +158,9 @@ TManagedObject* TGameActionHost::FindItemSlot(const TManagedObject& item) const
 }
 
 TCommandState* TGameActionHost::GetCommandState() const { return &m_Control.GetCommandState(); }
+
+bool TGameActionHost::IsTextAndDialogFree() const { return !m_Control.GetDialog().IsRunning(); }
+
+bool TGameActionHost::IsResetting() const { return m_Control.IsResetting(); }
+
+std::vector<TGInterface*> TGameActionHost::GetAllInterfaces() const { return m_Control.GetAllInterfaces(); }

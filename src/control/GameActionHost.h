@@ -48,6 +48,12 @@ public:
     void CarryItem(const TQuistralenObject& item) override;
     // The first shown interface's slot that shows the item.
     TManagedObject* FindItemSlot(const TManagedObject& item) const override;
+    bool IsTextAndDialogFree() const override;
+    // Texts do not show their speaker yet: nobody speaks, and comments are not shown.
+    bool IsCharacterSpeaking(const TQuistralenObject& character) const override { return false; }
+    bool IsResetting() const override;
+    std::vector<TGInterface*> GetAllInterfaces() const override;
+    void ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text, int parameter) override {}
 
 private:
     TGameControl& m_Control;

@@ -39,7 +39,7 @@ std::unique_ptr<TConsole> TGameParts::CreateConsole() { return std::make_unique<
 std::unique_ptr<TGCharacter> TGameParts::CreateCharacter(const TQuistralenObject& character,
     const TQuistralenObject& scene)
 {
-    return std::make_unique<TBasicCharacter>(character, scene);
+    return std::make_unique<THCharacter>(character, scene);
 }
 
 std::unique_ptr<TGInterface> TGameParts::CreateInterface(const TQuistralenObject& interface)

@@ -229,13 +229,30 @@ void THScene::RebuildSceneObjects()
 
 void THScene::UpdateSceneCharacters()
 {
-    // Walk sounds, scale rows and outfit loading are the characters' part.
+    const std::vector<TGCharacter*> old = std::move(m_Characters);
     m_PaintList.clear();
     m_Characters.clear();
+    const bool menu = m_Scene.GetBool(kFieldSceneIsMenu);
+    const bool keep = GetActionHost().GetGameObject().GetBool(kFieldGameKeepSceneCharacters);
+    // One scale row per pixel of the background as it is drawn: the scene's coordinates.
+    const int rows = m_Background.GetScaledHeight();
     for (TGCharacter* character : GetSceneHost().GetAllCharacters()) {
-        if (character->GetDataObject().GetLink(kFieldCharacterScene) == m_Scene)
+        const bool wasShown = std::find(old.begin(), old.end(), character) != old.end();
+        TManagedObject* object = character->GetManagedObject();
+        if (character->GetDataObject().GetLink(kFieldCharacterScene) == m_Scene) {
+            character->EnterShownScene(rows, !wasShown && (!object || object->GetSceneCounter() < 1));
             m_Characters.push_back(character);
+            continue;
+        }
+        bool unload = wasShown;
+        if (object && object->GetSceneCounter() > 0) {
+            object->DecrementSceneCounter();
+            unload = object->GetSceneCounter() < 1 || (!menu && keep);
+        }
+        character->LeaveShownScene(unload);
     }
+    for (TGCharacter* character : m_Characters)
+        character->PlayStandingAnimation();
     SortPaintList();
 }
 

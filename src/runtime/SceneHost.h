@@ -10,6 +10,7 @@
 #include "runtime/PaintControl.h"
 
 class TGCharacter;
+class TGInterface;
 class TCommandState;
 class TManagedObject;
 class TQuistralenObject;
@@ -40,6 +41,17 @@ public:
     virtual TManagedObject* FindItemSlot(const TManagedObject& item) const = 0;
     // The player's current intention; null when there is none (tests).
     virtual TCommandState* GetCommandState() const = 0;
+    // No blocking text and no dialog is shown: characters may play idle animations.
+    virtual bool IsTextAndDialogFree() const = 0;
+    // A text of this character is being said.
+    virtual bool IsCharacterSpeaking(const TQuistralenObject& character) const = 0;
+    // The game is being reset: animations that end start nothing new.
+    virtual bool IsResetting() const = 0;
+    // Every interface of the game.
+    virtual std::vector<TGInterface*> GetAllInterfaces() const = 0;
+    // A character says a text (its comment on a command).
+    virtual void ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text,
+        int parameter) = 0;
 };
 
 class TBasicSceneHost : public TSceneHost {
@@ -57,6 +69,11 @@ public:
     void CarryItem(const TQuistralenObject& item) override {}
     TManagedObject* FindItemSlot(const TManagedObject& item) const override { return nullptr; }
     TCommandState* GetCommandState() const override { return nullptr; }
+    bool IsTextAndDialogFree() const override { return true; }
+    bool IsCharacterSpeaking(const TQuistralenObject& character) const override { return false; }
+    bool IsResetting() const override { return false; }
+    std::vector<TGInterface*> GetAllInterfaces() const override { return {}; }
+    void ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text, int parameter) override {}
 };
 
 // The installed host, or a TBasicSceneHost when none is installed.

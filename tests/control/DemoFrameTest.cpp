@@ -9,6 +9,7 @@
 #include "control/InputTranslator.h"
 #include "control/MouseEvents.h"
 #include "data/ComposedFileManager.h"
+#include "data/GameFields.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/XmlFileReader.h"
@@ -17,6 +18,8 @@
 #include "graphics/PictureLoadQueue.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "runtime/Character.h"
+#include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
 #include "SdlEvents.h"
@@ -245,6 +248,72 @@ TEST_F(DemoFrameTest, RainFallsOverTheHarbourAndSparksRiseFromTheChest)
     EXPECT_GT(sparks, 20);
     EXPECT_EQ(capture.Count(eLogError), 0);
     EXPECT_EQ(capture.Count(eLogWarning), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
+{
+    TLogCapture capture;
+    TQuistralenObject game = control->GetGame()->GetGameObject();
+    TGCharacter* hero = control->FindCharacter(game.GetLink(kFieldGameStartCharacter));
+    ASSERT_NE(hero, nullptr);
+    Frame(16);
+    const int frontScale = hero->GetScale();
+    EXPECT_GT(frontScale, 90);
+    // The demo's script sets the fisher off after the hero (scripts do not run here).
+    TGCharacter* fisher = nullptr;
+    for (const auto& character : control->GetCharacters()) {
+        if (character->GetDataObject().GetName() == "Fisher")
+            fisher = character.get();
+    }
+    ASSERT_NE(fisher, nullptr);
+    TQuistralenObject(fisher->GetDataObject()).SetLink(kFieldCharacterFollowing, hero->GetDataObject(), true);
+    // A click on the floor behind the crates, beside the top one: the way there goes
+    // up the left side (the link up on the right runs down only).
+    control->GetScene().SetScrollPos(TPoint(400, 0));
+    const TPoint scrolled = control->GetScene().GetScrollPos();
+    const TPoint behind(890 - scrolled.x, 312 - scrolled.y);
+    control->DispatchMouseEvent(eEvtMouseMove, behind.x, behind.y);
+    control->DispatchMouseEvent(eEvtMouseLeftButtonDown, behind.x, behind.y);
+    control->DispatchMouseEvent(eEvtMouseLeftButtonUp, behind.x, behind.y);
+    Frame(16);
+    EXPECT_TRUE(hero->IsWalking());
+    EXPECT_EQ(hero->GetDataObject().GetPoint(kFieldCharacterWalkTarget), TPoint(890, 312));
+    const TRect crates(760, 322, 140, 56);
+    int frames = 0;
+    bool upTheLeft = false;
+    while (hero->IsWalking() && frames < 300) {
+        Frame(50);
+        ++frames;
+        const TPoint at = hero->GetPosition();
+        upTheLeft = upTheLeft || (at.y < crates.y && at.x < crates.x);
+        EXPECT_FALSE(at.x > crates.x && at.x < crates.x + crates.width - 1 && at.y > crates.y &&
+            at.y < crates.y + crates.height - 1)
+            << "through the crates at " << at.x << "," << at.y;
+    }
+    EXPECT_FALSE(hero->IsWalking());
+    EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
+    EXPECT_TRUE(upTheLeft);
+    // The fisher set off after him from his place at (320, 452).
+    EXPECT_EQ(fisher->GetFollowedCharacter(), hero);
+    EXPECT_GT(fisher->GetPosition().x, 400);
+    EXPECT_EQ(hero->GetScale(), 60);
+    // The standing frame (40 x 90) is drawn at 60 percent, its feet on the point.
+    Frame(16);
+    ASSERT_NE(hero->GetCurrentAnimation(), nullptr);
+    TPictureIO* picture = hero->GetCurrentAnimation()->GetCurrentPicture();
+    ASSERT_NE(picture, nullptr);
+    const TRect drawn = picture->GetScreenRect();
+    EXPECT_EQ(drawn.width, 24);
+    EXPECT_EQ(drawn.height, 54);
+    const TPoint scroll = control->GetScene().GetScrollPos();
+    // The frame's centre (20, 89) scaled to (12, 53).
+    EXPECT_EQ(drawn.x + scroll.x, 890 - 12);
+    EXPECT_EQ(drawn.y + scroll.y, 312 - 53);
+    EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
 } // namespace

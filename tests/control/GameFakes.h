@@ -247,7 +247,7 @@ public:
 class TFakeCharacter : public TGCharacter, public TLogged {
 public:
     TFakeCharacter(TLog& log, const TQuistralenObject& character, const TQuistralenObject& scene)
-        : TLogged(log), data(character), startScene(scene)
+        : TGCharacter(character, scene), TLogged(log), data(character), startScene(scene)
     {
     }
     ~TFakeCharacter() override { Add("delete character " + data.GetName()); }

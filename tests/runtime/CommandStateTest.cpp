@@ -87,7 +87,7 @@ protected:
         key = AddSceneObject("Key");
         heroData = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
         heroData.SetName("Hero");
-        hero = std::make_unique<TBasicCharacter>(heroData, scene);
+        hero = std::make_unique<THCharacter>(heroData, scene);
         sceneHost.current = hero.get();
         host.currentCharacter = heroData;
         doorObject = std::make_unique<TRecordingObject>(door, events, true);
@@ -128,7 +128,7 @@ protected:
     TTestSceneHost sceneHost;
     TLines events;
     TQuistralenObject bar, walk, use, door, chest, key, heroData;
-    std::unique_ptr<TBasicCharacter> hero;
+    std::unique_ptr<THCharacter> hero;
     std::unique_ptr<TRecordingObject> doorObject, chestObject;
 };
 
@@ -377,7 +377,7 @@ TEST_F(CommandStateTest, APendingCommandIsStoredAndSentWhenTheCurrentCharacterAr
 
     // What is selected while walking does not change the stored command.
     Select(walk, {}, false);
-    TBasicCharacter other(game.CreateObject(eTableCharacters, root, kFieldGameCharacters), scene);
+    THCharacter other(game.CreateObject(eTableCharacters, root, kFieldGameCharacters), scene);
     struct Case {
         const char* name;
         std::function<void()> arrive;

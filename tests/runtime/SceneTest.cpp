@@ -70,7 +70,7 @@ protected:
     {
         TQuistralenObject character = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
         character.SetName(name);
-        auto runtime = std::make_unique<TBasicCharacter>(character, on);
+        auto runtime = std::make_unique<THCharacter>(character, on);
         runtime->PlaceOnScene(on, TPoint(50, y), 270);
         sceneHost.characters.push_back(std::move(runtime));
     }

@@ -57,6 +57,11 @@ TEST(DemoScript, RunsCleanlyAndChangesTheHarbour)
     ASSERT_TRUE(harbour.FindLinkByName("Tide", kFieldSceneValues, tide));
     EXPECT_EQ(tide.GetInt(kFieldValueValue), 0);
     EXPECT_EQ(chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture), picture);
+    // The fisher follows the hero, and the hero walks behind the crates.
+    TQuistralenObject hero = game.GetGameObject().GetLink(kFieldGameStartCharacter), fisher;
+    ASSERT_TRUE(game.GetGameObject().FindLinkByName("Fisher", kFieldGameCharacters, fisher));
+    EXPECT_EQ(fisher.GetLink(kFieldCharacterFollowing), hero);
+    EXPECT_EQ(hero.GetPoint(kFieldCharacterWalkTarget), TPoint(890, 312));
 
     lua_State* L = GetLuaState();
     for (const char* name : {"mainLoop", "getActionText"}) {

@@ -14,6 +14,8 @@
 #include "DemoGame.h"
 #include "DemoHarbour.h"
 #include "DemoModel.h"
+
+#include "DemoWalking.h"
 #include "DemoPictures.h"
 #include "DemoSounds.h"
 #include "DemoVideo.h"
@@ -40,6 +42,8 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     pictures.emplace("font.png", DrawDemoFont(fontRects));
     pictures.emplace(kDemoModelTexture, DrawDemoModelTexture());
     for (auto& [name, picture] : DrawDemoHarbourPictures())
+        pictures.emplace(name, std::move(picture));
+    for (auto& [name, picture] : DrawDemoWalkingPictures())
         pictures.emplace(name, std::move(picture));
     const char* const directions[] = {"front", "back", "left", "right"};
     const int degrees[] = {270, 90, 180, 0};

@@ -7,6 +7,8 @@
 #include "DemoSounds.h"
 #include "DemoVideo.h"
 
+#include "DemoWalking.h"
+
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -113,6 +115,9 @@ std::vector<std::string> DemoPictureNames()
     for (const std::string& name : DemoHarbourPictureNames())
         names.push_back(name);
     names.push_back(kDemoModelTexture);
+
+    for (const std::string& name : DemoWalkingPictureNames())
+        names.push_back(name);
     return names;
 }
 
@@ -143,21 +148,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     harbour.SetLink(kFieldSceneFont, font, false);
     root.SetLink(kFieldGameStartScene, harbour, false);
     AddQuitKey(game, root);
-
-    // A way along the shore.
-    TQuistralenObject ways = Make(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");
-    harbour.SetLink(kFieldSceneActiveWaySystem, ways, false);
-    std::vector<TQuistralenObject> points;
-    for (TPoint position : {TPoint(60, 420), TPoint(220, 440), TPoint(420, 430), TPoint(590, 420)}) {
-        TQuistralenObject point = Make(game, eTablePoints, ways, kFieldWaySystemPoints, "Point");
-        point.SetPoint(kFieldPointPosition, position, eChangeIfDifferent);
-        point.SetInt(kFieldPointScale, -1, eChangeIfDifferent);
-        points.push_back(point);
-    }
-    for (size_t i = 0; i + 1 < points.size(); ++i) {
-        points[i].SetLink(kFieldPointConnections, points[i + 1], false);
-        points[i + 1].SetLink(kFieldPointConnections, points[i], false);
-    }
 
     TQuistralenObject chest = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Chest");
     SetText(chest.GetLink(kFieldObjectNameText), "Old chest");
@@ -213,6 +203,8 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     const TQuistralenObject walk = AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
     AddArrival(game, root, harbour, walk);
     AddDemoModelOutfit(game, hero, pathOf);
+
+    AddDemoWalking(game, harbour, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);

@@ -9,14 +9,7 @@
 #include "data/SchemaTables.h"
 #include "runtime/ActionInterpreter.h"
 
-namespace {
-
-constexpr int kSceneWidth = 1280;
-constexpr int kSceneHeight = 480;
-// Separates the polygons of one border.
-const TPoint kDivider(-10000, -10000);
-
-TSprite Sprite(const TFileName& path, TPoint position)
+TSprite DemoSprite(const TFileName& path, TPoint position)
 {
     TSprite sprite;
     sprite.SetPath(path);
@@ -25,7 +18,7 @@ TSprite Sprite(const TFileName& path, TPoint position)
     return sprite;
 }
 
-TQuistralenObject Make(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
+TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
     const std::string& name)
 {
     TQuistralenObject object = game.CreateObject(table, parent, fieldId);
@@ -33,22 +26,29 @@ TQuistralenObject Make(TQuistralenGame& game, int table, const TQuistralenObject
     return object;
 }
 
-std::vector<TPoint> Box(const TRect& r)
+std::vector<TPoint> DemoBox(const TRect& r)
 {
     return {{r.x, r.y}, {r.x + r.width - 1, r.y}, {r.x + r.width - 1, r.y + r.height - 1}, {r.x, r.y + r.height - 1}};
 }
+
+namespace {
+
+constexpr int kSceneWidth = 1280;
+constexpr int kSceneHeight = 480;
+// Separates the polygons of one border.
+const TPoint kDivider(-10000, -10000);
 
 // An object of the harbour with a still picture (or none) and a box border.
 TQuistralenObject AddObject(TQuistralenGame& game, const TQuistralenObject& harbour, const std::string& name,
     const TFileName& picture, const TRect& border, int paintOrder)
 {
-    TQuistralenObject object = Make(game, eTableObjects, harbour, kFieldSceneObjects, name);
+    TQuistralenObject object = DemoMake(game, eTableObjects, harbour, kFieldSceneObjects, name);
     if (picture.GetFullPath().empty())
         object.GetLink(kFieldObjectPicture).Remove();
     else
-        object.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, Sprite(picture, {border.x, border.y}),
+        object.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, DemoSprite(picture, {border.x, border.y}),
             eChangeIfDifferent);
-    object.SetPointList(kFieldObjectPolygon, Box(border), eChangeIfDifferent);
+    object.SetPointList(kFieldObjectPolygon, DemoBox(border), eChangeIfDifferent);
     object.SetPoint(kFieldObjectWalkTo, TPoint(border.x + border.width / 2, 440), eChangeIfDifferent);
     object.SetInt(kFieldObjectPaintOrder, paintOrder, eChangeIfDifferent);
     return object;
@@ -58,10 +58,10 @@ TQuistralenObject AddObject(TQuistralenGame& game, const TQuistralenObject& harb
 TQuistralenObject AddAnimation(TQuistralenGame& game, TQuistralenObject& object, const std::string& name,
     const std::vector<TFileName>& frames, const std::vector<TPoint>& positions, int pause, int loops)
 {
-    TQuistralenObject animation = Make(game, eTableAnimations, object, kFieldObjectAnimations, name);
+    TQuistralenObject animation = DemoMake(game, eTableAnimations, object, kFieldObjectAnimations, name);
     TSpriteList sprites;
     for (size_t i = 0; i < frames.size(); ++i)
-        sprites.push_back(Sprite(frames[i], positions[i % positions.size()]));
+        sprites.push_back(DemoSprite(frames[i], positions[i % positions.size()]));
     animation.SetSpriteList(kFieldAnimationFrames, sprites, eChangeIfDifferent);
     animation.SetInt(kFieldAnimationPause, pause, eChangeIfDifferent);
     animation.SetInt(kFieldAnimationLoops, loops, eChangeIfDifferent);
@@ -71,14 +71,14 @@ TQuistralenObject AddAnimation(TQuistralenGame& game, TQuistralenObject& object,
 
 TQuistralenObject AddCondition(TQuistralenGame& game, const TQuistralenObject& harbour, const std::string& name)
 {
-    TQuistralenObject condition = Make(game, eTableConditions, harbour, kFieldSceneConditions, name);
+    TQuistralenObject condition = DemoMake(game, eTableConditions, harbour, kFieldSceneConditions, name);
     condition.SetBool(kFieldConditionValue, false, eChangeIfDifferent);
     return condition;
 }
 
 void AddConditionPart(TQuistralenGame& game, TQuistralenObject& action, const TQuistralenObject& condition, bool value)
 {
-    TQuistralenObject part = Make(game, eTableActionParts, action, kFieldActionParts, "Set condition");
+    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, "Set condition");
     part.SetInt(kFieldActionPartCode, eActionPartSetCondition, eChangeIfDifferent);
     part.SetInt(kFieldActionPartValue1, value ? 0 : 1, eChangeIfDifferent);
     part.SetLink(kFieldActionPartTarget, condition, false);
@@ -88,7 +88,7 @@ void AddConditionPart(TQuistralenGame& game, TQuistralenObject& action, const TQ
 TQuistralenObject SetterAction(TQuistralenGame& game, const TQuistralenObject& owner, int fieldId,
     const std::string& name, const TQuistralenObject& condition)
 {
-    TQuistralenObject action = Make(game, eTableActions, owner, fieldId, name);
+    TQuistralenObject action = DemoMake(game, eTableActions, owner, fieldId, name);
     AddConditionPart(game, action, condition, true);
     return action;
 }
@@ -97,9 +97,9 @@ TQuistralenObject SetterAction(TQuistralenGame& game, const TQuistralenObject& o
 TQuistralenObject CountingAction(TQuistralenGame& game, const TQuistralenObject& owner, int fieldId,
     const std::string& name, int executionType, const TQuistralenObject& value)
 {
-    TQuistralenObject action = Make(game, eTableActions, owner, fieldId, name);
+    TQuistralenObject action = DemoMake(game, eTableActions, owner, fieldId, name);
     action.SetInt(kFieldActionExecutionType, executionType, eChangeIfDifferent);
-    TQuistralenObject part = Make(game, eTableActionParts, action, kFieldActionParts, "Set value");
+    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, "Set value");
     part.SetInt(kFieldActionPartCode, eActionPartSetValue, eChangeIfDifferent);
     part.SetInt(kFieldActionPartValue1, 1, eChangeIfDifferent); // +=
     part.SetInt(kFieldActionPartValue2, 1, eChangeIfDifferent);
@@ -109,7 +109,7 @@ TQuistralenObject CountingAction(TQuistralenGame& game, const TQuistralenObject&
 
 TQuistralenObject AddCounter(TQuistralenGame& game, const TQuistralenObject& harbour, const std::string& name)
 {
-    TQuistralenObject value = Make(game, eTableValues, harbour, kFieldSceneValues, name);
+    TQuistralenObject value = DemoMake(game, eTableValues, harbour, kFieldSceneValues, name);
     value.SetInt(kFieldValueValue, 0, eChangeIfDifferent);
     return value;
 }
@@ -118,17 +118,17 @@ TQuistralenObject AddCounter(TQuistralenGame& game, const TQuistralenObject& har
 TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& root, const TQuistralenObject& cursor,
     const TQuistralenObject& hero, const TDemoPicturePath& pathOf)
 {
-    TQuistralenObject bar = Make(game, eTableInterfaces, root, kFieldGameInterfaces, "Commands");
+    TQuistralenObject bar = DemoMake(game, eTableInterfaces, root, kFieldGameInterfaces, "Commands");
     bar.SetPoint(kFieldInterfacePosition, TPoint(0, 0), eChangeIfDifferent);
     int x = 8;
     TQuistralenObject look;
     for (const char* name : {"Walk", "Look", "Use"}) {
-        TQuistralenObject button = Make(game, eTableButtons, bar, kFieldInterfaceButtons, name);
+        TQuistralenObject button = DemoMake(game, eTableButtons, bar, kFieldInterfaceButtons, name);
         button.SetInt(kFieldButtonType, 3, eChangeIfDifferent);
         button.SetLink(kFieldButtonCursor, cursor, false);
         const std::string file = std::string(name) == "Walk" ? "walk.png" : std::string(name) == "Look" ? "look.png"
                                                                                                          : "use.png";
-        const TSprite sprite = Sprite(pathOf(file), TPoint(x, 4));
+        const TSprite sprite = DemoSprite(pathOf(file), TPoint(x, 4));
         for (int link : {kFieldButtonPicture1, kFieldButtonPicture2}) {
             TQuistralenObject picture = button.GetLink(link);
             if (picture.IsInvalid()) {
@@ -136,7 +136,7 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
             }
             picture.SetSprite(kFieldSpritePicture, sprite, eChangeIfDifferent);
         }
-        button.SetPointList(kFieldButtonPolygon, Box(TRect(x, 4, 60, 24)), eChangeIfDifferent);
+        button.SetPointList(kFieldButtonPolygon, DemoBox(TRect(x, 4, 60, 24)), eChangeIfDifferent);
         if (std::string(name) == "Walk") {
             bar.SetLink(kFieldInterfaceDefaultCommand, button, false);
             bar.SetLink(kFieldInterfaceCurrentCommand, button, false);
@@ -195,7 +195,7 @@ TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts&
     CountingAction(game, chest, kFieldObjectActions, "Knock on the chest", 16, // a right click, at once
         AddCounter(game, harbour, "ChestKnocks"));
     // The key c closes the chest again; the gold goes with it.
-    TQuistralenObject closing = Make(game, eTableActions, root, kFieldGameKeyActions, "Close the chest");
+    TQuistralenObject closing = DemoMake(game, eTableActions, root, kFieldGameKeyActions, "Close the chest");
     closing.SetInt(kFieldActionExecutionType, 'c', eChangeIfDifferent); // the key's code
     AddConditionPart(game, closing, chestOpen, false);
     AddConditionPart(game, closing, goldShown, false);
@@ -226,9 +226,9 @@ TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts&
 
     // A life ring: the hole in its middle is not part of it.
     TQuistralenObject ring = AddObject(game, harbour, "Life ring", pathOf("ring.png"), TRect(640, 290, 60, 60), 0);
-    std::vector<TPoint> border = Box(TRect(640, 290, 60, 60));
+    std::vector<TPoint> border = DemoBox(TRect(640, 290, 60, 60));
     border.push_back(kDivider);
-    for (const TPoint& point : Box(TRect(655, 305, 30, 30)))
+    for (const TPoint& point : DemoBox(TRect(655, 305, 30, 30)))
         border.push_back(point);
     ring.SetPointList(kFieldObjectPolygon, border, eChangeIfDifferent);
 

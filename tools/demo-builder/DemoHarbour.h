@@ -11,6 +11,7 @@
 #include "DemoGame.h"
 #include "DemoPictures.h"
 #include "data/QuistralenObject.h"
+#include "data/Sprite.h"
 
 // What the rest of the demo made that the harbour builds on.
 struct TDemoHarbourParts {
@@ -19,6 +20,13 @@ struct TDemoHarbourParts {
     TQuistralenObject cursor;
     TQuistralenObject hero;
 };
+
+// The helpers the harbour's parts share: a picture with alpha at a scene point, a named
+// object in a list of its parent, and the corners of a box.
+TSprite DemoSprite(const TFileName& path, TPoint position);
+TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
+    const std::string& name);
+std::vector<TPoint> DemoBox(const TRect& r);
 
 std::vector<std::string> DemoHarbourPictureNames();
 // Gives the command bar's first command (Walk).

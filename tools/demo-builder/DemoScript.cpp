@@ -36,6 +36,9 @@ const char* const kLines[] = {
     "picture:setValue(T237, {path = sprite:getPath(), position = sprite:getPosition(),",
     "  transparency = old.transparency, transpcolor = old.transpcolor, pause = old.pause})",
     "print('Demo script: ' .. tostring(chest) .. ' shows ' .. tostring(sprite))",
+    "local hero = getObject('Characters[Hero]')",
+    "getObject('Characters[Fisher]'):setValue(T504, hero)",
+    "hero:setValue(T513, {x = 890, y = 312})",
 };
 
 } // namespace
