@@ -1,0 +1,434 @@
+#include "control/Console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+
+#include "data/ActionViews.h"
+#include "data/ComposedFileManager.h"
+#include "data/GameFields.h"
+#include "data/Quistralen.h"
+#include "data/SchemaTables.h"
+#include "platform/Log.h"
+#include "platform/StringUtil.h"
+#include "platform/Utf8.h"
+#include "runtime/RunningActions.h"
+#include "script/ScriptHost.h"
+
+namespace {
+
+// SDL key symbols and the left Alt modifier bit, as the game control hands them on.
+constexpr int kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeyDelete = 127;
+constexpr int kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276, kKeyHome = 278, kKeyEnd = 279;
+constexpr int kLeftAlt = 0x100;
+constexpr int kTracePictures = 4;
+constexpr int kCursorBlinkMilliseconds = 400;
+
+const char* const kHelp[] = {"ADD ITEM item", "", "CHANGE CHARACTER character", "CHANGE SCENE scene [object]", "",
+    "CLEAR LOG", "CLEAR TRACE [ANIMATION|ACTION]", "", "EXEC <Scripting-Command>", "", "PRINT ACTIONS",
+    "PRINT ANIMATIONS", "PRINT CACHE", "PRINT CHARACTERS", "PRINT CONDITIONS", "PRINT LOG",
+    "PRINT PRELOADEDANIMATIONS", "PRINT SCENES", "PRINT SOUNDS", "PRINT TEXTURES", "PRINT VALUES", "",
+    "REMOVE ITEM item", "REMOVE ACTION [action|actionId]", "REMOVE ANIMATION [animation|animationId]", "",
+    "SET CONDITION condition [TRUE|FALSE]", "SET VALUE value number", "SET CURRENTCHARACTER character",
+    "SET CHARACTERTOOBJECT character object", "SET CHARACTERTOSCENE character scene",
+    "SET CHARACTERTOSCENEOBJECT character scene object", "SET OUTFIT character outfit",
+    "SET TRACE [ANIMATION|ACTION] [ON|OFF]", "SET CONSOLEALPHA alpha", "SET CONSOLEFONT fontnr",
+    "SET CONSOLEBGCOLOR color", "SET CONSOLEBGALPHA alpha", "SET CONSOLECOMMANDBGCOLOR color",
+    "SET CONSOLECOMMANDBGALPHA alpha", "SET CONSOLETEXTWRAP [ON|OFF]", "", "SHOW ANIMATIONDETAILS [ON|OFF]",
+    "SHOW OBJECTANIMATION object animation", "SHOW CHARACTERANIMATION character animation", "SHOW SCENE scene",
+    "SHOW CHARACTER character", "SHOW TEXTURES [ON|OFF]", ""};
+
+const char* const kCommandWords[] = {"ADD", "CHANGE", "CLEAR", "EXEC", "HELP", "PRINT", "REMOVE", "SET", "SHOW"};
+
+// The words allowed after each command word, indexed like kCommandWords.
+const std::vector<std::string> kSubWords[] = {
+    {"ITEM"},
+    {"CHARACTER", "SCENE"},
+    {"LOG", "TRACE"},
+    {},
+    {},
+    {"ACTIONS", "ANIMATIONS", "PRELOADEDANIMATIONS", "CACHE", "TEXTURES", "SOUNDS", "CHARACTERS", "CONDITIONS",
+        "SCENES", "VALUES", "LOG"},
+    {"ITEM", "ACTION", "ANIMATION"},
+    {"CONDITION", "VALUE", "CHARACTERTOOBJECT", "CHARACTERTOSCENE", "CHARACTERTOSCENEOBJECT", "OUTFIT", "TRACE",
+        "CONSOLEALPHA", "CONSOLEBGALPHA", "CONSOLECOMMANDBGALPHA", "CONSOLEBGCOLOR", "CONSOLECOMMANDBGCOLOR",
+        "CONSOLEFONT", "CONSOLETEXTWRAP"},
+    {"OBJECTANIMATION", "CHARACTERANIMATION", "SCENE", "CHARACTER", "TEXTURES", "ANIMATIONDETAILS"},
+};
+
+struct TColourName {
+    const char* name;
+    int value; // 0x00BBGGRR
+};
+const TColourName kColours[] = {{"BLACK", 0x000000}, {"BLUE", 0xFF0000}, {"CYAN", 0xFFFF00}, {"GRAY", 0xC0C0C0},
+    {"GREEN", 0x00FF00}, {"DARKBLUE", 0x800000}, {"DARKGREEN", 0x008000}, {"DARKRED", 0x000080},
+    {"PURPLE", 0x800080}, {"RED", 0x0000FF}, {"WHITE", 0xFFFFFF}, {"YELLOW", 0x00FFFF}};
+
+void TrimLeft(std::string_view& text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+}
+
+// The next word: up to a space, or a quoted text without its quotes, which ends at a
+// quote followed by a space or at a quote closing the line (else at the line's end).
+std::string NextWord(std::string_view& text, bool quotes)
+{
+    TrimLeft(text);
+    std::string word;
+    if (quotes && !text.empty() && text.front() == '"') {
+        size_t end = 1;
+        for (; end < text.size(); ++end) {
+            if (text[end] == '"' && (end + 1 == text.size() || text[end + 1] == ' '))
+                break;
+        }
+        word = std::string(text.substr(1, end - 1));
+        text.remove_prefix(std::min(text.size(), end + 1));
+    } else {
+        size_t end = std::min(text.find(' '), text.size());
+        word = std::string(text.substr(0, end));
+        text.remove_prefix(end);
+    }
+    TrimLeft(text);
+    return word;
+}
+
+// A whole decimal int; false for anything else, numbers outside int included.
+bool ParseInt(const std::string& text, int& out)
+{
+    if (text.empty())
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || value < INT_MIN || value > INT_MAX)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+TConsole::TConsole() { ResetInput(); }
+
+void TConsole::SetGame(TQuistralen* game, int fontCount)
+{
+    m_Game = game;
+    m_FontCount = fontCount;
+}
+
+std::string TConsole::GetInputLine() const
+{
+    std::string out;
+    for (char32_t c : m_Input)
+        Utf8Append(out, c);
+    return out;
+}
+
+void TConsole::ResetInput()
+{
+    m_Input.clear();
+    m_Cursor = 0;
+    m_Parsed = TParsed();
+    m_Blink.Restart();
+    m_BlinkShown = true;
+}
+
+bool TConsole::IsCursorShown()
+{
+    if (m_Blink.GetElapsed() > kCursorBlinkMilliseconds) {
+        m_BlinkShown = !m_BlinkShown;
+        m_Blink.Restart();
+    }
+    return m_BlinkShown;
+}
+
+bool TConsole::OnKeyDown(int unicode, int keySymbol, int modifiers)
+{
+    if (!m_Open) {
+        // Only a game run from its project file has the console.
+        if (keySymbol != kKeyTab || TComposedFileManager::IsActive())
+            return false;
+        m_Open = true;
+        ResetInput();
+        m_Output.clear();
+        return true;
+    }
+    int length = static_cast<int>(m_Input.size());
+    bool historyKey = (modifiers & kLeftAlt) != 0 && !m_History.empty();
+    switch (keySymbol) {
+    case kKeyTab: m_Open = false; break;
+    case kKeyReturn: ExecuteLine(); break;
+    case kKeyEscape: ResetInput(); break;
+    case kKeyBackspace:
+        if (m_Cursor > 0)
+            m_Input.erase(static_cast<size_t>(--m_Cursor), 1);
+        break;
+    case kKeyDelete:
+        if (m_Cursor < length)
+            m_Input.erase(static_cast<size_t>(m_Cursor), 1);
+        break;
+    case kKeyLeft: m_Cursor = std::max(0, m_Cursor - 1); break;
+    case kKeyRight: m_Cursor = std::min(length, m_Cursor + 1); break;
+    case kKeyUp:
+    case kKeyDown:
+        if (historyKey) {
+            int count = static_cast<int>(m_History.size());
+            // Up from the oldest wraps to the newest, down from the newest to the oldest.
+            m_HistoryPosition = keySymbol == kKeyUp ? (m_HistoryPosition + count - 1) % count
+                                                    : (m_HistoryPosition + 1) % count;
+            std::string line = m_History[static_cast<size_t>(m_HistoryPosition)];
+            m_Input.clear();
+            for (size_t at = 0; at < line.size();)
+                m_Input.push_back(Utf8Next(line, at));
+            m_Cursor = static_cast<int>(m_Input.size());
+        }
+        break;
+    case kKeyHome:
+    case kKeyEnd:
+        if ((modifiers & 0xFF) <= 63)
+            m_Cursor = keySymbol == kKeyHome ? 0 : length;
+        break;
+    default:
+        if (unicode >= 1) {
+            m_Input.insert(static_cast<size_t>(m_Cursor), 1, static_cast<char32_t>(unicode));
+            ++m_Cursor;
+        }
+        break;
+    }
+    return true;
+}
+
+void TConsole::ExecuteLine()
+{
+    std::string line = GetInputLine();
+    ParseCommand();
+    Execute();
+    m_History.push_back(line);
+    if (static_cast<int>(m_History.size()) > kHistorySize)
+        m_History.erase(m_History.begin());
+    // Alt+Up then brings back the line just entered.
+    m_HistoryPosition = 0;
+    ResetInput();
+}
+
+void TConsole::ParseCommand()
+{
+    m_Parsed = TParsed();
+    std::string line = GetInputLine();
+    std::string_view rest(line);
+    m_Parsed.commandWord = NextWord(rest, false);
+    std::string upper = Utf8ToUpper(m_Parsed.commandWord);
+    m_Parsed.command = m_Parsed.commandWord.empty() ? eNone : eUnknown;
+    for (size_t i = 0; i < std::size(kCommandWords); ++i) {
+        if (upper == kCommandWords[i])
+            m_Parsed.command = static_cast<TCommand>(eAdd + i);
+    }
+    if (m_Parsed.command == eExec) {
+        m_Parsed.rest = std::string(rest);
+        return;
+    }
+    if (m_Parsed.command == eNone || m_Parsed.command == eUnknown || m_Parsed.command == eHelp) {
+        m_Parsed.leftOver = m_Parsed.command == eHelp && !rest.empty();
+        return;
+    }
+    m_Parsed.subWord = Utf8ToUpper(NextWord(rest, false));
+    const std::string& sub = m_Parsed.subWord;
+    const std::vector<std::string>& allowed = kSubWords[m_Parsed.command - eAdd];
+    if (std::find(allowed.begin(), allowed.end(), sub) == allowed.end()) {
+        m_Parsed.badSubWord = true;
+        return;
+    }
+    // How many names and whether one further word (number, colour, switch) follow.
+    int names = 0;
+    bool further = false;
+    if (sub == "CONDITION" || sub == "VALUE" || sub == "OUTFIT" || sub == "CHARACTERTOOBJECT" ||
+        sub == "CHARACTERTOSCENE")
+        names = 2;
+    else if (sub == "CHARACTERTOSCENEOBJECT")
+        names = 3;
+    else if (sub == "TRACE")
+        names = m_Parsed.command == eSet ? 2 : 1;
+    else if (sub.rfind("CONSOLE", 0) == 0 || sub == "TEXTURES" || sub == "ANIMATIONDETAILS")
+        further = true;
+    else if (sub == "SCENE" && m_Parsed.command == eChange)
+        names = 2;
+    else if (sub == "ITEM" || sub == "ACTION" || sub == "ANIMATION" || sub == "CHARACTER" || sub == "SCENE")
+        names = 1;
+    else if (sub == "OBJECTANIMATION" || sub == "CHARACTERANIMATION")
+        names = 2;
+    for (int i = 0; i < names && !rest.empty(); ++i)
+        m_Parsed.names.push_back(NextWord(rest, true));
+    if (further && !rest.empty())
+        m_Parsed.rest = NextWord(rest, false);
+    m_Parsed.leftOver = !rest.empty();
+}
+
+void TConsole::Execute()
+{
+    m_Output.clear();
+    const TParsed& parsed = m_Parsed;
+    if (parsed.badSubWord) {
+        Reply("Invalid Command Argument");
+        return;
+    }
+    if (parsed.leftOver) {
+        Reply("Too Many Arguments");
+        return;
+    }
+    switch (parsed.command) {
+    case eNone:
+    case eUnknown: Reply("Invalid Command"); break;
+    case eHelp: PrintHelp(); break;
+    case eExec: ExecScript(); break;
+    case eSet: ExecuteSet(); break;
+    case eClear: ExecuteClear(); break;
+    default: break;
+    }
+}
+
+void TConsole::PrintHelp()
+{
+    for (const char* line : kHelp)
+        Reply(line);
+}
+
+bool TConsole::SetAlpha(float& target, int minimum)
+{
+    int value = 0;
+    if (!ParseInt(m_Parsed.rest, value) || value < minimum || value > 100)
+        return false;
+    target = static_cast<float>(value) / 100.0f;
+    return true;
+}
+
+bool TConsole::SetColour(int& target)
+{
+    for (const TColourName& colour : kColours) {
+        if (EqualsNoCase(m_Parsed.rest, colour.name)) {
+            target = colour.value;
+            return true;
+        }
+    }
+    const std::string& text = m_Parsed.rest;
+    if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return false;
+    int rgb = static_cast<int>(std::strtol(text.c_str(), nullptr, 16));
+    // Typed as RRGGBB, kept as 0x00BBGGRR.
+    target = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+    return true;
+}
+
+void TConsole::SetTrace(const std::string& kind, bool on)
+{
+    int bits = kind == "ALL"             ? (kTraceAnimations | kTraceActions | kTracePictures)
+        : kind == "PICTURE"             ? kTracePictures
+        : kind == "ANIMATION"           ? kTraceAnimations
+        : kind == "ACTION"              ? kTraceActions
+                                         : 0;
+    if (bits == 0) {
+        Reply("Invalid Command Argument");
+        return;
+    }
+    uint8_t flags = GetTraceFlags();
+    SetTraceFlags(static_cast<uint8_t>(on ? flags | bits : flags & ~bits));
+    Reply(on ? "Trace Added" : "Trace Cleared");
+}
+
+void TConsole::ExecuteSet()
+{
+    const TParsed& parsed = m_Parsed;
+    const std::string& sub = parsed.subWord;
+    auto name = [&](size_t i) { return i < parsed.names.size() ? parsed.names[i] : std::string(); };
+    bool valid = true;
+    if (sub == "CONSOLEALPHA") {
+        valid = SetAlpha(m_TextAlpha, 10);
+    } else if (sub == "CONSOLEBGALPHA") {
+        valid = SetAlpha(m_BackgroundAlpha, 0);
+    } else if (sub == "CONSOLECOMMANDBGALPHA") {
+        valid = SetAlpha(m_InputBackgroundAlpha, 0);
+    } else if (sub == "CONSOLEBGCOLOR") {
+        valid = SetColour(m_BackgroundColour);
+    } else if (sub == "CONSOLECOMMANDBGCOLOR") {
+        valid = SetColour(m_InputBackgroundColour);
+    } else if (sub == "CONSOLEFONT") {
+        int number = 0;
+        valid = ParseInt(parsed.rest, number) && number >= 1 && number <= m_FontCount;
+        if (valid)
+            m_FontIndex = number - 1;
+    } else if (sub == "CONSOLETEXTWRAP") {
+        std::string word = Utf8ToUpper(parsed.rest);
+        if (word != "ON" && word != "OFF")
+            Reply("Invalid Command Argument");
+        else
+            m_TextWrap = word == "ON";
+    } else if (sub == "TRACE") {
+        std::string onOff = Utf8ToUpper(name(1));
+        if (onOff != "ON" && onOff != "OFF")
+            Reply("Invalid Command Argument");
+        else
+            SetTrace(Utf8ToUpper(name(0)), onOff == "ON");
+    } else if (sub == "VALUE" || sub == "CONDITION") {
+        bool isValue = sub == "VALUE";
+        TQuistralenObject object;
+        if (!m_Game || !m_Game->GetObjectByName(name(0), isValue ? eTableValues : eTableConditions, object)) {
+            Reply(Format("Object %s Not Found", name(0).c_str()));
+            return;
+        }
+        if (isValue) {
+            int number = 0;
+            if (!ParseInt(name(1), number)) {
+                Reply("Invalid Command Value");
+                return;
+            }
+            bool changed = object.GetInt(kFieldValueValue) != number;
+            if (changed)
+                object.SetInt(kFieldValueValue, number, eChangeAndNotify);
+            Reply(changed ? "Value Changed" : "Value Not Changed");
+        } else {
+            std::string truth = Utf8ToUpper(name(1));
+            if (truth != "TRUE" && truth != "FALSE")
+                Reply("Invalid Command Argument");
+            else
+                Reply(TTCondition(object).SetValue(truth == "TRUE") ? "Condition Changed" : "Condition Not Changed");
+        }
+    } else {
+        Reply("Invalid Command Argument");
+    }
+    if (!valid)
+        Reply("Invalid Command Value");
+}
+
+void TConsole::ExecuteClear()
+{
+    const std::string& sub = m_Parsed.subWord;
+    if (sub == "LOG")
+        ClearLog();
+    else if (sub == "TRACE")
+        SetTrace(m_Parsed.names.empty() ? std::string() : Utf8ToUpper(m_Parsed.names[0]), false);
+    else
+        Reply("Invalid Command Argument");
+}
+
+void TConsole::ClearLog()
+{
+    Reply(TruncateLogFile() ? "Log Cleared" : "Failed To Clear Log");
+}
+
+void TConsole::ExecScript()
+{
+    std::string error;
+    if (GetScriptHost().Exec(m_Parsed.rest, error))
+        Reply("Success Executing Script");
+    else
+        Reply("Script Execution Failed:" + error);
+}
+
+std::string TConsole::FormatMemoryLine(int64_t bytes)
+{
+    std::string size = bytes < 10000 ? Format("%d Bytes", static_cast<int>(bytes))
+        : bytes < 10000000          ? Format("%d KB", static_cast<int>(bytes >> 10))
+                                    : Format("%d MB", static_cast<int>(bytes >> 20));
+    return "Total size of all active animations in graphics memory: " + size;
+}
