@@ -4,11 +4,13 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "data/ActionViews.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
 #include "data/Quistralen.h"
+#include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
@@ -21,6 +23,7 @@ namespace {
 // SDL key symbols and the left Alt modifier bit, as the game control hands them on.
 constexpr int kKeyBackspace = 8, kKeyTab = 9, kKeyReturn = 13, kKeyEscape = 27, kKeyDelete = 127;
 constexpr int kKeyUp = 273, kKeyDown = 274, kKeyRight = 275, kKeyLeft = 276, kKeyHome = 278, kKeyEnd = 279;
+constexpr int kKeyPageUp = 280, kKeyPageDown = 281;
 constexpr int kLeftAlt = 0x100;
 constexpr int kTracePictures = 4;
 constexpr int kCursorBlinkMilliseconds = 400;
@@ -108,9 +111,240 @@ bool ParseInt(const std::string& text, int& out)
     return true;
 }
 
+const std::vector<std::string> kTraceKinds = {"ALL", "PICTURE", "ANIMATION", "ACTION"};
+const std::vector<std::string> kOnOff = {"ON", "OFF"};
+const std::vector<std::string> kTrueFalse = {"TRUE", "FALSE"};
+const std::vector<std::string> kAlphas = {"0", "20", "40", "60", "80", "100"};
+
+// The names of the objects of a list, sorted by name.
+std::vector<std::string> SortedNames(TQuistralenObjectList& list)
+{
+    list.SortByName();
+    std::vector<std::string> names;
+    for (const TQuistralenObject& object : list)
+        names.push_back(object.GetName());
+    return names;
+}
+
 } // namespace
 
 TConsole::TConsole() { ResetInput(); }
+
+void TConsole::SetLayout(int gameWidth, int gameHeight, int lineHeight)
+{
+    m_GameWidth = gameWidth;
+    m_GameHeight = gameHeight;
+    // A missing or broken console font gives no height: one pixel keeps the paging sane.
+    m_LineHeight = std::max(1, lineHeight);
+}
+
+void TConsole::SetMargins()
+{
+    int margin = m_GameWidth >= 1024 ? 30 : m_GameWidth >= 800 ? 20 : 10;
+    m_MarginX = margin;
+    m_MarginY = margin;
+}
+
+int TConsole::GetLinesPerPage() const
+{
+    return std::max(1, (m_GameHeight - m_LineHeight - m_MarginY) / m_LineHeight);
+}
+
+int TConsole::GetPage() const
+{
+    int lines = static_cast<int>(m_Output.size());
+    int perPage = GetLinesPerPage();
+    int last = lines > 0 ? (lines - 1) / perPage : 0;
+    return std::clamp(m_Page, 0, last);
+}
+
+std::string TConsole::GetPageText() const
+{
+    if (m_Output.empty())
+        return std::string();
+    int lines = static_cast<int>(m_Output.size());
+    int perPage = GetLinesPerPage();
+    return Format("Page %d/%d", GetPage() + 1, (lines + perPage - 1) / perPage);
+}
+
+std::vector<std::string> TConsole::GetSuggestions() const
+{
+    std::vector<std::string> out;
+    for (int index : m_Shown)
+        out.push_back(m_Candidates[static_cast<size_t>(index)]);
+    return out;
+}
+
+int TConsole::FindWord(int& start, int& end) const
+{
+    int length = static_cast<int>(m_Input.size());
+    int index = 0;
+    int at = 0;
+    while (at < length) {
+        while (at < length && m_Input[static_cast<size_t>(at)] == U' ')
+            ++at;
+        if (at >= length || at > m_Cursor)
+            break;
+        int wordEnd = at + 1;
+        if (m_Input[static_cast<size_t>(at)] == U'"') {
+            while (wordEnd < length && m_Input[static_cast<size_t>(wordEnd)] != U'"')
+                ++wordEnd;
+            wordEnd = std::min(length, wordEnd + 1);
+        } else {
+            while (wordEnd < length && m_Input[static_cast<size_t>(wordEnd)] != U' ')
+                ++wordEnd;
+        }
+        if (m_Cursor <= wordEnd) {
+            start = at;
+            end = wordEnd;
+            return index;
+        }
+        ++index;
+        at = wordEnd;
+    }
+    start = end = m_Cursor;
+    return index;
+}
+
+std::vector<std::string> TConsole::Candidates(int wordIndex)
+{
+    if (wordIndex == 0)
+        return std::vector<std::string>(std::begin(kCommandWords), std::end(kCommandWords));
+    ParseCommand();
+    const TParsed& parsed = m_Parsed;
+    if (parsed.command < eAdd || parsed.command > eShow)
+        return {};
+    if (wordIndex == 1)
+        return kSubWords[parsed.command - eAdd];
+    const std::string& sub = parsed.subWord;
+    int argument = wordIndex - 2;
+    auto table = [&](int tableIndex) {
+        TQuistralenObjectList list;
+        if (m_Game)
+            m_Game->GetObjects(tableIndex, list, false);
+        return SortedNames(list);
+    };
+    auto named = [&](size_t i, int tableIndex) {
+        TQuistralenObject object;
+        if (m_Game && i < parsed.names.size())
+            m_Game->GetObjectByName(parsed.names[i], tableIndex, object);
+        return object;
+    };
+    auto linked = [&](const TQuistralenObject& holder, int fieldId) {
+        TQuistralenObjectList list;
+        holder.GetLinks(fieldId, 0, list);
+        return SortedNames(list);
+    };
+    // The word kinds after the sub-word, per command.
+    std::vector<std::function<std::vector<std::string>()>> kinds;
+    auto characters = [&] { return table(eTableCharacters); };
+    auto scenes = [&] { return table(eTableScenes); };
+    auto fixed = [](const std::vector<std::string>& words) { return [words] { return words; }; };
+    if (parsed.command == eSet) {
+        if (sub == "CONDITION")
+            kinds = {[&] { return table(eTableConditions); }, fixed(kTrueFalse)};
+        else if (sub == "VALUE")
+            kinds = {[&] { return table(eTableValues); }, fixed(kAlphas)};
+        else if (sub == "CHARACTERTOOBJECT")
+            kinds = {characters, [&] { return table(eTableObjects); }};
+        else if (sub == "CHARACTERTOSCENE")
+            kinds = {characters, scenes};
+        else if (sub == "CHARACTERTOSCENEOBJECT")
+            kinds = {characters, scenes, [&] { return linked(named(1, eTableScenes), kFieldSceneObjects); }};
+        else if (sub == "OUTFIT")
+            kinds = {characters, [&] { return linked(named(0, eTableCharacters), kFieldCharacterOutfits); }};
+        else if (sub == "TRACE")
+            kinds = {fixed(kTraceKinds), fixed(kOnOff)};
+        else if (sub == "CONSOLETEXTWRAP")
+            kinds = {fixed(kOnOff)};
+        else if (sub.find("ALPHA") != std::string::npos)
+            kinds = {fixed(kAlphas)};
+        else if (sub.find("COLOR") != std::string::npos) {
+            std::vector<std::string> colours;
+            for (const TColourName& colour : kColours)
+                colours.push_back(colour.name);
+            kinds = {fixed(colours)};
+        }
+    } else if (parsed.command == eChange) {
+        if (sub == "CHARACTER")
+            kinds = {characters};
+        else if (sub == "SCENE")
+            kinds = {scenes, [&] { return linked(named(0, eTableScenes), kFieldSceneObjects); }};
+    } else if (parsed.command == eShow) {
+        if (sub == "SCENE")
+            kinds = {scenes};
+        else if (sub == "CHARACTER")
+            kinds = {characters};
+        else if (sub == "TEXTURES" || sub == "ANIMATIONDETAILS")
+            kinds = {fixed(kOnOff)};
+    } else if (parsed.command == eClear && sub == "TRACE") {
+        kinds = {fixed(kTraceKinds)};
+    } else if ((parsed.command == eAdd || parsed.command == eRemove) && sub == "ITEM") {
+        kinds = {[&] {
+            TQuistralenObjectList objects, items;
+            if (m_Game)
+                m_Game->GetObjects(eTableObjects, objects, false);
+            for (const TQuistralenObject& object : objects) {
+                if (object.GetBool(kFieldObjectIsItem))
+                    items.Add(object);
+            }
+            return SortedNames(items);
+        }};
+    }
+    if (argument < 0 || argument >= static_cast<int>(kinds.size()))
+        return {};
+    return kinds[static_cast<size_t>(argument)]();
+}
+
+void TConsole::BeginWord()
+{
+    int start = 0, end = 0;
+    m_SuggestionWord = FindWord(start, end);
+    m_Candidates = Candidates(m_SuggestionWord);
+    m_Shown.clear();
+    for (int i = 0; i < static_cast<int>(m_Candidates.size()); ++i)
+        m_Shown.push_back(i);
+    m_Selected = 0;
+}
+
+void TConsole::FilterSuggestions()
+{
+    int start = 0, end = 0;
+    int word = FindWord(start, end);
+    if (word != m_SuggestionWord) {
+        m_Shown.clear(); // another word: the popup goes
+        return;
+    }
+    std::string typed;
+    for (int i = start; i < m_Cursor; ++i) {
+        if (!(i == start && m_Input[static_cast<size_t>(i)] == U'"'))
+            Utf8Append(typed, m_Input[static_cast<size_t>(i)]);
+    }
+    std::string prefix = Utf8ToUpper(typed);
+    m_Shown.clear();
+    for (int i = 0; i < static_cast<int>(m_Candidates.size()); ++i) {
+        if (Utf8ToUpper(m_Candidates[static_cast<size_t>(i)]).rfind(prefix, 0) == 0)
+            m_Shown.push_back(i);
+    }
+    if (m_Shown.size() == 1 && Utf8EqualsNoCase(m_Candidates[static_cast<size_t>(m_Shown[0])], typed))
+        m_Shown.clear();
+    m_Selected = 0;
+}
+
+void TConsole::AcceptSuggestion()
+{
+    int start = 0, end = 0;
+    FindWord(start, end);
+    std::string chosen = m_Candidates[static_cast<size_t>(m_Shown[static_cast<size_t>(m_Selected)])];
+    if (chosen.find(' ') != std::string::npos)
+        chosen = "\"" + chosen + "\"";
+    std::u32string replacement;
+    for (size_t at = 0; at < chosen.size();)
+        replacement.push_back(Utf8Next(chosen, at));
+    m_Input.replace(static_cast<size_t>(start), static_cast<size_t>(end - start), replacement);
+    m_Cursor = start + static_cast<int>(replacement.size());
+    m_Shown.clear();
+}
 
 void TConsole::SetGame(TQuistralen* game, int fontCount)
 {
@@ -131,6 +365,8 @@ void TConsole::ResetInput()
     m_Input.clear();
     m_Cursor = 0;
     m_Parsed = TParsed();
+    m_Shown.clear();
+    m_Candidates.clear();
     m_Blink.Restart();
     m_BlinkShown = true;
 }
@@ -153,24 +389,50 @@ bool TConsole::OnKeyDown(int unicode, int keySymbol, int modifiers)
         m_Open = true;
         ResetInput();
         m_Output.clear();
+        BeginWord();
         return true;
     }
     int length = static_cast<int>(m_Input.size());
     bool historyKey = (modifiers & kLeftAlt) != 0 && !m_History.empty();
+    bool control = (modifiers & 0xFF) > 63;
+    bool suggesting = !m_Shown.empty();
+    int lines = static_cast<int>(m_Output.size());
+    int lastPage = lines > 0 ? (lines - 1) / GetLinesPerPage() : 0;
     switch (keySymbol) {
-    case kKeyTab: m_Open = false; break;
-    case kKeyReturn: ExecuteLine(); break;
-    case kKeyEscape: ResetInput(); break;
+    case kKeyTab:
+        if (suggesting)
+            AcceptSuggestion();
+        else
+            m_Open = false;
+        break;
+    case kKeyReturn:
+        if (suggesting)
+            AcceptSuggestion();
+        else
+            ExecuteLine();
+        break;
+    case kKeyEscape:
+        if (suggesting)
+            m_Shown.clear();
+        else
+            ResetInput();
+        break;
     case kKeyBackspace:
-        if (m_Cursor > 0)
-            m_Input.erase(static_cast<size_t>(--m_Cursor), 1);
-        break;
     case kKeyDelete:
-        if (m_Cursor < length)
+        if (keySymbol == kKeyBackspace && m_Cursor > 0)
+            m_Input.erase(static_cast<size_t>(--m_Cursor), 1);
+        else if (keySymbol == kKeyDelete && m_Cursor < length)
             m_Input.erase(static_cast<size_t>(m_Cursor), 1);
+        if (m_Input.empty())
+            BeginWord();
+        else
+            FilterSuggestions();
         break;
-    case kKeyLeft: m_Cursor = std::max(0, m_Cursor - 1); break;
-    case kKeyRight: m_Cursor = std::min(length, m_Cursor + 1); break;
+    case kKeyLeft:
+    case kKeyRight:
+        m_Cursor = keySymbol == kKeyLeft ? std::max(0, m_Cursor - 1) : std::min(length, m_Cursor + 1);
+        m_Shown.clear();
+        break;
     case kKeyUp:
     case kKeyDown:
         if (historyKey) {
@@ -183,17 +445,34 @@ bool TConsole::OnKeyDown(int unicode, int keySymbol, int modifiers)
             for (size_t at = 0; at < line.size();)
                 m_Input.push_back(Utf8Next(line, at));
             m_Cursor = static_cast<int>(m_Input.size());
+            m_Shown.clear();
+        } else if (suggesting) {
+            int last = static_cast<int>(m_Shown.size()) - 1;
+            m_Selected = std::clamp(m_Selected + (keySymbol == kKeyUp ? -1 : 1), 0, last);
         }
         break;
     case kKeyHome:
     case kKeyEnd:
-        if ((modifiers & 0xFF) <= 63)
+        if (control)
+            m_Page = keySymbol == kKeyHome ? 0 : lastPage;
+        else
             m_Cursor = keySymbol == kKeyHome ? 0 : length;
+        break;
+    case kKeyPageUp:
+    case kKeyPageDown:
+        m_Page = std::clamp(GetPage() + (keySymbol == kKeyPageUp ? -1 : 1), 0, lastPage);
         break;
     default:
         if (unicode >= 1) {
             m_Input.insert(static_cast<size_t>(m_Cursor), 1, static_cast<char32_t>(unicode));
             ++m_Cursor;
+            int start = 0, end = 0;
+            FindWord(start, end);
+            // A space outside quotes begins the next word.
+            if (unicode == ' ' && start == end)
+                BeginWord();
+            else
+                FilterSuggestions();
         }
         break;
     }
@@ -210,7 +489,13 @@ void TConsole::ExecuteLine()
         m_History.erase(m_History.begin());
     // Alt+Up then brings back the line just entered.
     m_HistoryPosition = 0;
+    TParsed parsed = m_Parsed;
     ResetInput();
+    m_Page = 0;
+    bool keepsOutput = parsed.command == ePrint || parsed.command == eHelp ||
+        (parsed.command == eShow && parsed.subWord == "TEXTURES");
+    if (!keepsOutput)
+        BeginWord();
 }
 
 void TConsole::ParseCommand()

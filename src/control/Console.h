@@ -25,12 +25,14 @@ public:
     virtual ~TConsole() = default;
     virtual void Paint() {}
     // Fits the console into the game's picture once the game size is known.
-    virtual void SetMargins() {}
+    virtual void SetMargins();
     // Sees every key first; true when it took the key.
     virtual bool OnKeyDown(int unicode, int keySymbol, int modifiers);
 
     // The game whose conditions and values the commands change; the number of its fonts.
     void SetGame(TQuistralen* game, int fontCount);
+    // The game's picture size and the console font's line height, for paging.
+    void SetLayout(int gameWidth, int gameHeight, int lineHeight);
     void ParseCommand();
     void Execute();
     void PrintHelp();
@@ -49,6 +51,15 @@ public:
     bool GetTextWrap() const { return m_TextWrap; }
     // Whether the cursor symbol shows now; it toggles when more than 400 ms have passed.
     bool IsCursorShown();
+    int GetMarginX() const { return m_MarginX; }
+    // Output lines per page, at least 1 whatever the font and picture size.
+    int GetLinesPerPage() const;
+    int GetPage() const;
+    // "Page x/y" while there is output, else empty.
+    std::string GetPageText() const;
+    // The completion candidates shown now and the selected one.
+    std::vector<std::string> GetSuggestions() const;
+    int GetSelectedSuggestion() const { return m_Selected; }
 
     // The graphics-memory line of the animation listings for a size in bytes.
     static std::string FormatMemoryLine(int64_t bytes);
@@ -65,6 +76,13 @@ private:
     };
 
     void ResetInput();
+    // Word kinds and candidates of the word being typed.
+    void BeginWord();
+    void FilterSuggestions();
+    void AcceptSuggestion();
+    // The word under the cursor: its index and its code-point range.
+    int FindWord(int& start, int& end) const;
+    std::vector<std::string> Candidates(int wordIndex);
     void ExecuteLine();
     void Reply(const std::string& line) { m_Output.push_back(line); }
     void ExecuteSet();
@@ -93,6 +111,16 @@ private:
     bool m_TextWrap = true;
     TQuistralen* m_Game = nullptr;
     int m_FontCount = 0;
+    int m_GameWidth = 640;
+    int m_GameHeight = 480;
+    int m_LineHeight = 1;
+    int m_MarginX = 10;
+    int m_MarginY = 10;
+    int m_Page = 0;
+    std::vector<std::string> m_Candidates;
+    std::vector<int> m_Shown; // indices of the candidates that match
+    int m_Selected = 0;
+    int m_SuggestionWord = -1;
 };
 
 // The stand-in the game control creates until the console draws: it never opens.

@@ -43,9 +43,13 @@ TConsole& Open(TConsole& console)
     return console;
 }
 
+// Types a line and executes it, hiding the completion popup first as Return would
+// otherwise accept its selection.
 std::vector<std::string> Enter(TConsole& console, const std::string& line)
 {
     Type(console, line);
+    if (!console.GetSuggestions().empty())
+        console.OnKeyDown(0, kEscape, 0);
     console.OnKeyDown(0, kReturn, 0);
     return console.GetOutput();
 }
@@ -79,6 +83,7 @@ TEST(Console, TabOpensItOnlyForAGameRunFromItsProjectFile)
     EXPECT_TRUE(console.OnKeyDown(0, kTab, 0));
     EXPECT_TRUE(console.IsOpen());
     EXPECT_TRUE(console.OnKeyDown('a', 'a', 0)); // every key while open
+    EXPECT_TRUE(console.OnKeyDown(0, kEscape, 0)); // hides the popup
     EXPECT_TRUE(console.OnKeyDown(0, kTab, 0));
     EXPECT_FALSE(console.IsOpen());
     TClosedConsole closed;
@@ -326,4 +331,101 @@ TEST(Console, TheCursorBlinksEvery400Milliseconds)
     EXPECT_FALSE(console.IsCursorShown());
     clock.Advance(401);
     EXPECT_TRUE(console.IsCursorShown());
+}
+
+TEST(Console, CompletionOffersTheWordsThatFitThePosition)
+{
+    struct TCase {
+        const char* typed;
+        std::vector<std::string> shown;
+    };
+    const std::vector<std::string> setWords = {"CONDITION", "VALUE", "CHARACTERTOOBJECT", "CHARACTERTOSCENE",
+        "CHARACTERTOSCENEOBJECT", "OUTFIT", "TRACE", "CONSOLEALPHA", "CONSOLEBGALPHA", "CONSOLECOMMANDBGALPHA",
+        "CONSOLEBGCOLOR", "CONSOLECOMMANDBGCOLOR", "CONSOLEFONT", "CONSOLETEXTWRAP"};
+    const TCase cases[] = {
+        {"", {"ADD", "CHANGE", "CLEAR", "EXEC", "HELP", "PRINT", "REMOVE", "SET", "SHOW"}},
+        {"s", {"SET", "SHOW"}},
+        {"se", {"SET"}},
+        {"set", {}},
+        {"SET ", setWords},
+        {"set trace ", {"ALL", "PICTURE", "ANIMATION", "ACTION"}},
+        {"set trace a", {"ALL", "ANIMATION", "ACTION"}},
+        {"SET CONSOLEBGCOLOR dark", {"DARKBLUE", "DARKGREEN", "DARKRED"}},
+        {"CHANGE SCENE ", {"Attic", "Big Hall"}},
+        {"CHANGE SCENE \"Big Hall\" ", {"Door", "Window"}},
+        {"HELP ", {}},
+        {"x", {}},
+    };
+    TQuistralenGame game;
+    TQuistralenObject hall = game.CreateObject(eTableScenes, game.GetGameObject(), kFieldGameScenes);
+    hall.SetName("Big Hall");
+    game.CreateObject(eTableScenes, game.GetGameObject(), kFieldGameScenes).SetName("Attic");
+    game.CreateObject(eTableObjects, hall, kFieldSceneObjects).SetName("Window");
+    game.CreateObject(eTableObjects, hall, kFieldSceneObjects).SetName("Door");
+    for (const TCase& entry : cases) {
+        TConsole console;
+        console.SetGame(&game, 0);
+        Open(console);
+        Type(console, entry.typed);
+        EXPECT_EQ(console.GetSuggestions(), entry.shown) << entry.typed;
+    }
+
+    // Accepting quotes a name with a space; Down moves the selection within those shown.
+    TConsole console;
+    console.SetGame(&game, 0);
+    Open(console);
+    Type(console, "CHANGE SCENE ");
+    console.OnKeyDown(0, kDown, 0);
+    console.OnKeyDown(0, kDown, 0);
+    EXPECT_EQ(console.GetSelectedSuggestion(), 1);
+    console.OnKeyDown(0, kTab, 0);
+    EXPECT_EQ(console.GetInputLine(), "CHANGE SCENE \"Big Hall\"");
+    EXPECT_EQ(console.GetCursor(), 23);
+    EXPECT_TRUE(console.GetSuggestions().empty());
+    EXPECT_TRUE(console.IsOpen());
+    // Escape hides a popup, then empties the line.
+    Type(console, " ");
+    EXPECT_FALSE(console.GetSuggestions().empty());
+    console.OnKeyDown(0, kEscape, 0);
+    EXPECT_TRUE(console.GetSuggestions().empty());
+    EXPECT_EQ(console.GetInputLine(), "CHANGE SCENE \"Big Hall\" ");
+    console.OnKeyDown(0, kEscape, 0);
+    EXPECT_EQ(console.GetInputLine(), "");
+}
+
+TEST(Console, TheOutputIsPagedAndPageKeysWalkIt)
+{
+    TConsole console;
+    // (120 - 10 - 10) / 10: ten lines a page, so the 49 help lines take five pages.
+    console.SetLayout(640, 120, 10);
+    console.SetMargins();
+    EXPECT_EQ(console.GetLinesPerPage(), 10);
+    Open(console);
+    EXPECT_EQ(console.GetPageText(), "");
+    Enter(console, "HELP");
+    EXPECT_EQ(console.GetPageText(), "Page 1/5");
+    struct TStep {
+        int key;
+        int modifiers;
+        const char* page;
+    };
+    const TStep steps[] = {
+        {kEnd, 0x40, "Page 5/5"}, {281, 0, "Page 5/5"}, {280, 0, "Page 4/5"}, {kHome, 0x40, "Page 1/5"},
+        {280, 0, "Page 1/5"}, {281, 0, "Page 2/5"}, {kEnd, 0, "Page 2/5"},
+    };
+    for (const TStep& step : steps) {
+        console.OnKeyDown(0, step.key, step.modifiers);
+        EXPECT_EQ(console.GetPageText(), step.page) << step.key;
+    }
+
+    // No usable font or picture still gives one line a page.
+    struct TLayout {
+        int width, height, lineHeight, perPage, margin;
+    };
+    for (TLayout layout : {TLayout{640, 480, 0, 469, 10}, TLayout{1024, 5, 10, 1, 30}, TLayout{800, 600, -3, 579, 20}}) {
+        console.SetLayout(layout.width, layout.height, layout.lineHeight);
+        console.SetMargins();
+        EXPECT_EQ(console.GetLinesPerPage(), layout.perPage) << layout.height;
+        EXPECT_EQ(console.GetMarginX(), layout.margin) << layout.width;
+    }
 }
