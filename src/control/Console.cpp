@@ -12,6 +12,8 @@
 #include "data/Quistralen.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
+#include "graphics/FontManager.h"
+#include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
 #include "platform/Utf8.h"
@@ -140,6 +142,12 @@ void TConsole::SetLayout(int gameWidth, int gameHeight, int lineHeight)
 
 void TConsole::SetMargins()
 {
+    if (m_Game && m_Fonts) {
+        TPoint size = m_Game->GetGameObject().GetPoint(kFieldGameResolution);
+        int index = m_FontIndex;
+        m_Fonts->SelectFontByIndex(index);
+        SetLayout(size.x, size.y, m_Fonts->GetLineHeight());
+    }
     int margin = m_GameWidth >= 1024 ? 30 : m_GameWidth >= 800 ? 20 : 10;
     m_MarginX = margin;
     m_MarginY = margin;
@@ -571,6 +579,11 @@ void TConsole::Execute()
     case eClear: ExecuteClear(); break;
     default: break;
     }
+    if (m_TextWrap && m_Fonts) {
+        int index = m_FontIndex;
+        m_Fonts->SelectFontByIndex(index);
+        m_Fonts->WrapTexts(m_Output, m_GameWidth - m_MarginX);
+    }
 }
 
 void TConsole::PrintHelp()
@@ -619,6 +632,81 @@ void TConsole::SetTrace(const std::string& kind, bool on)
     uint8_t flags = GetTraceFlags();
     SetTraceFlags(static_cast<uint8_t>(on ? flags | bits : flags & ~bits));
     Reply(on ? "Trace Added" : "Trace Cleared");
+}
+
+void TConsole::Paint()
+{
+    TGraphicsInterface* graphics = GetGraphicsInterface();
+    if (!m_Open || !m_Fonts || !graphics)
+        return;
+    int index = m_FontIndex;
+    m_Fonts->SelectFontByIndex(index);
+    m_LineHeight = std::max(1, m_Fonts->GetLineHeight());
+    int line = m_LineHeight;
+    auto width = [&](const std::string& text) {
+        int w = 0, h = 0;
+        m_Fonts->GetTextExtent(text, w, h);
+        return w;
+    };
+    // The input row scrolls by half the picture when the cursor nears an edge.
+    std::string input = GetInputLine();
+    std::string beforeCursor;
+    for (int i = 0; i < m_Cursor; ++i)
+        Utf8Append(beforeCursor, m_Input[static_cast<size_t>(i)]);
+    int cursorX = width(beforeCursor);
+    if (cursorX - m_Scroll > m_GameWidth * 4 / 5)
+        m_Scroll += m_GameWidth / 2;
+    else if (cursorX - m_Scroll < m_GameWidth / 5)
+        m_Scroll = std::max(0, m_Scroll - m_GameWidth / 2);
+    int y = m_MarginY;
+    graphics->FillRect(TRect(0, y, m_GameWidth, line), m_InputBackgroundColour, m_InputBackgroundAlpha);
+    int x = m_MarginX - m_Scroll;
+    m_Fonts->DrawText(">", 0, TPoint(x, y), m_TextAlpha);
+    int textX = x + width("> ");
+    m_Fonts->DrawText(input, 0, TPoint(textX, y), m_TextAlpha);
+    if (IsCursorShown())
+        m_Fonts->DrawText("_", 0, TPoint(textX + cursorX, y), m_TextAlpha);
+
+    std::string pageText = GetPageText();
+    if (!pageText.empty())
+        m_Fonts->DrawText(pageText, 1, TPoint(m_GameWidth - m_MarginX, y), m_TextAlpha);
+    int perPage = GetLinesPerPage();
+    size_t first = static_cast<size_t>(GetPage() * perPage);
+    size_t last = std::min(m_Output.size(), first + static_cast<size_t>(perPage));
+    int top = y + line;
+    if (first < last) {
+        graphics->FillRect(TRect(0, top, m_GameWidth, static_cast<int>(last - first) * line), m_BackgroundColour,
+            m_BackgroundAlpha);
+        for (size_t i = first; i < last; ++i)
+            m_Fonts->DrawText(m_Output[i], 0, TPoint(m_MarginX, top + static_cast<int>(i - first) * line), m_TextAlpha);
+    }
+
+    if (m_Shown.empty())
+        return;
+    int start = 0, end = 0;
+    FindWord(start, end);
+    std::string beforeWord;
+    for (int i = 0; i < start; ++i)
+        Utf8Append(beforeWord, m_Input[static_cast<size_t>(i)]);
+    int rows = std::max(1, (m_GameHeight - 3 * line - m_MarginY) / line);
+    int shown = std::min(rows, static_cast<int>(m_Shown.size()));
+    bool more = static_cast<int>(m_Shown.size()) > shown;
+    int popupWidth = width("...");
+    for (int i = 0; i < shown; ++i)
+        popupWidth = std::max(popupWidth, width(m_Candidates[static_cast<size_t>(m_Shown[static_cast<size_t>(i)])]));
+    int popupX = textX + width(beforeWord);
+    int popupY = y + line + 2;
+    TRect frame(popupX - 1, popupY - 1, popupWidth + 2, (shown + (more ? 1 : 0)) * line + 2);
+    graphics->FillRect(frame, 0x000000, 0.7f);
+    graphics->DrawRect(frame, 0xA0A0A0, 1.0f);
+    for (int i = 0; i < shown; ++i) {
+        if (i == m_Selected)
+            graphics->FillRect(TRect(popupX, popupY + i * line, popupWidth, line), 0x0000D0, 0.9f);
+        m_Fonts->DrawText(m_Candidates[static_cast<size_t>(m_Shown[static_cast<size_t>(i)])], 0,
+            TPoint(popupX, popupY + i * line), 1.0f);
+    }
+    if (more)
+        m_Fonts->DrawText("...", 0, TPoint(popupX, popupY + shown * line), 1.0f);
 }
 
 void TConsole::ExecuteSet()

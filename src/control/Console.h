@@ -4,8 +4,8 @@
 // margins once the game is built. It edits one input line with a history, parses the
 // typed command and writes the reply into its output.
 //
-// Drawing and the commands that act on the running scene are not part of it yet, so
-// the game control still creates TClosedConsole, which never opens and draws nothing.
+// The commands that act on the running scene (characters, scenes, items, running
+// actions and animations, the listings) and the two viewer pages are not part of it yet.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,7 @@
 
 #include "platform/Stopwatch.h"
 
+class TFontManager;
 class TQuistralen;
 
 class TConsole {
@@ -23,7 +24,7 @@ public:
 
     TConsole();
     virtual ~TConsole() = default;
-    virtual void Paint() {}
+    virtual void Paint();
     // Fits the console into the game's picture once the game size is known.
     virtual void SetMargins();
     // Sees every key first; true when it took the key.
@@ -31,6 +32,8 @@ public:
 
     // The game whose conditions and values the commands change; the number of its fonts.
     void SetGame(TQuistralen* game, int fontCount);
+    // The fonts it draws with; its size then follows the game's picture and the font.
+    void SetFontManager(TFontManager* fonts) { m_Fonts = fonts; }
     // The game's picture size and the console font's line height, for paging.
     void SetLayout(int gameWidth, int gameHeight, int lineHeight);
     void ParseCommand();
@@ -110,7 +113,9 @@ private:
     int m_FontIndex = 0;
     bool m_TextWrap = true;
     TQuistralen* m_Game = nullptr;
+    TFontManager* m_Fonts = nullptr;
     int m_FontCount = 0;
+    int m_Scroll = 0; // pixels the input line is shifted left
     int m_GameWidth = 640;
     int m_GameHeight = 480;
     int m_LineHeight = 1;
@@ -123,7 +128,7 @@ private:
     int m_SuggestionWord = -1;
 };
 
-// The stand-in the game control creates until the console draws: it never opens.
+// A console that never opens, for programs that have none.
 class TClosedConsole : public TConsole {
 public:
     bool OnKeyDown(int unicode, int keySymbol, int modifiers) override { return false; }

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "GameFakes.h"
 #include "control/Console.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
@@ -11,6 +12,8 @@
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
+#include "graphics/GraphicsInterface.h"
+#include "graphics/RecordingGraphics.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "runtime/RunningActions.h"
@@ -428,4 +431,33 @@ TEST(Console, TheOutputIsPagedAndPageKeysWalkIt)
         EXPECT_EQ(console.GetLinesPerPage(), layout.perPage) << layout.height;
         EXPECT_EQ(console.GetMarginX(), layout.margin) << layout.width;
     }
+}
+
+TEST(Console, PaintDrawsTheInputRowThePageAndItsLines)
+{
+    RecordingGraphics graphics(640, 480);
+    SetGraphicsInterface(&graphics);
+    TLog log;
+    TFakeFonts fonts(log);
+    fonts.textWidth = 8;
+    TConsole console;
+    console.SetFontManager(&fonts);
+    console.Paint(); // closed: nothing
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(graphics.log.empty());
+    // Without a font the line height is 0; one pixel a line keeps the paging defined.
+    console.SetLayout(640, 480, 0);
+    Open(console);
+    Enter(console, "HELP");
+    console.Paint();
+    auto drawn = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(drawn("draw text '>' at 10,10"));
+    EXPECT_TRUE(drawn("draw text 'Page 1/1' at 630,10"));
+    EXPECT_TRUE(drawn("draw text 'ADD ITEM item' at 10,11"));
+    // The fake font makes every text 8 pixels wide, the empty line before the cursor too.
+    EXPECT_TRUE(drawn("draw text '_' at 26,10"));
+    ASSERT_GE(graphics.log.size(), 2u);
+    EXPECT_EQ(graphics.log[0], "Fill (0,10,640,1) c=10485760 a=0.700");
+    EXPECT_EQ(graphics.log[1], "Fill (0,11,640,49) c=16711680 a=0.600");
+    SetGraphicsInterface(nullptr);
 }
