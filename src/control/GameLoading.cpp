@@ -262,6 +262,9 @@ bool TGameControl::BuildGame()
     LoadFonts();
     BuildKeyBindings();
     RunDefinitionScripts();
+    TFontManager* fonts = GetFontManager();
+    m_Console->SetGame(GetGame(), fonts ? fonts->GetFontCount() : 0);
+    m_Console->SetFontManager(fonts);
     m_Console->SetMargins();
     return true;
 }

@@ -34,7 +34,7 @@ std::unique_ptr<TGScene> TGameParts::CreateScene() { return std::make_unique<THS
 
 std::unique_ptr<TGDialog> TGameParts::CreateDialog() { return std::make_unique<TNoDialog>(); }
 
-std::unique_ptr<TConsole> TGameParts::CreateConsole() { return std::make_unique<TClosedConsole>(); }
+std::unique_ptr<TConsole> TGameParts::CreateConsole() { return std::make_unique<TConsole>(); }
 
 std::unique_ptr<TGCharacter> TGameParts::CreateCharacter(const TQuistralenObject& character,
     const TQuistralenObject& scene)

@@ -788,6 +788,27 @@ bool TQuistralen::ReadSavegame(const TFileName& path, int mode, int* outFileVers
 
 bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events)
 {
+    return WriteVersion(savegame, writer, events, m_CurrentVersion);
+}
+
+bool TQuistralen::SaveAtVersion(TProjectFileWriter& writer, int version)
+{
+    // Objects made at this version lack the old fields' storage: they write defaults.
+    bool fresh = !m_GameDescriptor || m_GameDescriptor->GetFileVersion() != version;
+    if (fresh)
+        BuildSchema(version, m_CurrentVersion);
+    if (fresh && version != m_CurrentVersion)
+        AllocateObsoleteBlocks();
+    bool ok = WriteVersion(false, writer, nullptr, version);
+    if (fresh && version != m_CurrentVersion)
+        FreeObsoleteBlocks();
+    BuildSchema(m_CurrentVersion, m_CurrentVersion);
+    return ok;
+}
+
+bool TQuistralen::WriteVersion(
+    bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events, int version)
+{
     TLoadSaveProgressEvent event;
     event.text = "ProgressSave%s";
     event.done = true;
@@ -799,11 +820,12 @@ bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSav
         writer.WriteAttribute(eXmlVersionPairFirst, TProjectFileValue(int32_t(m_VersionPair[0])));
         writer.WriteAttribute(eXmlVersionPairSecond, TProjectFileValue(int32_t(m_VersionPair[1])));
     }
-    BuildSchema(m_CurrentVersion, m_CurrentVersion);
+    if (version == m_CurrentVersion)
+        BuildSchema(m_CurrentVersion, m_CurrentVersion);
     if (GetLoadSaveSwitch())
         ReorderTables();
-    writer.SetVersions(m_CurrentVersion, m_CurrentVersion);
-    writer.WriteAttribute(eXmlFileVersion, TProjectFileValue(int32_t(m_CurrentVersion)));
+    writer.SetVersions(version, version);
+    writer.WriteAttribute(eXmlFileVersion, TProjectFileValue(int32_t(version)));
     writer.EndAttributes(true);
 
     if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
@@ -811,14 +833,16 @@ bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSav
         return false;
     }
     Post(events, event, kGameTableId);
-    m_GameDescriptor->BuildPassList(savegame, false, true);
+    // An older version's file holds its old fields too.
+    bool oldFields = version != m_CurrentVersion;
+    m_GameDescriptor->BuildPassList(savegame, false, !oldFields);
     if (!m_GameObject->m_DataGroup->WriteObject(writer, kGameTableId))
         return false;
     for (TTable* table : m_PassOrder) {
         Post(events, event, table->GetTableIndex());
         if (!table->GetDescriptor())
             continue;
-        table->GetDescriptor()->BuildPassList(savegame, false, true);
+        table->GetDescriptor()->BuildPassList(savegame, false, !oldFields);
         table->Write(writer);
     }
     writer.EndElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot);

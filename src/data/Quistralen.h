@@ -142,6 +142,9 @@ public:
     bool ReadSavegame(const TFileName& path, int mode, int* outFileVersion = nullptr);
     bool Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events = nullptr);
     bool SaveAsSavegame(TProjectFileWriter& writer);
+    // The project written as a project file of an older data version, with the fields
+    // and tables of that version (for tests and tools that need old files).
+    bool SaveAtVersion(TProjectFileWriter& writer, int version);
 
     // The program-wide switch that makes load and save reorder the tables and shuffle
     // the fields; the container manager's switch, named here for the data model.
@@ -159,6 +162,7 @@ private:
 
     const std::string& GetTableName(int index, bool warn, int which) const;
     void RebuildSchemaIfNeeded(int fileVersion);
+    bool WriteVersion(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events, int version);
     void DeleteOwnedTree(const TObjectKey& root);
     bool CheckOwnershipCycles();
     void DropOwningLink(const TObjectKey& holder, int fieldId, const TObjectKey& child);

@@ -10,6 +10,7 @@
 #include "data/File.h"
 #include "data/GameFields.h"
 #include "data/GameSchema.h"
+#include "data/ProjectUpgrade.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "data/TableDescriptor.h"
@@ -138,12 +139,9 @@ bool TQuistralenGame::UpdateVersion(int fileVersion, bool unresolved)
                  "converter tool)");
         return false;
     }
-    if (fileVersion < kCurrentVersion) {
-        LogError("The project has data version %d; projects older than version %d cannot be upgraded yet",
-            fileVersion, kCurrentVersion);
-        return false;
-    }
-    if (fileVersion > kCurrentVersion)
+    if (fileVersion < kCurrentVersion)
+        TProjectUpgrade(*this).Run(fileVersion);
+    else if (fileVersion > kCurrentVersion)
         LogWarning("The project has data version %d, newer than this player's %d; what the player does not know "
                    "is left out",
             fileVersion, kCurrentVersion);
@@ -220,6 +218,22 @@ bool TQuistralenGame::MigrateSavegame(int savegameVersion)
         return true;
     }
     TQuistralenObject game = GetGameObject();
+    if (savegameVersion < 42) {
+        // Such savegames lack the running animation's direction and random-cycle
+        // counter: the direction comes from the animation's old backward switch when
+        // the project still holds it.
+        TQuistralenObjectList animations;
+        GetObjects(eTableActiveAnimations, animations, false);
+        for (TQuistralenObject& active : animations) {
+            TQuistralenObject animation = active.GetLink(kFieldActiveAnimationAnimation);
+            const TTableDescriptor* descriptor = animation.GetDescriptor();
+            const TFieldEntry* backward = descriptor ? descriptor->FindFieldEntry(kFieldAnimationOldBackward) : nullptr;
+            bool reversed = backward && animation.GetDataGroup()->HasObsoleteBlock() &&
+                animation.GetBool(kFieldAnimationOldBackward);
+            active.SetBool(kFieldActiveAnimationBackward, reversed, eChangeQuietlyIfDifferent);
+            active.SetInt(kFieldActiveAnimationRandomCycleFrames, 0, eChangeQuietlyIfDifferent);
+        }
+    }
     if (savegameVersion < 47) {
         TQuistralenObjectList characters;
         GetObjects(eTableCharacters, characters, false);

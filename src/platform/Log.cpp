@@ -207,6 +207,20 @@ void CloseLogFile()
     s.file = nullptr;
 }
 
+bool TruncateLogFile()
+{
+    TLogState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!s.file)
+        return false;
+    // Through the log's own stream, so its next line starts at offset 0, not after a gap.
+    std::fflush(s.file);
+    if (::ftruncate(fileno(s.file), 0) != 0)
+        return false;
+    std::rewind(s.file);
+    return true;
+}
+
 bool IsLogFileOpen()
 {
     std::lock_guard<std::mutex> lock(State().mutex);

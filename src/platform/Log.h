@@ -41,6 +41,8 @@ bool OpenLogFile(const std::string& path);
 void CloseLogFile();
 bool IsLogFileOpen();
 std::string GetLogFilePath();
+// Empties the open log file; later lines start at its beginning. False without one.
+bool TruncateLogFile();
 
 void SetLogToStderr(bool enabled);
 

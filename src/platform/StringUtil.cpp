@@ -51,3 +51,19 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size() && EqualsNoCase(text.substr(0, prefix.size()), prefix);
 }
+
+std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement)
+{
+    if (search.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = text.find(search); at != std::string_view::npos; at = text.find(search, from)) {
+        out.append(text, from, at - from);
+        out.append(replacement);
+        from = at + search.size();
+    }
+    out.append(text, from);
+    return out;
+}

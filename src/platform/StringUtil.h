@@ -12,3 +12,6 @@ std::string FormatV(const char* format, va_list args);
 std::string ToLowerAscii(std::string_view text);
 bool EqualsNoCase(std::string_view a, std::string_view b);
 bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
+// Every occurrence of `search`, scanned from the left without overlap, replaced.
+std::string ReplaceAll(std::string_view text, std::string_view search, std::string_view replacement);

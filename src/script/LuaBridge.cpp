@@ -276,6 +276,20 @@ void RunLuaString(std::string_view text)
     lua_settop(g_State, top);
 }
 
+bool ExecLuaString(const std::string& text, std::string& error)
+{
+    if (!g_State) {
+        error = "Lua is not running";
+        return false;
+    }
+    int top = lua_gettop(g_State);
+    bool ok = luaL_loadstring(g_State, text.c_str()) == 0 && lua_pcall(g_State, 0, 0, 0) == 0;
+    if (!ok)
+        error = ErrorText(g_State);
+    lua_settop(g_State, top);
+    return ok;
+}
+
 void RunLuaStringWithAction(std::string_view text, const TQuistralenObject& action)
 {
     if (!g_State)

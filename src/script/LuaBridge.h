@@ -21,6 +21,8 @@ lua_State* GetLuaState();
 TQuistralen* GetLuaGameData();
 
 void RunLuaString(std::string_view text);
+// Runs typed code without logging: false with the error message when it fails.
+bool ExecLuaString(const std::string& text, std::string& error);
 // The text with the global currentAction set to the running action's object.
 void RunLuaStringWithAction(std::string_view text, const TQuistralenObject& action);
 void CallLuaEventHandler(const std::string& name, const TQuistralenObject* object);

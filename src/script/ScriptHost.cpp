@@ -31,6 +31,7 @@ public:
     {
         RunLuaStringWithAction(text, action);
     }
+    bool Exec(const std::string& text, std::string& error) override { return ExecLuaString(text, error); }
     void SaveGlobals(TQuistralen* game) override { SaveLuaGlobals(game); }
     void LoadGlobals(TQuistralen* game) override { LoadLuaGlobals(game); }
 };

@@ -28,8 +28,13 @@ public:
     virtual bool CallHook(const std::string& name, const TQuistralenObject* object) { return false; }
     // A script part of a running action: the text runs with currentAction set to it.
     virtual void RunStringWithAction(const std::string& text, const TQuistralenObject& action) { RunString(text); }
-    // Code typed into the debug console.
-    virtual void Exec(const std::string& text) { RunString(text); }
+    // Code typed into the debug console: false with the Lua error message on failure,
+    // which is not logged.
+    virtual bool Exec(const std::string& text, std::string& error)
+    {
+        RunString(text);
+        return true;
+    }
     // The globals scripts made, into the game's savegame objects and back.
     virtual void SaveGlobals(TQuistralen* game) {}
     virtual void LoadGlobals(TQuistralen* game) {}

@@ -87,3 +87,21 @@ TEST(DemoGame, BothFormsLoadWithoutAWarning)
     EXPECT_EQ(signature[1], 'P');
     TComposedFileManager::Reset();
 }
+
+TEST(DemoGame, ItsVersion140CopyIsUpgradedToTheSameGame)
+{
+    if (!std::filesystem::exists(kDemoFolder + "/demo-140.qmd"))
+        GTEST_SKIP() << "the demo game is made by the build (demo_game)";
+    TQuistralenGame plain, old;
+    ASSERT_TRUE(LoadCleanly(plain, TFileName(kDemoFolder + "/demo.qmd")));
+    ASSERT_TRUE(LoadCleanly(old, TFileName(kDemoFolder + "/demo-140.qmd")));
+    ExpectDemoContent(old, "pics/");
+    for (int table = 0; table < kSchemaTableCount; ++table)
+        EXPECT_EQ(old.GetTableSize(table), plain.GetTableSize(table)) << table;
+    // The steps from 141 on gave the outfit's 3D settings their first values.
+    TQuistralenObject outfit = old.GetGameObject().GetLink(kFieldGameStartCharacter).GetLink(
+        kFieldCharacterCurrentOutfit);
+    EXPECT_EQ(outfit.GetInt(kFieldOutfitAmbientColour), 0x7F7F66);
+    EXPECT_EQ(outfit.GetInt(kFieldOutfitModelScale), 100);
+    EXPECT_EQ(old.GetGameObject().GetInt(kFieldGameGraphicsSetting733), 40000);
+}

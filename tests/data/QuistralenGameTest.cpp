@@ -225,14 +225,10 @@ TEST(QuistralenGame, PreLoadReadsOnlyTheStartUpPart)
 TEST(QuistralenGame, OlderProjectsAreRefusedAndTheSchemaReturnsToThisVersion)
 {
     TQuistralenGame game;
-    struct TCase {
-        int version;
-        const char* message;
-    };
-    for (TCase entry : {TCase{140, "cannot be upgraded yet"}, TCase{98, "only games in Version >= 99"}}) {
+    {
         TLogCapture capture;
-        EXPECT_FALSE(game.UpdateVersion(entry.version, false)) << entry.version;
-        EXPECT_TRUE(capture.Contains(entry.message)) << entry.version;
+        EXPECT_FALSE(game.UpdateVersion(98, false));
+        EXPECT_TRUE(capture.Contains("only games in Version >= 99"));
     }
 
     // A file that claims version 140 is read with that version's layout (and here

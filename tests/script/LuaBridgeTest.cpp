@@ -4,6 +4,7 @@
 
 #include "data/QuistralenObjectList.h"
 #include "script/LuaObjectTypes.h"
+#include "script/ScriptHost.h"
 
 TEST_F(ScriptTest, GlobalsScriptsSeeFromTheStart)
 {
@@ -212,4 +213,29 @@ TEST(ScriptSystem, StartingAgainReplacesTheFirstStart)
     RunLuaString("assert(leftOver == nil) assert(getObject('Game') ~= nil)");
     EXPECT_EQ(log.Count(eLogError), 0);
     ShutdownScriptSystem();
+}
+
+TEST(ScriptSystem, TypedCodeRunsQuietlyAndGivesItsErrorBack)
+{
+    TQuistralenGame game;
+    ASSERT_TRUE(InitScriptCommands(&game, ""));
+    TLogCapture log;
+    std::string error;
+    EXPECT_TRUE(GetScriptHost().Exec("typed = 41 + 1 return 'ignored'", error));
+    lua_getglobal(GetLuaState(), "typed");
+    EXPECT_EQ(lua_tointeger(GetLuaState(), -1), 42);
+    lua_pop(GetLuaState(), 1);
+    struct TCase {
+        const char* code;
+        const char* fragment;
+    };
+    for (TCase entry : {TCase{"x = = 1", "unexpected symbol"}, TCase{"error('boom')", "boom"}}) {
+        error.clear();
+        EXPECT_FALSE(GetScriptHost().Exec(entry.code, error)) << entry.code;
+        EXPECT_NE(error.find(entry.fragment), std::string::npos) << error;
+    }
+    EXPECT_EQ(log.Count(eLogError), 0);
+    EXPECT_EQ(lua_gettop(GetLuaState()), 0);
+    ShutdownScriptSystem();
+    EXPECT_FALSE(GetScriptHost().Exec("x = 1", error));
 }

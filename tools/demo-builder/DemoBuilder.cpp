@@ -2,6 +2,8 @@
 // file demo.qmd naming them, and demo.qul, the main container holding the pictures and,
 // as its last entry, the project naming them by their entry names. Both forms are read
 // back before the program ends; any warning or error while reading fails the build.
+// A copy of the project written as data version 140 (demo-140.qmd) is read back too, so
+// the upgrade of older projects runs on a whole game at every build.
 
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "DemoVideo.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
+#include "data/File.h"
 #include "data/MemoryBuffer.h"
 #include "data/Passwords.h"
 #include "data/QuistralenGame.h"
@@ -31,6 +34,7 @@
 namespace {
 
 constexpr const char* kPictureFolder = "pics";
+constexpr int kOldVersion = 140;
 
 bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
 {
@@ -91,6 +95,16 @@ bool WriteContainer(const std::string& folder, const std::vector<TRect>& fontRec
     return container.Write(TFileName(folder + "/demo.qul"), GetMainContainerPassword());
 }
 
+bool WriteOldCopy(TQuistralenGame& game, const std::string& folder)
+{
+    TXMLWriter writer;
+    TFile file;
+    const std::string& text = writer.GetText();
+    bool ok = game.SaveAtVersion(writer, kOldVersion) && file.OpenWriteBeside(TFileName(folder + "/demo-140.qmd"));
+    ok = ok && file.Write(text.data(), static_cast<int>(text.size())) == static_cast<int>(text.size());
+    return ok && file.Commit();
+}
+
 // Reads a project as the player does: the start-up part, then the whole.
 bool ReadBack(const TFileName& file)
 {
@@ -103,6 +117,7 @@ bool CheckBothForms(const std::string& folder)
 {
     TLogCapture capture;
     bool ok = ReadBack(TFileName(folder + "/demo.qmd"));
+    ok = ReadBack(TFileName(folder + "/demo-140.qmd")) && ok;
     TFileName container(folder + "/demo.qul");
     ok = TComposedFileManager::OpenMainFile(container, GetMainContainerPassword()) && ok;
     int last = TComposedFileManager::GetMainFile().GetEntryCount() - 1;
@@ -140,7 +155,8 @@ int main(int argc, char** argv)
     TQuistralenGame game;
     BuildDemoGame(game, [](const std::string& name) { return TFileName(std::string(kPictureFolder) + "/" + name); },
         fontRects);
-    if (!game.SaveProjectFile(TFileName(folder + "/demo.qmd")) || !WriteContainer(folder, fontRects) ||
+    if (!game.SaveProjectFile(TFileName(folder + "/demo.qmd")) || !WriteOldCopy(game, folder) ||
+        !WriteContainer(folder, fontRects) ||
         !CheckBothForms(folder)) {
         std::fprintf(stderr, "demo_builder: the demo game could not be made in %s\n", folder.c_str());
         return 1;
