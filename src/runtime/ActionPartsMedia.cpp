@@ -22,6 +22,18 @@ int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3
 TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
 std::string SoundName(const TTActionPart& part) { return part.GetPath(kFieldActionPartFile).GetFullPath(); }
 
+// A link of a broken project to an object of another table is refused with a warning.
+bool IsOfTable(const TActionPass& pass, const TQuistralenObject& object, int table, const char* partName,
+    const char* kind)
+{
+    if (object.GetKey().tableId == table)
+        return true;
+    const TQuistralenObject& data = pass.action.GetDataObject();
+    LogWarning("'%s' action part of action '%s' (data id: %d) was not executed because '%s' is not a %s", partName,
+        data.GetName().c_str(), data.GetKey().objectId, object.GetName().c_str(), kind);
+    return false;
+}
+
 TSoundInterface* Sound() { return GetActionHost().GetSoundInterface(); }
 
 void Play(TActionPass& pass, const TTActionPart& part, bool loop)
@@ -132,8 +144,11 @@ void RunScript(TActionPass& pass, const std::string& text)
 void RunScriptObject(TActionPass& pass, const TTActionPart& part)
 {
     const TQuistralenObject script = Target(part);
-    if (script.IsValid())
-        RunScript(pass, script.GetString(kFieldScriptSource));
+    if (script.IsInvalid())
+        return;
+    if (!IsOfTable(pass, script, eTableScripts, "Run script", "script"))
+        return;
+    RunScript(pass, script.GetString(kFieldScriptSource));
 }
 
 void RunPartScript(TActionPass& pass, const TTActionPart& part)
@@ -163,13 +178,8 @@ void SetLanguage(TActionPass& pass, const TTActionPart& part)
         pass.game.ClearLink(kFieldGameCurrentLanguage, true);
         return;
     }
-    if (language.GetKey().tableId != eTableLanguages) {
-        const TQuistralenObject& data = pass.action.GetDataObject();
-        LogWarning("'Set language' action part of action '%s' (data id: %d) was not executed because '%s' is not a "
-                   "language",
-            data.GetName().c_str(), data.GetKey().objectId, language.GetName().c_str());
+    if (!IsOfTable(pass, language, eTableLanguages, "Set language", "language"))
         return;
-    }
     pass.game.SetLink(kFieldGameCurrentLanguage, language, true);
 }
 

@@ -217,6 +217,9 @@ TEST_F(MediaPartTest, ScriptPartsRunWithLineFeedsAndTheAction)
     own.SetString(kFieldActionPartString, "print(1)<br/>print(2)", eChangeIfDifferent);
     RunPart(own, true);
     RunPart(MakePart({137}), false); // no script: nothing runs
+    TLogCapture log;
+    RunPart(MakePart({137, 0, 0, 0, AddValue("notAScript")}), false);
+    EXPECT_TRUE(log.Contains("is not a script"));
     EXPECT_EQ(scripts.calls,
         std::vector<std::string>({"Run a = 1\nb = 2\n\n with Run", "Run print(1)\nprint(2) with Run"}));
 }
