@@ -94,6 +94,13 @@ void TGameActionHost::ResumeAllSounds()
         sound->ResumeAll();
 }
 
+TSoundInterface* TGameActionHost::GetSoundInterface() { return m_Control.GetSoundInterface(); }
+
+bool TGameActionHost::PlayVideo(const TFileName& file, bool flag, int soundMode)
+{
+    return m_Control.PlayVideo(file, flag, soundMode);
+}
+
 // --- the scene view's questions ---
 
 TPaintSize TGameActionHost::GetGameSize() const

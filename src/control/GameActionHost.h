@@ -31,6 +31,8 @@ public:
     void StopPlayingSound(const TFileName& file) override;
     void ResumeAllSounds() override;
     void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) override;
+    TSoundInterface* GetSoundInterface() override;
+    bool PlayVideo(const TFileName& file, bool flag, int soundMode) override;
 
     // What the scene view asks.
     TPaintSize GetGameSize() const override;

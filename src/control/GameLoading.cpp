@@ -36,22 +36,6 @@ constexpr int kDefinitionScript = 1;
 // A start object without a direction faces down.
 constexpr int kDefaultDirection = 270;
 
-// Every "<br/>" of a script text from the data becomes a line feed.
-std::string WithLineFeeds(const std::string& text)
-{
-    static const std::string tag = "<br/>";
-    std::string out;
-    out.reserve(text.size());
-    size_t from = 0;
-    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, from)) {
-        out.append(text, from, at - from);
-        out += '\n';
-        from = at + tag.size();
-    }
-    out.append(text, from, std::string::npos);
-    return out;
-}
-
 TQuistralenObjectList TableObjects(const TQuistralenGame& game, int tableIndex)
 {
     TQuistralenObjectList list;
@@ -371,6 +355,6 @@ void TGameControl::RunDefinitionScripts()
     for (const TQuistralenObject& script : scripts) {
         if (script.GetInt(kFieldScriptKind) != kDefinitionScript)
             continue;
-        GetScriptHost().RunString(WithLineFeeds(script.GetString(kFieldScriptSource)));
+        GetScriptHost().RunString(ScriptTextWithLineFeeds(script.GetString(kFieldScriptSource)));
     }
 }

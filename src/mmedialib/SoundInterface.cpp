@@ -1,6 +1,7 @@
 #include "mmedialib/SoundInterface.h"
 
 #include "data/ComposedFileManager.h"
+#include "platform/Utf8.h"
 
 namespace {
 
@@ -23,6 +24,11 @@ std::string SoundKey(const std::string& name)
     else
         file.MakeAbsolute();
     return file.GetFullPath();
+}
+
+bool IsSameSoundFile(const std::string& a, const std::string& b)
+{
+    return Utf8EqualsNoCase(SoundKey(a), SoundKey(b));
 }
 
 void TSoundInterface::HandleMessage(const TSignalMessage& message, TSignalReply& reply)

@@ -35,6 +35,9 @@ enum TSoundFadeMode : int {
 // a suffix from there), made absolute in the game's folder, so a relative name, its
 // absolute form and its container entry name are the same sound.
 std::string SoundKey(const std::string& name);
+// Whether two names are the same sound: their keys are equal without regard to letter
+// case, since games come from case-insensitive file systems.
+bool IsSameSoundFile(const std::string& a, const std::string& b);
 
 class TSoundInterface : public TSignalSlot {
 public:

@@ -8,6 +8,8 @@
 #include "data/QuistralenObject.h"
 #include "platform/FileName.h"
 
+class TSoundInterface;
+
 class TActionHost {
 public:
     virtual ~TActionHost() = default;
@@ -50,6 +52,11 @@ public:
     virtual void ResumeAllSounds() = 0;
     // A sound of the given kind (0 music, 1 sound, 2 speech): animation frame sounds.
     virtual void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) = 0;
+    // The sound object the sound parts address; null when the game has none.
+    virtual TSoundInterface* GetSoundInterface() = 0;
+    // Plays a video full screen and returns when it ends; sound mode 2 stops all sounds,
+    // 1 pauses and resumes them, 0 pauses them. False when nothing was played.
+    virtual bool PlayVideo(const TFileName& file, bool flag, int soundMode) = 0;
 };
 
 class TBasicActionHost : public TActionHost {
@@ -75,6 +82,8 @@ public:
     void StopPlayingSound(const TFileName& file) override {}
     void ResumeAllSounds() override {}
     void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) override {}
+    TSoundInterface* GetSoundInterface() override { return nullptr; }
+    bool PlayVideo(const TFileName& file, bool flag, int soundMode) override { return false; }
 };
 
 // The installed host, or a TBasicActionHost when none is installed.

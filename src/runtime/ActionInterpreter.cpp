@@ -114,6 +114,7 @@ void InitActionInterpreter()
         return;
     g_Initialised = true;
     RegisterFlowActionParts();
+    RegisterMediaActionParts();
     InstallActionPartNames();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The action-part interpreter: the state of one pass over a running action's parts and
 // the table of functions that run each command code. The flow, condition and value
-// codes are built in; the codes of scenes, characters, items, animations, texts,
-// interfaces, sound, video, scripts and savegames are installed by their own modules
-// through SetActionPartFunction. A code without a function has no effect.
+// codes and those of sound, video, scripts and settings are built in; the codes of
+// scenes, characters, items, animations, texts, interfaces and savegames are installed
+// by their own modules through SetActionPartFunction. A code without a function has no
+// effect.
 
 #include <cstdint>
 #include <memory>
@@ -31,12 +32,18 @@ enum TActionPartCode : int {
     eActionPartCharacterText = 23,
     eActionPartPlaySound = 24,
     eActionPartPause = 30,
+    eActionPartSetLanguage = 53,
     eActionPartSetCommand = 45,
     eActionPartQuit = 55,
+    eActionPartChangeSceneMusic = 59,
     eActionPartStopCharacterAnimation = 61,
+    eActionPartPlayVideo = 66,
     eActionPartIfValue = 69,
     eActionPartSetValue = 70,
     eActionPartFreeText = 71,
+    eActionPartPlayLoopingSound = 72,
+    eActionPartStopSound = 73,
+    eActionPartSetSoundVolume = 77,
     eActionPartJump = 78,
     eActionPartIfCurrentCharacter = 79,
     eActionPartSetRandomValue = 83,
@@ -45,11 +52,17 @@ enum TActionPartCode : int {
     eActionPartIfCommand = 95,
     eActionPartIfCurrentObject = 103,
     eActionPartIfSavegameExists = 123,
+    eActionPartWaitForSound = 125,
+    eActionPartSetTextOutputMode = 131,
+    eActionPartSetTextSpeed = 136,
+    eActionPartRunScript = 137,
+    eActionPartRunPartScript = 138,
     eActionPartSetCondition = 139,
     eActionPartIfCondition = 140,
     eActionPartSetCutsceneFlag = 141,
     eActionPartSetInterfacesHiddenFlag = 142,
     eActionPartCutscene = 144,
+    eActionPartChangeGlobalVolume = 147,
     eActionPartStartOrStopAction = 148,
 };
 
@@ -98,6 +111,8 @@ TActionPartFunction GetActionPartFunction(int code);
 
 // The built-in codes of flow, conditions and values (ActionPartsFlow.cpp).
 void RegisterFlowActionParts();
+// The codes of sound, video, scripts and settings (ActionPartsMedia.cpp).
+void RegisterMediaActionParts();
 // The command names part descriptions start from (ActionPartNames.cpp).
 void InstallActionPartNames();
 

@@ -206,22 +206,31 @@ int RecordGlobals(lua_State* L)
     return 0;
 }
 
-// Stack: light userdata of the action or null. A metatable of the globals may run
-// script code on the assignment, so it is made in a protected call.
-int SetCurrentActionGlobal(lua_State* L)
+// What a script part changes of the global currentAction, and what it had before.
+struct TCurrentActionSwap {
+    const TQuistralenObject* action; // null: give the previous value back
+    int previous = LUA_NOREF;
+};
+
+// Stack: light userdata of the swap. A metatable of the globals may run script code
+// on the lookup and the assignment, so both are made in a protected call.
+int SwapCurrentActionGlobal(lua_State* L)
 {
-    const auto* action = static_cast<const TQuistralenObject*>(lua_touserdata(L, 1));
-    if (action)
-        PushObjectUserdata(L, *action);
-    else
-        lua_pushnil(L);
+    auto* swap = static_cast<TCurrentActionSwap*>(lua_touserdata(L, 1));
+    if (swap->action) {
+        lua_getglobal(L, "currentAction");
+        swap->previous = luaL_ref(L, LUA_REGISTRYINDEX);
+        PushObjectUserdata(L, *swap->action);
+    } else {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, swap->previous);
+    }
     lua_setglobal(L, "currentAction");
     return 0;
 }
 
-bool SetCurrentAction(const TQuistralenObject* action, std::string_view text)
+bool SwapCurrentAction(TCurrentActionSwap& swap, std::string_view text)
 {
-    if (lua_cpcall(g_State, SetCurrentActionGlobal, const_cast<TQuistralenObject*>(action)) == 0)
+    if (lua_cpcall(g_State, SwapCurrentActionGlobal, &swap) == 0)
         return true;
     LogError("Failed to run string in Lua: %s", ErrorText(g_State));
     LogError("String content: %.*s", int(text.size()), text.data());
@@ -294,10 +303,14 @@ void RunLuaStringWithAction(std::string_view text, const TQuistralenObject& acti
 {
     if (!g_State)
         return;
-    if (!SetCurrentAction(&action, text))
-        return;
-    RunLuaString(text);
-    SetCurrentAction(nullptr, text);
+    // Restored afterwards, not emptied: the part may run inside another script's call.
+    TCurrentActionSwap swap {&action};
+    if (SwapCurrentAction(swap, text)) {
+        RunLuaString(text);
+        swap.action = nullptr;
+        SwapCurrentAction(swap, text);
+    }
+    luaL_unref(g_State, LUA_REGISTRYINDEX, swap.previous);
 }
 
 void CallLuaEventHandler(const std::string& name, const TQuistralenObject* object)

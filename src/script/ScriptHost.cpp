@@ -66,3 +66,18 @@ TScriptBlock::TScriptBlock() : m_Previous(g_Installed)
 }
 
 TScriptBlock::~TScriptBlock() { g_Installed = m_Previous; }
+
+std::string ScriptTextWithLineFeeds(const std::string& text)
+{
+    static const std::string tag = "<br/>";
+    std::string out;
+    out.reserve(text.size());
+    size_t from = 0;
+    for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, from)) {
+        out.append(text, from, at - from);
+        out += '\n';
+        from = at + tag.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
+}

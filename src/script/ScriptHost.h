@@ -40,6 +40,9 @@ public:
     virtual void LoadGlobals(TQuistralen* game) {}
 };
 
+// A script text from the game data: every "<br/>" stands for a line feed.
+std::string ScriptTextWithLineFeeds(const std::string& text);
+
 // The installed host, or the built-in Lua one.
 TScriptHost& GetScriptHost();
 // Installs a host (nullptr restores the built-in one).

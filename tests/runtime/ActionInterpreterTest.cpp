@@ -236,8 +236,10 @@ void WaitingWork(TActionPass& pass, const TTActionPart&)
 class WaitingPartTest : public InterpreterTest {
 protected:
     WaitingPartTest() { SetActionPartFunction(kCode, WaitingWork); }
-    ~WaitingPartTest() override { SetActionPartFunction(kCode, nullptr); }
+    // The player's own function for the code comes back for the tests after this one.
+    ~WaitingPartTest() override { SetActionPartFunction(kCode, m_Previous); }
     static constexpr int kCode = 125;
+    TActionPartFunction m_Previous = (InitActionInterpreter(), GetActionPartFunction(kCode));
 };
 
 TEST_F(WaitingPartTest, AWaitingPartStartsOnceAndRunsAgainEachFrame)

@@ -448,6 +448,8 @@ public:
 
 TEST_F(RunningActionsTest, SkipRestartsTheMusicOfTheFinalScene)
 {
+    InitActionInterpreter();
+    TActionPartFunction previous = GetActionPartFunction(59);
     SetActionPartFunction(59, ChangeMusicQuietly);
     MusicWatcher watcher;
     scene.AddFieldListener(&watcher, kFieldChangedEvent);
@@ -457,7 +459,7 @@ TEST_F(RunningActionsTest, SkipRestartsTheMusicOfTheFinalScene)
     AddPart(action->GetDataObject(), CutsceneEnd());
     ProcessActions();
     SkipCutscene();
-    SetActionPartFunction(59, nullptr);
+    SetActionPartFunction(59, previous);
     scene.RemoveFieldListener(&watcher);
     EXPECT_EQ(scene.GetPath(kFieldSceneMusic).GetFullPath(), "music/storm.ogg");
     EXPECT_EQ(watcher.changes, 1) << "set back with notification once, so the new music starts";

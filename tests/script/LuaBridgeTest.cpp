@@ -162,6 +162,18 @@ TEST_F(ScriptTest, ScriptPartsSeeTheirAction)
     EXPECT_EQ(Eval("currentAction"), "nil");
 }
 
+// A script part run from inside another one (through an action it starts) gives the
+// outer script its own currentAction back.
+TEST_F(ScriptTest, ScriptPartsRestoreThePreviousCurrentAction)
+{
+    RunLuaString("currentAction = 'outer'");
+    RunLuaStringWithAction("seen = currentAction:getName()", m_Boat);
+    EXPECT_EQ(Eval("seen"), "Boat");
+    EXPECT_EQ(Eval("currentAction"), "outer");
+    RunLuaStringWithAction("error('broken')", m_Boat);
+    EXPECT_EQ(Eval("currentAction"), "outer");
+}
+
 TEST_F(ScriptTest, ObjectListsReadObjectsAndPaths)
 {
     RunLuaString("good = {game, 'Scenes[Harbour]'} bad = {game, 5} empty = {game, ''}");

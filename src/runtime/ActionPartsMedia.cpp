@@ -1,0 +1,203 @@
+// The command codes for sound, video, scripts and game-wide settings: playing, stopping
+// and waiting for sounds, their volumes and a scene's music, videos, script texts, the
+// text output mode, the text speed and the language.
+
+#include <algorithm>
+#include <string>
+
+#include "data/GameFields.h"
+#include "data/SchemaTables.h"
+#include "mmedialib/SoundInterface.h"
+#include "platform/Log.h"
+#include "runtime/ActionHost.h"
+#include "runtime/ActionInterpreter.h"
+#include "runtime/RunningActions.h"
+#include "script/ScriptHost.h"
+
+namespace {
+
+int Value1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
+int Value2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
+int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3); }
+TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
+std::string SoundName(const TTActionPart& part) { return part.GetPath(kFieldActionPartFile).GetFullPath(); }
+
+// A link of a broken project to an object of another table is refused with a warning.
+bool IsOfTable(const TActionPass& pass, const TQuistralenObject& object, int table, const char* partName,
+    const char* kind)
+{
+    if (object.GetKey().tableId == table)
+        return true;
+    const TQuistralenObject& data = pass.action.GetDataObject();
+    LogWarning("'%s' action part of action '%s' (data id: %d) was not executed because '%s' is not a %s", partName,
+        data.GetName().c_str(), data.GetKey().objectId, object.GetName().c_str(), kind);
+    return false;
+}
+
+TSoundInterface* Sound() { return GetActionHost().GetSoundInterface(); }
+
+void Play(TActionPass& pass, const TTActionPart& part, bool loop)
+{
+    TSoundInterface* sound = Sound();
+    if (pass.skip || !sound)
+        return;
+    const std::string name = SoundName(part);
+    // Kept, the sound goes on across the fade of a scene change.
+    if (sound->Play(name, Value1(part), Value2(part), loop, eSoundEffect, true) && Value3(part) == 0)
+        sound->Keep(name);
+}
+
+void PlaySound(TActionPass& pass, const TTActionPart& part) { Play(pass, part, false); }
+void PlayLoopingSound(TActionPass& pass, const TTActionPart& part) { Play(pass, part, true); }
+
+void StopSound(TActionPass&, const TTActionPart& part)
+{
+    if (TSoundInterface* sound = Sound())
+        sound->Stop(SoundName(part));
+}
+
+void WaitForSound(TActionPass& pass, const TTActionPart& part)
+{
+    TSoundInterface* sound = Sound();
+    if (!pass.skip && sound && sound->IsPlaying(SoundName(part)))
+        pass.wait = true;
+}
+
+void SetSoundVolume(TActionPass&, const TTActionPart& part)
+{
+    TSoundInterface* sound = Sound();
+    if (!sound)
+        return;
+    const std::string name = SoundName(part);
+    const TQuistralenObject scene = GetActionHost().GetCurrentScene();
+    const bool music = IsSameSoundFile(name, scene.GetPath(kFieldSceneMusic).GetFullPath());
+    const int kind = music ? eSoundMusic : eSoundEffect;
+    sound->SetVolume(name, sound->ScaleVolume(Value1(part), kind), Value2(part), kind);
+}
+
+void ChangeGlobalVolume(TActionPass&, const TTActionPart& part)
+{
+    TSoundInterface* sound = Sound();
+    if (!sound)
+        return;
+    // The kinds as the games number them, which is not the sound kinds' order.
+    int current;
+    switch (Value1(part)) {
+    case 0: current = sound->GetSoundVolume(); break;
+    case 1: current = sound->GetMusicVolume(); break;
+    case 2: current = sound->GetSpeechVolume(); break;
+    default: return;
+    }
+    const int64_t amount = Value3(part);
+    int64_t volume;
+    switch (Value2(part)) {
+    case 0: volume = amount; break;
+    case 1: volume = current + amount; break;
+    case 2: volume = current - amount; break;
+    default: volume = current; break;
+    }
+    const int clamped = static_cast<int>(std::clamp<int64_t>(volume, 0, 100));
+    int volumes[3] = {-1, -1, -1}; // music, sound, speech
+    volumes[Value1(part) == 0 ? 1 : Value1(part) == 1 ? 0 : 2] = clamped;
+    sound->SetVolumes(volumes[0], volumes[1], volumes[2]);
+}
+
+void ChangeSceneMusic(TActionPass& pass, const TTActionPart& part)
+{
+    TQuistralenObject scene = Target(part);
+    if (scene.IsInvalid())
+        scene = GetActionHost().GetCurrentScene();
+    if (scene.IsInvalid())
+        return;
+    const TFileName& music = part.GetPath(kFieldActionPartFile);
+    scene.SetInt(kFieldSceneMusicVolume, Value1(part), eChangeQuietlyIfDifferent);
+    scene.SetInt(kFieldSceneMusicBalance, Value2(part), eChangeQuietlyIfDifferent);
+    if (!pass.skip) {
+        // Notified: a shown scene starts its new music.
+        scene.SetPath(kFieldSceneMusic, music, eChangeIfDifferent);
+        return;
+    }
+    if (IsSameSoundFile(music.GetFullPath(), scene.GetPath(kFieldSceneMusic).GetFullPath()))
+        return;
+    // Quietly: the end of the skip starts the final scene's music once.
+    if (pass.record)
+        pass.record->AddSceneWithChangedMusic(scene);
+    scene.SetPath(kFieldSceneMusic, music, eChangeQuietlyIfDifferent);
+}
+
+void PlayVideo(TActionPass& pass, const TTActionPart& part)
+{
+    if (pass.skip)
+        return;
+    GetActionHost().PlayVideo(part.GetPath(kFieldActionPartFile), Value1(part) != 0, Value2(part));
+    // Sound mode 0 leaves the sounds paused until the pass ends.
+    if (Value2(part) == 0)
+        pass.resumeSounds = true;
+}
+
+void RunScript(TActionPass& pass, const std::string& text)
+{
+    // Script errors are logged by the script side; the action goes on.
+    GetScriptHost().RunStringWithAction(ScriptTextWithLineFeeds(text), pass.action);
+}
+
+void RunScriptObject(TActionPass& pass, const TTActionPart& part)
+{
+    const TQuistralenObject script = Target(part);
+    if (script.IsInvalid())
+        return;
+    if (!IsOfTable(pass, script, eTableScripts, "Run script", "script"))
+        return;
+    RunScript(pass, script.GetString(kFieldScriptSource));
+}
+
+void RunPartScript(TActionPass& pass, const TTActionPart& part)
+{
+    RunScript(pass, part.GetString(kFieldActionPartString));
+}
+
+void SetTextOutputMode(TActionPass& pass, const TTActionPart& part)
+{
+    const int mode = Value1(part);
+    // Text and speech 0, speech only 1, text only 2.
+    if (mode >= 0 && mode <= 2)
+        pass.game.SetInt(kFieldGameCharacterSpeechMode, mode, eChangeIfDifferent);
+}
+
+void SetTextSpeed(TActionPass& pass, const TTActionPart& part)
+{
+    const TQuistralenObject value = Target(part);
+    const int speed = value.IsValid() ? value.GetInt(kFieldValueValue) : Value1(part);
+    pass.game.SetInt(kFieldGameTextSpeed, speed, eChangeIfDifferent);
+}
+
+void SetLanguage(TActionPass& pass, const TTActionPart& part)
+{
+    const TQuistralenObject language = Target(part);
+    if (language.IsInvalid()) {
+        pass.game.ClearLink(kFieldGameCurrentLanguage, true);
+        return;
+    }
+    if (!IsOfTable(pass, language, eTableLanguages, "Set language", "language"))
+        return;
+    pass.game.SetLink(kFieldGameCurrentLanguage, language, true);
+}
+
+} // namespace
+
+void RegisterMediaActionParts()
+{
+    SetActionPartFunction(eActionPartPlaySound, PlaySound);
+    SetActionPartFunction(eActionPartPlayLoopingSound, PlayLoopingSound);
+    SetActionPartFunction(eActionPartStopSound, StopSound);
+    SetActionPartFunction(eActionPartWaitForSound, WaitForSound);
+    SetActionPartFunction(eActionPartSetSoundVolume, SetSoundVolume);
+    SetActionPartFunction(eActionPartChangeGlobalVolume, ChangeGlobalVolume);
+    SetActionPartFunction(eActionPartChangeSceneMusic, ChangeSceneMusic);
+    SetActionPartFunction(eActionPartPlayVideo, PlayVideo);
+    SetActionPartFunction(eActionPartRunScript, RunScriptObject);
+    SetActionPartFunction(eActionPartRunPartScript, RunPartScript);
+    SetActionPartFunction(eActionPartSetTextOutputMode, SetTextOutputMode);
+    SetActionPartFunction(eActionPartSetTextSpeed, SetTextSpeed);
+    SetActionPartFunction(eActionPartSetLanguage, SetLanguage);
+}
