@@ -142,8 +142,11 @@ public:
     // After a skipped cutscene: the scroll target at once, then the current character
     // centred when the view follows it.
     virtual void ResetScroll();
-    virtual void ArrangeInterfaces(bool followMouse, TGInterface* interface) {}
-    virtual void UpdateInterfaces() {}
+    // Hands the current character's items to its interfaces when it changed, docks the
+    // shown interfaces and gives the scene view the room they leave.
+    virtual void ArrangeInterfaces(bool followMouse, TGInterface* interface);
+    // The shown interfaces become the current character's, each refreshed.
+    virtual void UpdateInterfaces();
     // Moves the mouse again to its last position (the object under it may have changed).
     virtual void ResendMousePosition();
     // A click while the cursor is hidden advances the running active text; the text
