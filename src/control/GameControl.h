@@ -137,8 +137,9 @@ public:
     // --- seams of the scrolling, character and interface handling ---
     virtual void SetCurrentCharacter(const TQuistralenObject& character, bool sceneChange,
         const TQuistralenObject& scene);
-    virtual void ScrollToFollowedCharacter(const TQuistralenObject& character) {}
-    virtual void CenterOnCurrentCharacter() {}
+    // Starts following at once when the followed character stands past a border.
+    virtual void ScrollToFollowedCharacter(const TQuistralenObject& character);
+    virtual void CenterOnCurrentCharacter();
     // After a skipped cutscene: the scroll target at once, then the current character
     // centred when the view follows it.
     virtual void ResetScroll();
@@ -155,7 +156,8 @@ public:
 
 protected:
     // The steps of Update, in their order.
-    virtual bool FollowScroll() { return false; }
+    // Scrolls to the target or along with the followed character; true when it moved.
+    virtual bool FollowScroll();
     virtual void UpdateWalkSounds();
     virtual void UpdateIdleCharacters();
     virtual void StepAnimations();
@@ -187,6 +189,8 @@ private:
     bool AreInterfacesHidden() const;
     // Clicks wait while the current character plays an animation that 643 names.
     bool IsClickBlocked() const;
+    // The character stands on the scene the view shows.
+    bool IsOnShownScene(const TGCharacter* character) const;
     // The current character walks to the screen point when it is on the shown scene.
     void WalkCurrentCharacterTo(const TPoint& screen);
 
@@ -211,6 +215,7 @@ private:
     int64_t m_LastCacheTotal = 0;
     bool m_WalkSoundsStarted = false;
     TStopwatch m_WalkSoundStopwatch;
+    TStopwatch m_FollowScrollStopwatch;
     // Installed for the running actions while this control exists.
     std::unique_ptr<TGameActionHost> m_ActionHost;
 };
