@@ -22,9 +22,9 @@
 namespace {
 
 // An interface that covers its rectangle and holds no button.
-class TBenchInterface : public TBasicInterface {
+class TBenchInterface : public TGInterface {
 public:
-    TBenchInterface(const TQuistralenObject& interface, const TRect& area) : TBasicInterface(interface), m_Area(area) {}
+    TBenchInterface(const TQuistralenObject& interface, const TRect& area) : TGInterface(interface), m_Area(area) {}
     bool Contains(const TPoint& screen) const override { return InsideBox(m_Area, screen); }
 
 private:

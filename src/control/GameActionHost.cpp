@@ -129,6 +129,13 @@ void TGameActionHost::ScrollToFollowedCharacter(const TQuistralenObject& charact
 
 void TGameActionHost::ArrangeInterfaces() { m_Control.ArrangeInterfaces(false, nullptr); }
 
+void TGameActionHost::ArrangeInterfacesFor(bool followMouse, TGInterface* interface)
+{
+    m_Control.ArrangeInterfaces(followMouse, interface);
+}
+
+TFontManager* TGameActionHost::GetFontManager() const { return m_Control.GetFontManager(); }
+
 void TGameActionHost::SetCursor(bool active, int id, bool byCursorId)
 {
     if (TCursorControl* cursor = m_Control.GetCursorControl())

@@ -41,6 +41,8 @@ public:
     void CenterOnCurrentCharacter() override;
     void ScrollToFollowedCharacter(const TQuistralenObject& character) override;
     void ArrangeInterfaces() override;
+    void ArrangeInterfacesFor(bool followMouse, TGInterface* interface) override;
+    TFontManager* GetFontManager() const override;
     void SetCursor(bool active, int id, bool byCursorId) override;
     void DiscardPendingMouseEvent() override;
     void ResendMousePosition() override;

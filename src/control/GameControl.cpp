@@ -181,8 +181,7 @@ void TGameControl::FinishAllWalks()
 void TGameControl::SetCurrentCharacter(const TQuistralenObject& character, bool sceneChange,
     const TQuistralenObject& scene)
 {
-    // The data of the change; arranging interfaces, the command and the scroll belong
-    // to the scrolling and interface handling, which build on this.
+    // Only a real change of character drops the command the player was building.
     TGCharacter* runtime = FindCharacter(character);
     if (runtime && runtime != m_CurrentCharacter) {
         m_CurrentCharacter = runtime;
@@ -190,6 +189,7 @@ void TGameControl::SetCurrentCharacter(const TQuistralenObject& character, bool 
         TQuistralenObject game = GetGameObject();
         game.SetLink(kFieldGameCurrentCharacter, character, false);
         game.SetLink(kFieldGameFollowedCharacter, character, false);
+        ResetCommand();
         UpdateInterfaces();
         SyncDefaultCommand();
     }

@@ -137,13 +137,17 @@ public:
     // --- seams of the scrolling, character and interface handling ---
     virtual void SetCurrentCharacter(const TQuistralenObject& character, bool sceneChange,
         const TQuistralenObject& scene);
-    virtual void ScrollToFollowedCharacter(const TQuistralenObject& character) {}
-    virtual void CenterOnCurrentCharacter() {}
+    // Starts following at once when the followed character stands past a border.
+    virtual void ScrollToFollowedCharacter(const TQuistralenObject& character);
+    virtual void CenterOnCurrentCharacter();
     // After a skipped cutscene: the scroll target at once, then the current character
     // centred when the view follows it.
     virtual void ResetScroll();
-    virtual void ArrangeInterfaces(bool followMouse, TGInterface* interface) {}
-    virtual void UpdateInterfaces() {}
+    // Hands the current character's items to its interfaces when it changed, docks the
+    // shown interfaces and gives the scene view the room they leave.
+    virtual void ArrangeInterfaces(bool followMouse, TGInterface* interface);
+    // The shown interfaces become the current character's, each refreshed.
+    virtual void UpdateInterfaces();
     // Moves the mouse again to its last position (the object under it may have changed).
     virtual void ResendMousePosition();
     // A click while the cursor is hidden advances the running active text; the text
@@ -152,7 +156,8 @@ public:
 
 protected:
     // The steps of Update, in their order.
-    virtual bool FollowScroll() { return false; }
+    // Scrolls to the target or along with the followed character; true when it moved.
+    virtual bool FollowScroll();
     virtual void UpdateWalkSounds();
     virtual void UpdateIdleCharacters();
     virtual void StepAnimations();
@@ -184,6 +189,8 @@ private:
     bool AreInterfacesHidden() const;
     // Clicks wait while the current character plays an animation that 643 names.
     bool IsClickBlocked() const;
+    // The character stands on the scene the view shows.
+    bool IsOnShownScene(const TGCharacter* character) const;
     // The current character walks to the screen point when it is on the shown scene.
     void WalkCurrentCharacterTo(const TPoint& screen);
 
@@ -208,6 +215,7 @@ private:
     int64_t m_LastCacheTotal = 0;
     bool m_WalkSoundsStarted = false;
     TStopwatch m_WalkSoundStopwatch;
+    TStopwatch m_FollowScrollStopwatch;
     // Installed for the running actions while this control exists.
     std::unique_ptr<TGameActionHost> m_ActionHost;
 };

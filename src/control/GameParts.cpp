@@ -44,7 +44,7 @@ std::unique_ptr<TGCharacter> TGameParts::CreateCharacter(const TQuistralenObject
 
 std::unique_ptr<TGInterface> TGameParts::CreateInterface(const TQuistralenObject& interface)
 {
-    return std::make_unique<TBasicInterface>(interface);
+    return std::make_unique<THInterface>(interface);
 }
 
 TGameParts& DefaultGameParts()

@@ -262,6 +262,11 @@ void TMasterControl::ResizeLoadingControl()
 
 void TMasterControl::DeleteLoadingControl() { m_LoadingControl.reset(); }
 
+double TMasterControl::ScrollStep(int32_t elapsed) const
+{
+    return elapsed > kEdgeScrollPauseMilliseconds ? 1.0 : double(elapsed) * m_ScrollSpeed;
+}
+
 void TMasterControl::ScrollAtScreenEdges()
 {
     if (!m_EdgeScrollStarted) {
@@ -289,7 +294,7 @@ void TMasterControl::ScrollAtScreenEdges()
         m_MouseInScrollZone = !inside;
 
         int32_t elapsed = m_EdgeScrollStopwatch.GetElapsed();
-        double step = elapsed > kEdgeScrollPauseMilliseconds ? 1.0 : double(elapsed) * m_ScrollSpeed;
+        double step = ScrollStep(elapsed);
 
         if (mx >= gw - bx && double(gw) + sx < contentWidth)
             active->SetScrollX(float(sx + step));

@@ -95,6 +95,9 @@ public:
 
     // Once a frame: scrolls a scrollable active control while the mouse is at an edge.
     void ScrollAtScreenEdges();
+    // The pixels a scroll moves after the milliseconds since its last step (one after a
+    // long pause, so the view never jumps).
+    double ScrollStep(int32_t elapsed) const;
 
     // Plays a video (sound mode 2 stops all sounds, 1 pauses and resumes them, 0 pauses
     // them); false when videos are off, the name is empty or it could not be played.

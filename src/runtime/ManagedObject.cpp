@@ -203,24 +203,15 @@ void TManagedObject::SetShown(bool shown)
 
 void TManagedObject::FadeStep()
 {
-    if (m_Alpha == m_FadeTarget)
-        return;
-    const int64_t elapsed = m_FadeClock.GetElapsed();
-    if (elapsed < m_FadeDuration)
-        m_Alpha = m_FadeStart + (float(elapsed) / float(m_FadeDuration)) * (m_FadeTarget - m_FadeStart);
-    else
-        m_Alpha = m_FadeTarget;
-    OnAlphaChanged();
+    if (m_Fade.Step())
+        OnAlphaChanged();
 }
 
 void TManagedObject::StartFade(int targetPercent, int milliseconds)
 {
-    m_FadeStart = m_Alpha;
-    m_FadeTarget = float(std::clamp(targetPercent, 0, 100)) / 100.0f;
-    m_FadeDuration = milliseconds;
+    m_Fade.Start(float(std::clamp(targetPercent, 0, 100)) / 100.0f, milliseconds);
     if (milliseconds == 0)
         FadeStep();
-    m_FadeClock.Restart();
 }
 
 void TManagedObject::Paint()
@@ -228,9 +219,9 @@ void TManagedObject::Paint()
     if (m_Shown) {
         FadeStep();
         if (m_CurrentAnimation && m_CurrentAnimation->GetCurrentPicture())
-            m_CurrentAnimation->Draw(m_Alpha, m_TintColour, GetDirection());
+            m_CurrentAnimation->Draw(m_Fade.alpha, m_TintColour, GetDirection());
         else if (m_Picture)
-            m_Picture->Draw(m_Alpha, m_TintColour);
+            m_Picture->Draw(m_Fade.alpha, m_TintColour);
     }
     // Animations started for the object show even while the object is hidden.
     for (TGAnimation* animation : m_OwnedAnimations) {

@@ -11,6 +11,7 @@
 #include "data/QuistralenObject.h"
 #include "platform/Stopwatch.h"
 #include "runtime/AnimationOwner.h"
+#include "runtime/Fade.h"
 #include "runtime/Polygon.h"
 
 class TGAnimation;
@@ -125,7 +126,7 @@ public:
     int GetSceneCounter() const { return m_SceneCounter; }
     void DecrementSceneCounter();
     void StartFade(int targetPercent, int milliseconds);
-    float GetAlpha() const { return m_Alpha; }
+    float GetAlpha() const { return m_Fade.alpha; }
     void SetTintColour(int colour) { m_TintColour = colour; }
     int GetTintColour() const { return m_TintColour; }
     bool IsCurrentAnimationFlagged() const;
@@ -154,7 +155,7 @@ protected:
     TPictureIO* GetPicture() const { return m_Picture; }
     void SetShownFlag(bool shown) { m_Shown = shown; }
     void SetCurrentAnimation(TGAnimation* animation) { m_CurrentAnimation = animation; }
-    void SetAlpha(float alpha) { m_Alpha = alpha; }
+    void SetAlpha(float alpha) { m_Fade.alpha = alpha; }
     // The data link of the object's own animation (objects 171, buttons 545).
     virtual int GetOwnAnimationField() const;
     void FadeStep();
@@ -173,11 +174,7 @@ private:
     bool m_ReverseCombinations = true;
     TGAnimation* m_CurrentAnimation = nullptr;
     std::vector<TGAnimation*> m_OwnedAnimations;
-    float m_Alpha = 1.0f;
-    float m_FadeStart = 1.0f;
-    float m_FadeTarget = 1.0f;
-    int m_FadeDuration = 0;
-    TStopwatch m_FadeClock;
+    TFade m_Fade;
     TPolygonList m_Polygons;
     TPoint m_ScrollFactor{100, 100};
     // Set while HandleEvent runs on this object: a deletion then waits for its end.

@@ -9,6 +9,7 @@
 
 #include "runtime/PaintControl.h"
 
+class TFontManager;
 class TGCharacter;
 class TGInterface;
 class TCommandState;
@@ -27,6 +28,9 @@ public:
     virtual void CenterOnCurrentCharacter() = 0;
     virtual void ScrollToFollowedCharacter(const TQuistralenObject& character) = 0;
     virtual void ArrangeInterfaces() = 0;
+    // An interface moved, resized or changed its shown flag; followMouse drags a panel
+    // that follows the mouse.
+    virtual void ArrangeInterfacesFor(bool followMouse, TGInterface* interface) {}
     // The cursor: byCursorId picks a cursor by its own id, otherwise by a command's id.
     virtual void SetCursor(bool active, int id, bool byCursorId) = 0;
     // The pending mouse event of this frame is dropped (a scene changed under it).
@@ -52,6 +56,9 @@ public:
     // A character says a text (its comment on a command).
     virtual void ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text,
         int parameter) = 0;
+
+    // Where interfaces draw their action text; null when there is none (tests).
+    virtual TFontManager* GetFontManager() const { return nullptr; }
 };
 
 class TBasicSceneHost : public TSceneHost {

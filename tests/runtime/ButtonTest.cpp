@@ -11,9 +11,9 @@
 
 namespace {
 
-class TRefreshCountingInterface : public TBasicInterface {
+class TRefreshCountingInterface : public TGInterface {
 public:
-    using TBasicInterface::TBasicInterface;
+    using TGInterface::TGInterface;
     void Refresh(bool conditionsChanged) override { ++refreshes; }
     int refreshes = 0;
 };
