@@ -28,7 +28,8 @@ bool LoadCleanly(TQuistralenGame& game, const TFileName& file)
     return ok && capture.Count(eLogWarning) == 0 && capture.Count(eLogError) == 0;
 }
 
-void ExpectDemoContent(TQuistralenGame& game, const std::string& picturePrefix)
+// modelSettings: the project keeps the outfits' 3D settings (a version-140 copy has none).
+void ExpectDemoContent(TQuistralenGame& game, const std::string& picturePrefix, bool modelSettings = true)
 {
     TQuistralenObject root = game.GetGameObject();
     TQuistralenObject hero = root.GetLink(kFieldGameStartCharacter);
@@ -47,6 +48,8 @@ void ExpectDemoContent(TQuistralenGame& game, const std::string& picturePrefix)
     // The model outfit: its file beside the game, its texture a picture of the game.
     TQuistralenObject sailor;
     ASSERT_TRUE(hero.FindLinkByName("Sailor model", kFieldCharacterOutfits, sailor));
+    if (!modelSettings)
+        return;
     EXPECT_EQ(sailor.GetPath(kFieldOutfitModelFile).GetFullPath(), "models/sailor.gltf");
     EXPECT_TRUE(std::filesystem::exists(kDemoFolder + "/models/sailor.gltf"));
     TPathList textures;
@@ -95,7 +98,7 @@ TEST(DemoGame, ItsVersion140CopyIsUpgradedToTheSameGame)
     TQuistralenGame plain, old;
     ASSERT_TRUE(LoadCleanly(plain, TFileName(kDemoFolder + "/demo.qmd")));
     ASSERT_TRUE(LoadCleanly(old, TFileName(kDemoFolder + "/demo-140.qmd")));
-    ExpectDemoContent(old, "pics/");
+    ExpectDemoContent(old, "pics/", false);
     for (int table = 0; table < kSchemaTableCount; ++table)
         EXPECT_EQ(old.GetTableSize(table), plain.GetTableSize(table)) << table;
     // The steps from 141 on gave the outfit's 3D settings their first values.
