@@ -133,7 +133,7 @@ TEST_F(DemoFrameTest, TheHarbourDrawsItsBackgroundChestGullAndParallaxShip)
     TestImage first = Frame(16);
     EXPECT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
     // Background: the sky and the sea where nothing stands.
-    for (TPoint p : {TPoint(20, 20), TPoint(600, 250), TPoint(100, 470)})
+    for (TPoint p : {TPoint(20, 20), TPoint(600, 250), TPoint(100, 410)})
         EXPECT_TRUE(Near(first.At(p.x, p.y), Rgb(*background, p.x, p.y))) << p.x << "," << p.y;
     // The closed chest at (440, 336).
     for (TPoint p : {TPoint(10, 30), TPoint(40, 20), TPoint(2, 2)})
@@ -313,6 +313,46 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     // The frame's centre (20, 89) scaled to (12, 53).
     EXPECT_EQ(drawn.x + scroll.x, 890 - 12);
     EXPECT_EQ(drawn.y + scroll.y, 312 - 53);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoFrameTest, TheCommandBarFillsTheBottomRowsAndShowsTheActionText)
+{
+    TLogCapture capture;
+    auto background = Decoded("harbour.png");
+    auto bar = Decoded("bar.png");
+    ASSERT_EQ(bar->GetPixelWidth(), kWidth);
+    ASSERT_EQ(bar->GetPixelHeight(), 64);
+    const int top = kHeight - 64;
+    TestImage frame = LoopFrame(600, {MotionEvent(100, 200)});
+    // The bar's own pixels (between and below the buttons) stand where the harbour was.
+    for (TPoint p : {TPoint(2, 2), TPoint(600, 10), TPoint(320, 60), TPoint(70, 30)}) {
+        ASSERT_FALSE(Near(Rgb(*bar, p.x, p.y), Rgb(*background, p.x, top + p.y)));
+        EXPECT_TRUE(Near(frame.At(p.x, top + p.y), Rgb(*bar, p.x, p.y))) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(Near(frame.At(20, top - 1), Rgb(*background, 20, top - 1))) << "the harbour ends above it";
+
+    // The action text stands in its rectangle only while the mouse is over the chest.
+    TQuistralenObject game = control->GetGame()->GetGameObject();
+    EXPECT_EQ(game.GetInt(kFieldGameActionTextMode), 2);
+    const TRect text = game.GetRect(kFieldGameActionTextRect);
+    ASSERT_GE(text.y, top);
+    ASSERT_LE(text.y + text.height, kHeight);
+    auto glyphPixels = [&](const TestImage& image) {
+        int count = 0;
+        for (int y = text.y; y < text.y + text.height; ++y) {
+            for (int x = text.x; x < text.x + text.width; ++x)
+                count += Near(image.At(x, y), 0xffffff) && !Near(Rgb(*bar, x, y - top), 0xffffff) ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(glyphPixels(frame), 0);
+    frame = LoopFrame(16, {MotionEvent(470, 350)});
+    EXPECT_GT(glyphPixels(frame), 100) << "Look at the old chest";
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 

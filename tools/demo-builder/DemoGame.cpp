@@ -140,6 +140,8 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     SetUpDemoFont(font);
     root.SetLink(kFieldGameActionTextFont, font, false);
     root.SetRect(kFieldGameActionTextRect, TRect(0, kHeight - 30, kWidth, 30), eChangeIfDifferent);
+    // The action text stands in the command bar's lower half, centred.
+    root.SetInt(kFieldGameActionTextMode, 2, eChangeIfDifferent);
 
     TQuistralenObject harbour = Make(game, eTableScenes, root, kFieldGameScenes, "Harbour");
     SetText(harbour.GetLink(kFieldSceneNameText), "Harbour");

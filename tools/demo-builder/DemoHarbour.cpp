@@ -6,6 +6,7 @@
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "runtime/ActionInterpreter.h"
 
@@ -37,6 +38,11 @@ constexpr int kSceneWidth = 1280;
 constexpr int kSceneHeight = 480;
 // Separates the polygons of one border.
 const TPoint kDivider(-10000, -10000);
+// The command bar: the bottom rows of the window, over the harbour's shore.
+constexpr int kBarHeight = 64;
+constexpr int kBarTop = kSceneHeight - kBarHeight;
+// Placed at its own point (4), so the scene keeps the whole window.
+constexpr int kPlacedAtOwnPoint = 4;
 
 // An object of the harbour with a still picture (or none) and a box border.
 TQuistralenObject AddObject(TQuistralenGame& game, const TQuistralenObject& harbour, const std::string& name,
@@ -119,7 +125,13 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
     const TQuistralenObject& hero, const TDemoPicturePath& pathOf)
 {
     TQuistralenObject bar = DemoMake(game, eTableInterfaces, root, kFieldGameInterfaces, "Commands");
-    bar.SetPoint(kFieldInterfacePosition, TPoint(0, 0), eChangeIfDifferent);
+    bar.SetSprite(kFieldInterfaceBackground, DemoSprite(pathOf("bar.png"), TPoint(0, 0)), eChangeIfDifferent);
+    bar.SetInt(kFieldInterfacePlacement, kPlacedAtOwnPoint, eChangeIfDifferent);
+    bar.SetPoint(kFieldInterfacePosition, TPoint(0, kBarTop), eChangeIfDifferent);
+    bar.SetBool(kFieldInterfaceShown, true, eChangeIfDifferent);
+    TQuistralenObjectList heroBars;
+    heroBars.Add(bar);
+    TQuistralenObject(hero).SetLinkList(kFieldCharacterInventoryInterfaces, heroBars, false);
     int x = 8;
     TQuistralenObject look;
     for (const char* name : {"Walk", "Look", "Use"}) {
@@ -155,7 +167,7 @@ std::vector<std::string> DemoHarbourPictureNames()
 {
     std::vector<std::string> names = {"open_chest.png", "lid_1.png", "lid_2.png", "lid_3.png", "gold.png",
         "gull_1.png", "gull_2.png", "lantern_1.png", "lantern_2.png", "lantern_3.png", "ring.png", "ship.png",
-        "walk.png", "look.png", "use.png"};
+        "walk.png", "look.png", "use.png", "bar.png"};
     for (const std::string& name : DemoParticlePictureNames())
         names.push_back(name);
     return names;
@@ -282,13 +294,19 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures()
     ship.FillRect(82, 14, 34, 40, 0xf1faee);
     pictures.emplace_back("ship.png", ship);
     const uint32_t colours[] = {0x2a9d8f, 0x264653, 0xe9c46a};
-    const char* const names[] = {"walk.png", "look.png", "use.png"};
+    const char* const names[] = {"walk.png", "look.png", "use.png", "bar.png"};
     for (int i = 0; i < 3; ++i) {
         TDemoPicture button(60, 24);
         button.FillRect(0, 0, 60, 24, colours[i]);
         button.FillRect(2, 2, 56, 20, colours[i] + 0x101010);
         pictures.emplace_back(names[i], button);
     }
+    // Dark planks; the action text's white glyphs stand out on them.
+    TDemoPicture bar(640, kBarHeight);
+    bar.FillRect(0, 0, 640, kBarHeight, 0x3b2a1a);
+    bar.FillRect(0, 0, 640, 2, 0x8a6a3a);
+    bar.FillRect(0, 32, 640, 30, 0x2a1d12);
+    pictures.emplace_back("bar.png", bar);
     for (auto& entry : DrawDemoParticlePictures())
         pictures.push_back(std::move(entry));
     return pictures;

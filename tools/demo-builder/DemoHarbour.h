@@ -2,7 +2,7 @@
 // The harbour of the demo: wider than the window, with a chest that opens by a
 // condition and plays its lid once before the gold shows, a gull, a flickering lantern,
 // a life ring with a hole, a distant ship that follows half the scroll, and a command
-// bar whose buttons use the arrow cursor.
+// bar over the bottom 64 rows whose buttons use the arrow cursor.
 
 #include <string>
 #include <utility>
