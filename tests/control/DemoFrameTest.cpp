@@ -357,3 +357,31 @@ TEST_F(DemoFrameTest, TheCommandBarFillsTheBottomRowsAndShowsTheActionText)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DemoFrameTest, TheViewFollowsTheHeroWhenHeWalksRight)
+{
+    TLogCapture capture;
+    TQuistralenObject game = control->GetGame()->GetGameObject();
+    TGCharacter* hero = control->FindCharacter(game.GetLink(kFieldGameStartCharacter));
+    ASSERT_NE(hero, nullptr);
+    Frame(16);
+    ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
+    // The mouse rests mid-screen, out of the edge-scrolling zones.
+    control->DispatchMouseEvent(eEvtMouseMove, kWidth / 2, 200);
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312), eChangeAndNotify);
+    for (int frames = 0; frames < 300 && hero->IsWalking(); ++frames)
+        Frame(50);
+    TestImage image = Frame(50);
+    for (int frames = 0; frames < 20; ++frames)
+        image = Frame(50);
+    EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
+    const int scroll = control->GetScene().GetScrollPos().x;
+    EXPECT_GT(scroll, 890 - kWidth) << "the hero stays in view";
+    auto background = Decoded("harbour.png");
+    EXPECT_TRUE(Near(image.At(20, 20), Rgb(*background, 20 + scroll, 20)));
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace
