@@ -87,6 +87,11 @@ protected:
         control->Paint(true);
         return Capture();
     }
+    // The character the game starts with.
+    TGCharacter* Hero() const
+    {
+        return control->FindCharacter(control->GetGame()->GetGameObject().GetLink(kFieldGameStartCharacter));
+    }
     // The demo's picture, decoded.
     static std::unique_ptr<TPictureIO> Decoded(const std::string& name)
     {
@@ -257,8 +262,7 @@ namespace {
 TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
 {
     TLogCapture capture;
-    TQuistralenObject game = control->GetGame()->GetGameObject();
-    TGCharacter* hero = control->FindCharacter(game.GetLink(kFieldGameStartCharacter));
+    TGCharacter* hero = Hero();
     ASSERT_NE(hero, nullptr);
     Frame(16);
     const int frontScale = hero->GetScale();
@@ -363,8 +367,7 @@ namespace {
 TEST_F(DemoFrameTest, TheViewFollowsTheHeroWhenHeWalksRight)
 {
     TLogCapture capture;
-    TQuistralenObject game = control->GetGame()->GetGameObject();
-    TGCharacter* hero = control->FindCharacter(game.GetLink(kFieldGameStartCharacter));
+    TGCharacter* hero = Hero();
     ASSERT_NE(hero, nullptr);
     Frame(16);
     ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
