@@ -173,8 +173,13 @@ TManagedObject* TGameActionHost::FindItemSlot(const TManagedObject& item) const
 
 TCommandState* TGameActionHost::GetCommandState() const { return &m_Control.GetCommandState(); }
 
-bool TGameActionHost::IsTextAndDialogFree() const { return !m_Control.GetDialog().IsRunning(); }
+bool TGameActionHost::IsTextAndDialogFree() const { return !m_Control.GetDialogPanel().IsRunning(); }
 
 bool TGameActionHost::IsResetting() const { return m_Control.IsResetting(); }
 
 std::vector<TGInterface*> TGameActionHost::GetAllInterfaces() const { return m_Control.GetAllInterfaces(); }
+
+void TGameActionHost::ReattachObjectTexts() { m_Control.ReattachObjectTexts(); }
+TQuistralenObject TGameActionHost::GetRunningDialog() const { return m_Control.GetDialog(); }
+void TGameActionHost::StartDialog(const TQuistralenObject& dialog) { m_Control.StartDialog(dialog); }
+void TGameActionHost::EndDialog() { m_Control.EndDialog(); }

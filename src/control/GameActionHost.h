@@ -58,6 +58,10 @@ public:
     bool IsResetting() const override;
     std::vector<TGInterface*> GetAllInterfaces() const override;
     void ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text, int parameter) override {}
+    void ReattachObjectTexts() override;
+    TQuistralenObject GetRunningDialog() const override;
+    void StartDialog(const TQuistralenObject& dialog) override;
+    void EndDialog() override;
 
 private:
     TGameControl& m_Control;

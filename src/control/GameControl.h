@@ -102,7 +102,8 @@ public:
 
     // --- what the game control owns ---
     TGScene& GetScene() const { return *m_Scene; }
-    TGDialog& GetDialog() const { return *m_Dialog; }
+    // The dialog panel; GetDialog answers the running dialog's data object.
+    TGDialog& GetDialogPanel() const { return *m_Dialog; }
     TConsole& GetConsole() const { return *m_Console; }
     TGCharacter* GetCurrentCharacter() const { return m_CurrentCharacter; }
     TGCharacter* GetFollowedCharacter() const { return m_FollowedCharacter; }
@@ -153,6 +154,13 @@ public:
     // A click while the cursor is hidden advances the running active text; the text
     // handling fills it in.
     virtual void SkipText() {}
+    // Object texts are handed to the objects of the scene shown now.
+    virtual void ReattachObjectTexts() {}
+    // The running dialog's data object (empty when none); the dialog handling fills
+    // these in.
+    virtual TQuistralenObject GetDialog() const { return {}; }
+    virtual void StartDialog(const TQuistralenObject& dialog) {}
+    virtual void EndDialog() {}
 
 protected:
     // The steps of Update, in their order.

@@ -15,6 +15,13 @@ const std::string& GetTextStartedHandler() { return g_StartedHandler; }
 const std::string& GetTextStoppedHandler() { return g_StoppedHandler; }
 const std::string& GetTextPositionHook() { return g_PositionHook; }
 
+void PauseAllTexts() {}
+void ResumeAllTexts() {}
+std::unique_ptr<TGText> MakeSavedText(const TQuistralenObject& activeText, const TQuistralenObject& text)
+{
+    return nullptr;
+}
+
 #include <algorithm>
 #include <cstdint>
 

@@ -5,6 +5,7 @@
 //
 // Only what the game control uses so far is here; texts are created by the text code.
 
+#include <memory>
 #include <string>
 #include "data/Geometry.h"
 
@@ -31,9 +32,21 @@ public:
     // Ends the text now (its speech stops, its character stops talking).
     virtual void End() = 0;
     virtual void Paint(float alpha) = 0;
+    // Savegames: the elapsed time goes into the text's record, and a text rebuilt from
+    // one continues its clock from it.
+    virtual void StoreElapsed() {}
+    virtual void Restart() {}
 
     // The anchor (horizontal centre and top) of a text of that size next to a character
     // shown in `character`: centred above it, else beside it on the side with more room,
     // kept inside `area`.
     static TPoint PlaceNextToCharacter(const TRect& character, int width, int height, const TRect& area);
 };
+
+// Every displayed text pauses (a menu is shown) and continues. The text handling fills
+// these in; until then there is nothing to pause.
+void PauseAllTexts();
+void ResumeAllTexts();
+// A text rebuilt from a savegame's active-text record and its text data object; null
+// until the text handling can make one.
+std::unique_ptr<TGText> MakeSavedText(const TQuistralenObject& activeText, const TQuistralenObject& text);

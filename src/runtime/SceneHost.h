@@ -59,6 +59,14 @@ public:
 
     // Where interfaces draw their action text; null when there is none (tests).
     virtual TFontManager* GetFontManager() const { return nullptr; }
+
+    // What a scene change asks of the texts and the dialog: object texts handed to the
+    // new scene's objects; the running dialog's data object (empty when none), started
+    // again after a menu and ended when one is entered.
+    virtual void ReattachObjectTexts() {}
+    virtual TQuistralenObject GetRunningDialog() const;
+    virtual void StartDialog(const TQuistralenObject& dialog) {}
+    virtual void EndDialog() {}
 };
 
 class TBasicSceneHost : public TSceneHost {
