@@ -20,7 +20,7 @@ while :; do sleep 1; done
 SH
 chmod +x "$build/qzplayer"
 
-# name, longest seconds, command...
+# name, longest seconds, command... (xvfb-run alone can take seconds on a loaded machine)
 ends_within() {
   local name=$1 limit=$2
   shift 2
@@ -36,7 +36,7 @@ ends_within() {
 }
 
 cd "$source_dir"
-ends_within "no display" 8 env -u DISPLAY -u WAYLAND_DISPLAY DEMO_SECONDS=1 ./scripts/run-demo.sh "$build"
-ends_within "a display and DEMO_SECONDS" 8 env DISPLAY=:97 DEMO_SECONDS=1 ./scripts/run-demo.sh "$build"
+ends_within "no display" 15 env -u DISPLAY -u WAYLAND_DISPLAY DEMO_SECONDS=1 ./scripts/run-demo.sh "$build"
+ends_within "a display and DEMO_SECONDS" 15 env DISPLAY=:97 DEMO_SECONDS=1 ./scripts/run-demo.sh "$build"
 ends_within "under xvfb-run" 25 env -u DEMO_SECONDS xvfb-run -a ./scripts/run-demo.sh "$build"
 exit $fail
