@@ -135,7 +135,7 @@ public:
     void SetWalkSpeed(float speed) { m_WalkSpeed = speed; }
 
     // Idle and random animations.
-    void ResetIdleTimer();
+    virtual void ResetIdleTimer();
     void PlayRandomAnimation();
     int GetIdleDelay() const { return m_IdleDelay; }
 
