@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "control/CursorControl.h"
 #include "control/GameControl.h"
@@ -23,6 +27,7 @@
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
 #include "SdlEvents.h"
+#include "mmedialib/RecordingSound.h"
 
 namespace {
 
@@ -38,7 +43,7 @@ protected:
         // As the player's start-up sets it.
         TQuistralen::SetLoadSaveSwitch(true);
         TComposedFileManager::Reset();
-        control = std::make_unique<THGameControl>(DefaultGameParts());
+        control = std::make_unique<THGameControl>(Parts());
         TXMLFileReader reader;
         ASSERT_TRUE(control->PreLoad(QZ_BINARY_DIR "/games/demo/demo.qmd", reader, true));
         if (!context.Open(kWidth, kHeight))
@@ -50,9 +55,14 @@ protected:
         InstallPictureServices(*graphics);
         ASSERT_TRUE(control->InitGame(reader, ""));
         control->WatchGameObject();
+        WhileLoading();
         control->EnterCurrentScene();
         control->RunStartAction();
     }
+    // The player's own parts unless a test records what the game does with one of them.
+    virtual TGameParts& Parts() { return DefaultGameParts(); }
+    // What the game's scripts would do once the game is built, before its scene is shown.
+    virtual void WhileLoading() {}
     void TearDown() override
     {
         std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
@@ -384,6 +394,138 @@ TEST_F(DemoFrameTest, TheViewFollowsTheHeroWhenHeWalksRight)
     EXPECT_GT(scroll, 890 - kWidth) << "the hero stays in view";
     auto background = Decoded("harbour.png");
     EXPECT_TRUE(Near(image.At(20, 20), Rgb(*background, 20 + scroll, 20)));
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The demo with a sound object that records what the game asks of it and knows what
+// plays.
+class DemoSoundTest : public DemoFrameTest {
+protected:
+    class TPlayingSound : public TRecordingSound {
+    public:
+        using TRecordingSound::TRecordingSound;
+        bool OpenAndPlay(const std::string& name, int volume, int balance, bool loop, bool keepInMemory, bool fadeIn,
+            int kind) override
+        {
+            playing.insert(name);
+            return TRecordingSound::OpenAndPlay(name, volume, balance, loop, keepInMemory, fadeIn, kind);
+        }
+        void Stop(const std::string& name) override
+        {
+            playing.erase(name);
+            TRecordingSound::Stop(name);
+        }
+        void StopAll() override
+        {
+            playing.clear();
+            m_Calls.push_back("StopAll");
+        }
+        bool IsPlaying(const std::string& name) override { return playing.count(name) > 0; }
+
+        std::set<std::string> playing;
+    };
+    class TRecordingParts : public TGameParts {
+    public:
+        explicit TRecordingParts(std::vector<std::string>& calls) : m_Calls(calls) {}
+        std::unique_ptr<TSoundInterface> CreateSoundObject() override
+        {
+            return std::make_unique<TPlayingSound>(m_Calls);
+        }
+
+    private:
+        std::vector<std::string>& m_Calls;
+    };
+    TGameParts& Parts() override { return parts; }
+
+    std::vector<std::string> calls;
+    TRecordingParts parts {calls};
+};
+
+// The demo's script sends the hero off while the game loads; the scene is shown after.
+class DemoWalkSoundTest : public DemoSoundTest {
+protected:
+    void WhileLoading() override
+    {
+        TQuistralenObject(Hero()->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312),
+            eChangeAndNotify);
+    }
+};
+
+TEST_F(DemoWalkSoundTest, WalkingLoopsTheWalkSoundBalancedWhereTheHeroIsAndArrivingStopsIt)
+{
+    TLogCapture capture;
+    TGCharacter* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->IsWalking());
+    const std::string sound = hero->GetDataObject().GetPath(kFieldCharacterWalkSound).GetFullPath();
+    ASSERT_FALSE(sound.empty());
+    // What each call of a kind asked for the walk sound (after its name) since the
+    // sounds were last all stopped as the scene was shown.
+    auto callsOf = [&](const std::string& verb) {
+        std::vector<std::string> found;
+        const std::string prefix = verb + " " + sound;
+        for (const std::string& call : calls) {
+            if (call == "StopAll")
+                found.clear();
+            else if (call == prefix)
+                found.push_back("");
+            else if (call.rfind(prefix + " ", 0) == 0)
+                found.push_back(call.substr(prefix.size() + 1));
+        }
+        return found;
+    };
+    ASSERT_NE(std::find(calls.begin(), calls.end(), "StopAll"), calls.end());
+    // Looped, as a sound kept in memory, at the hero's scale, from where he stands.
+    auto balanceAt = [&](int x, int scroll) {
+        return int(float(std::clamp(x - scroll, 0, kWidth)) / kWidth * 200.0f - 100.0f);
+    };
+    EXPECT_EQ(callsOf("Play"), (std::vector<std::string> {std::to_string(hero->GetScale()) + " " +
+                                   std::to_string(balanceAt(hero->GetPosition().x, control->GetScene().GetScrollPos().x)) + " 1 3"}));
+
+    // The mouse rests mid-screen, out of the edge-scrolling zones: the view follows him.
+    control->DispatchMouseEvent(eEvtMouseMove, kWidth / 2, 200);
+    // Each rebalancing, within a frame, places the sound where the hero stands in the
+    // view, somewhere between his place and the view's before the frame and after it.
+    int lowest = 100, highest = -100, rebalanced = 0;
+    for (int frames = 0; frames < 300 && hero->IsWalking(); ++frames) {
+        const size_t before = calls.size();
+        const int xBefore = hero->GetPosition().x;
+        const int scrollBefore = control->GetScene().GetScrollPos().x;
+        const int scaleBefore = hero->GetScale();
+        Frame(50);
+        const int xAfter = hero->GetPosition().x;
+        const int scrollAfter = control->GetScene().GetScrollPos().x;
+        const int balances[] = {balanceAt(xBefore, scrollBefore), balanceAt(xBefore, scrollAfter),
+            balanceAt(xAfter, scrollBefore), balanceAt(xAfter, scrollAfter)};
+        for (size_t i = before; i < calls.size(); ++i) {
+            if (calls[i].rfind("SetVolume " + sound + " ", 0) != 0)
+                continue;
+            int volume = 0, balance = 0, kind = 0;
+            ASSERT_EQ(std::sscanf(calls[i].c_str() + 11 + sound.size(), "%d %d %d", &volume, &balance, &kind), 3)
+                << calls[i];
+            EXPECT_GE(balance, *std::min_element(std::begin(balances), std::end(balances)) - 1) << calls[i];
+            EXPECT_LE(balance, *std::max_element(std::begin(balances), std::end(balances)) + 1) << calls[i];
+            EXPECT_GE(volume, std::min(scaleBefore, hero->GetScale())) << calls[i];
+            EXPECT_LE(volume, std::max(scaleBefore, hero->GetScale())) << calls[i];
+            EXPECT_EQ(kind, 3) << calls[i];
+            lowest = std::min(lowest, balance);
+            highest = std::max(highest, balance);
+            ++rebalanced;
+        }
+    }
+    EXPECT_FALSE(hero->IsWalking());
+    EXPECT_GT(rebalanced, 4);
+    EXPECT_GT(highest - lowest, 20) << "the balance follows the hero across the view";
+    EXPECT_EQ(callsOf("Stop"), (std::vector<std::string> {""}));
+    const size_t rebalancings = callsOf("SetVolume").size();
+    for (int frames = 0; frames < 20; ++frames)
+        Frame(50);
+    EXPECT_EQ(callsOf("SetVolume").size(), rebalancings) << "no rebalancing once he stands";
+    EXPECT_EQ(callsOf("Play").size(), 1u);
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
