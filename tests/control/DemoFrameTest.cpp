@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +28,8 @@
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
 #include "SdlEvents.h"
+#include "script/LuaBridge.h"
+#include "script/ScriptSystem.h"
 #include "mmedialib/RecordingSound.h"
 
 namespace {
@@ -445,6 +448,39 @@ protected:
     TRecordingParts parts {calls};
 };
 
+TEST_F(DemoSoundTest, TheChestCreaksAsItOpensAndTheKeysChangeTheSoundVolume)
+{
+    TLogCapture capture;
+    const std::string creak = "sounds/chest.wav";
+    LoopFrame(600, {MotionEvent(470, 350)});
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    // Once, as a sound at full volume in the middle, kept through a scene change's fade.
+    const auto played = std::find(calls.begin(), calls.end(), "Play " + creak + " 100 0 0 1");
+    ASSERT_NE(played, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), *played), 1);
+    EXPECT_NE(std::find(played, calls.end(), "Keep " + creak), calls.end());
+
+    // - and + step the sound volume by 10 within 0..100; music and speech stay.
+    TSoundInterface* sound = control->GetSoundInterface();
+    ASSERT_NE(sound, nullptr);
+    const struct {
+        const char* key;
+        int volume;
+    } steps[] = {{"-", 90}, {"-", 80}, {"+", 90}, {"+", 100}, {"+", 100}};
+    for (const auto& step : steps) {
+        const bool minus = step.key[0] == '-';
+        const SDL_Keycode symbol = minus ? SDLK_MINUS : SDLK_PLUS;
+        const SDL_Scancode scancode = minus ? SDL_SCANCODE_MINUS : SDL_SCANCODE_EQUALS;
+        LoopFrame(16, {KeyEvent(true, symbol, scancode), TextEvent(step.key)});
+        LoopFrame(16, {KeyEvent(false, symbol, scancode)});
+        EXPECT_EQ(sound->GetSoundVolume(), step.volume) << step.key;
+        EXPECT_EQ(sound->GetMusicVolume(), 100);
+        EXPECT_EQ(sound->GetSpeechVolume(), 100);
+    }
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
 // The demo's script sends the hero off while the game loads; the scene is shown after.
 class DemoWalkSoundTest : public DemoSoundTest {
 protected:
@@ -527,6 +563,86 @@ TEST_F(DemoWalkSoundTest, WalkingLoopsTheWalkSoundBalancedWhereTheHeroIsAndArriv
     EXPECT_EQ(callsOf("SetVolume").size(), rebalancings) << "no rebalancing once he stands";
     EXPECT_EQ(callsOf("Play").size(), 1u);
     EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The demo with its scripts: the arrival's script part runs a moment after the start.
+class DemoArrivalScriptTest : public DemoFrameTest {
+protected:
+    void WhileLoading() override { ASSERT_TRUE(InitScriptCommands(control->GetGame(), "")); }
+    void TearDown() override
+    {
+        ShutdownScriptSystem();
+        DemoFrameTest::TearDown();
+    }
+    std::vector<std::string> LinesStarting(const TLogCapture& capture, const std::string& start) const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : capture.Lines()) {
+            if (line.text.rfind(start, 0) == 0)
+                found.push_back(line.text);
+        }
+        return found;
+    }
+    static std::string AllLines(const TLogCapture& capture)
+    {
+        std::string text;
+        for (const auto& line : capture.Lines())
+            text += line.text + "\n";
+        return text;
+    }
+    std::string Global(const std::string& expression) const
+    {
+        lua_State* L = GetLuaState();
+        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0)
+            return "<error>";
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+};
+
+TEST_F(DemoArrivalScriptTest, TheArrivalScriptKeepsTheDemoStateAndHearsClicks)
+{
+    TLogCapture capture;
+    for (int frames = 0; frames < 10; ++frames)
+        Frame(50);
+    const std::vector<std::string> arrival = LinesStarting(capture, "Demo arrival: ");
+    ASSERT_EQ(arrival.size(), 2u) << AllLines(capture);
+    const std::string volume = "Demo arrival: the sound volume is 100, the gull flies back as ";
+    EXPECT_EQ(arrival[0].rfind(volume, 0), 0u) << arrival[0];
+    EXPECT_NE(arrival[0].find("Flying", volume.size()), std::string::npos) << arrival[0];
+    // Without the stats library a stat reads -1 and an achievement false.
+    EXPECT_EQ(arrival[1], "Demo arrival: visit 1, stat -1, achievement false");
+    const struct {
+        const char* expression;
+        const char* value;
+    } globals[] = {{"demoState.visits", "1"}, {"demoState.seen.chest", "true"},
+        {"demoScratch._temporary_", "true"}, {"demoScratch.arrivedAt", "0"}};
+    for (const auto& global : globals)
+        EXPECT_EQ(Global(global.expression), global.value) << global.expression;
+
+    // The handler hears left and right presses, not moves or releases.
+    LoopFrame(600, {MotionEvent(100, 200)});
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    LoopFrame(600, {MotionEvent(120, 220), ButtonEvent(true, SDL_BUTTON_RIGHT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_RIGHT)});
+    const std::vector<std::string> clicks = LinesStarting(capture, "Demo mouse: ");
+    ASSERT_EQ(clicks.size(), 2u) << AllLines(capture);
+    EXPECT_EQ(clicks[0].rfind("Demo mouse: 3 at 100,200, ", 0), 0u) << clicks[0];
+    EXPECT_EQ(clicks[1].rfind("Demo mouse: 8 at 120,220, ", 0), 0u) << clicks[1];
+    // getTime counts from the arrival: the second press comes 616 ms after the first.
+    int first = -1, second = -1;
+    ASSERT_EQ(std::sscanf(clicks[0].c_str(), "Demo mouse: 3 at 100,200, %d ms after the arrival", &first), 1);
+    ASSERT_EQ(std::sscanf(clicks[1].c_str(), "Demo mouse: 8 at 120,220, %d ms after the arrival", &second), 1);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second - first, 616);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
 }
 
 } // namespace
