@@ -519,8 +519,9 @@ TEST_F(DemoWalkSoundTest, WalkingLoopsTheWalkSoundBalancedWhereTheHeroIsAndArriv
     auto balanceAt = [&](int x, int scroll) {
         return int(float(std::clamp(x - scroll, 0, kWidth)) / kWidth * 200.0f - 100.0f);
     };
-    EXPECT_EQ(callsOf("Play"), (std::vector<std::string> {std::to_string(hero->GetScale()) + " " +
-                                   std::to_string(balanceAt(hero->GetPosition().x, control->GetScene().GetScrollPos().x)) + " 1 3"}));
+    const int startBalance = balanceAt(hero->GetPosition().x, control->GetScene().GetScrollPos().x);
+    EXPECT_EQ(callsOf("Play"),
+        (std::vector<std::string> {std::to_string(hero->GetScale()) + " " + std::to_string(startBalance) + " 1 3"}));
 
     // The mouse rests mid-screen, out of the edge-scrolling zones: the view follows him.
     control->DispatchMouseEvent(eEvtMouseMove, kWidth / 2, 200);

@@ -198,9 +198,11 @@ TEST_F(PlayerProcessTest, TheDemoIsHeardLoadingThenWalking)
     TTempFolder sound;
     sound.Write("alsoft.conf", "[wave]\nfile=" + (sound / "demo.wav") + "\n");
     std::vector<std::pair<std::string, std::string>> env = Env();
-    env.insert(env.end(), {{"SDL_VIDEODRIVER", "x11"}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", sound / "alsoft.conf"}});
+    env.insert(env.end(),
+        {{"SDL_VIDEODRIVER", "x11"}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", sound / "alsoft.conf"}});
     // The shell under xvfb-run leaves the player's process id behind, for the quit signal.
-    TChildProcess child({"/usr/bin/env", "xvfb-run", "-a", "/bin/sh", "-c", "echo $$ > player.pid && exec \"$0\" \"$@\"",
+    const std::string shell = "echo $$ > player.pid && exec \"$0\" \"$@\"";
+    TChildProcess child({"/usr/bin/env", "xvfb-run", "-a", "/bin/sh", "-c", shell,
                             std::string(QZ_BINARY_DIR) + "/qzplayer", "-w", "-ll", "info",
                             QZ_BINARY_DIR "/games/demo/demo.qmd"},
         env, work.Path(), work / "stderr.log");

@@ -83,7 +83,8 @@ inline float ToneLevel(const float* samples, size_t count, int rate, float frequ
         beforePrevious = previous;
         previous = current;
     }
-    const double power = previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+    const double power =
+        previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
     return count ? float(2.0 * std::sqrt(std::max(power, 0.0)) / double(count)) : 0.0f;
 }
 
