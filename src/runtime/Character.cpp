@@ -823,9 +823,12 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
         SetDirection(GetInt(kFieldCharacterDirection));
         break;
     case kFieldCharacterItems:
+        // The interfaces show the current character's items: given or taken ones at once.
         if (GetActionHost().GetCurrentCharacter() == *this) {
+            TQuistralenObjectList items;
+            GetLinks(kFieldCharacterItems, 0, items);
             for (TGInterface* interface : m_InventoryInterfaces)
-                interface->Refresh(false);
+                interface->SetItems(items);
         }
         break;
     default:

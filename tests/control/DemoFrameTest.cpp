@@ -15,6 +15,7 @@
 #include "control/MouseEvents.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
+#include "data/QuistralenObjectList.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/XmlFileReader.h"
@@ -566,6 +567,36 @@ TEST_F(DemoWalkSoundTest, WalkingLoopsTheWalkSoundBalancedWhereTheHeroIsAndArriv
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
+TEST_F(DemoFrameTest, TheStartActionGivesTheHeroAKeyThatTheCommandBarShows)
+{
+    TLogCapture capture;
+    auto key = Decoded("key.png");
+    auto bar = Decoded("bar.png");
+    LoopFrame(16);
+    // The second frame: the key's picture has its size once it has been drawn.
+    TestImage frame = LoopFrame(16);
+    TGCharacter* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    TQuistralenObjectList items;
+    hero->GetDataObject().GetLinks(kFieldCharacterItems, 0, items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].GetName(), "Key");
+    // The key (32 x 16) stands centred in the bar's item slot (440, 2, 40, 28).
+    const int top = kHeight - 64;
+    const TPoint centre(460, top + 16);
+    for (TPoint p : {TPoint(20, 8), TPoint(1, 8), TPoint(25, 12)}) {
+        const TPoint screen(centre.x - 16 + p.x, centre.y - 8 + p.y);
+        ASSERT_FALSE(Near(Rgb(*key, p.x, p.y), Rgb(*bar, screen.x, screen.y - top)));
+        EXPECT_TRUE(Near(frame.At(screen.x, screen.y), Rgb(*key, p.x, p.y))) << p.x << "," << p.y;
+    }
+    // The hero stands on his place, facing the player; the start action goes on.
+    EXPECT_EQ(hero->GetPosition(), TPoint(200, 436));
+    EXPECT_FALSE(hero->IsWalking());
+    EXPECT_EQ(hero->GetDataObject().GetInt(kFieldCharacterDirection), 270);
+    EXPECT_EQ(control->GetGame()->GetGameObject().GetInt(kFieldGameSceneFadeKind), 3);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
 } // namespace
 
 namespace {
@@ -647,3 +678,4 @@ TEST_F(DemoArrivalScriptTest, TheArrivalScriptKeepsTheDemoStateAndHearsClicks)
 }
 
 } // namespace
+
