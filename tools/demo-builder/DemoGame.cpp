@@ -2,6 +2,7 @@
 
 #include "DemoFont.h"
 #include "DemoHarbour.h"
+#include "DemoLighthouse.h"
 #include "DemoModel.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
@@ -118,6 +119,8 @@ std::vector<std::string> DemoPictureNames()
 
     for (const std::string& name : DemoWalkingPictureNames())
         names.push_back(name);
+    for (const std::string& name : DemoLighthousePictureNames())
+        names.push_back(name);
     return names;
 }
 
@@ -210,4 +213,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoSounds(game, pathOf);
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);
+    AddDemoLighthouse(game, pathOf);
 }
