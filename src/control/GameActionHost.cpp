@@ -190,5 +190,6 @@ void TGameActionHost::PaintTexts() { m_Control.PaintTexts(); }
 void TGameActionHost::DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot)
 {
     if (TGraphicsInterface* graphics = GetGraphicsInterface())
-        graphics->DrawTransition(kind, milliseconds, oldSnapshot, newSnapshot, m_Control.GetSoundInterface(), &m_Control);
+        graphics->DrawTransition(kind, milliseconds, oldSnapshot, newSnapshot, m_Control.GetSoundInterface(),
+            &m_Control);
 }

@@ -152,7 +152,8 @@ protected:
         added.SetName(name);
         return added;
     }
-    TQuistralenObject AddSceneAction(const TQuistralenObject& owner, int executionType, const std::vector<TPartSpec>& parts)
+    TQuistralenObject AddSceneAction(const TQuistralenObject& owner, int executionType,
+        const std::vector<TPartSpec>& parts)
     {
         TQuistralenObject action = game.CreateObject(eTableActions, owner, kFieldSceneActions);
         action.SetInt(kFieldActionExecutionType, executionType, eChangeAndNotify);
@@ -228,13 +229,16 @@ TEST_F(SceneChangeTest, FadeKindsDriveTheMusicAndTheTransitions)
         {3, 1001, true, false, {},
             join({{"finish fade", "music fade 2 500 marked", "transition 2 500", "paint", "finish fade"}, newMusic,
                 {"music fade 1 500 marked", "transition 1 500", "finish fade"}})},
-        {3, 1000, false, false, {}, join({{"paint", "finish fade"}, newMusic, {"music fade 1 500 marked", "finish fade"}})},
+        {3, 1000, false, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 1 500 marked", "finish fade"}})},
         // Without a transition the music still fades in.
-        {1, 1000, false, false, {}, join({{"paint", "finish fade"}, newMusic, {"music fade 1 1000 marked", "finish fade"}})},
+        {1, 1000, false, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 1 1000 marked", "finish fade"}})},
         {1, 1000, true, false, {},
             join({{"finish fade", "paint", "finish fade"}, newMusic, {"music fade 1 1000 marked", "transition 1 1000",
                 "finish fade"}})},
-        {0, 1000, true, false, {}, join({{"paint", "finish fade"}, newMusic, {"music fade 0 1000 marked", "finish fade"}})},
+        {0, 1000, true, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 0 1000 marked", "finish fade"}})},
         // Fading out to black starts the new music at once, without a fade after.
         {2, 1000, true, false, {},
             {"finish fade", "music fade 2 1000 marked", "transition 2 1000", "paint", "finish fade", "stop harbour.ogg",
@@ -258,7 +262,8 @@ TEST_F(SceneChangeTest, FadeKindsDriveTheMusicAndTheTransitions)
         {11, 600, true, false, {},
             join({{"paint", "finish fade", "snapshot", "paint", "finish fade"}, newMusic,
                 {"music fade 11 600 marked", "snapshot", "transition 11 600 between snapshots", "finish fade"}})},
-        {4, 1000, false, false, {}, join({{"paint", "finish fade"}, newMusic, {"music fade 4 1000 marked", "finish fade"}})},
+        {4, 1000, false, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 4 1000 marked", "finish fade"}})},
         // One failed snapshot frees the other: no transition.
         {4, 1000, true, false, {false},
             join({{"paint", "finish fade", "snapshot failed", "paint", "finish fade"}, newMusic,
