@@ -20,6 +20,7 @@
 #include "graphics/GraphicsOGL.h"
 #include "graphics/PictureIO.h"
 #include "graphics/PictureLoadQueue.h"
+#include "mmedialib/SoundInterface.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "runtime/ActionInterpreter.h"
@@ -480,6 +481,7 @@ TEST_F(DemoFrameTest, TheDoorLeadsIntoTheLighthouseAndTheMenuKeyPausesTheGame)
     };
     ASSERT_EQ(shown(), "Harbour");
     ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
+    EXPECT_NE(control->GetSoundInterface()->GetMusicName().find("harbour.ogg"), std::string::npos);
     EXPECT_EQ(game.GetInt(kFieldGameSceneFadeKind), 3);
 
     // The door on the harbour: after the fade the hero stands at the inner door's walk-to
@@ -493,6 +495,9 @@ TEST_F(DemoFrameTest, TheDoorLeadsIntoTheLighthouseAndTheMenuKeyPausesTheGame)
     EXPECT_EQ(value("LighthouseVisits"), 1);
     EXPECT_EQ(value("HarbourLeaves"), leaves + 1);
     EXPECT_FALSE(control->GetScene().IsChangingScene());
+    // Its own music took over from the harbour's.
+    const std::string music = control->GetSoundInterface()->GetMusicName();
+    EXPECT_NE(music.find("cove.mod"), std::string::npos) << music;
     TestImage frame = Frame(16);
     auto inside = Decoded("lighthouse.png");
     EXPECT_TRUE(Near(frame.At(20, 20), Rgb(*inside, 20, 20)));
