@@ -3,6 +3,7 @@
 #include "control/CursorControl.h"
 #include "control/GameControl.h"
 #include "data/QuistralenGame.h"
+#include "graphics/GraphicsInterface.h"
 #include "mmedialib/SoundInterface.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
@@ -183,3 +184,12 @@ void TGameActionHost::ReattachObjectTexts() { m_Control.ReattachObjectTexts(); }
 TQuistralenObject TGameActionHost::GetRunningDialog() const { return m_Control.GetDialog(); }
 void TGameActionHost::StartDialog(const TQuistralenObject& dialog) { m_Control.StartDialog(dialog); }
 void TGameActionHost::EndDialog() { m_Control.EndDialog(); }
+void TGameActionHost::PaintInterfaces() { m_Control.PaintInterfaces(); }
+void TGameActionHost::PaintTexts() { m_Control.PaintTexts(); }
+
+void TGameActionHost::DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot)
+{
+    if (TGraphicsInterface* graphics = GetGraphicsInterface())
+        graphics->DrawTransition(kind, milliseconds, oldSnapshot, newSnapshot, m_Control.GetSoundInterface(),
+            &m_Control);
+}

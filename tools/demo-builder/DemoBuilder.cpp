@@ -19,6 +19,7 @@
 
 #include "DemoWalking.h"
 #include "DemoPictures.h"
+#include "DemoLighthouse.h"
 #include "DemoSounds.h"
 #include "DemoStart.h"
 #include "DemoVideo.h"
@@ -51,6 +52,8 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     for (auto& [name, picture] : DrawDemoWalkingPictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoStartPictures())
+        pictures.emplace(name, std::move(picture));
+    for (auto& [name, picture] : DrawDemoLighthousePictures())
         pictures.emplace(name, std::move(picture));
     const char* const directions[] = {"front", "back", "left", "right"};
     const int degrees[] = {270, 90, 180, 0};

@@ -2,6 +2,7 @@
 
 #include "DemoFont.h"
 #include "DemoHarbour.h"
+#include "DemoLighthouse.h"
 #include "DemoModel.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
@@ -123,6 +124,8 @@ std::vector<std::string> DemoPictureNames()
         names.push_back(name);
     for (const std::string& name : DemoStartPictureNames())
         names.push_back(name);
+    for (const std::string& name : DemoLighthousePictureNames())
+        names.push_back(name);
     return names;
 }
 
@@ -216,4 +219,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);
     FinishDemoStart(game, arrival, pathOf);
+    AddDemoLighthouse(game, pathOf);
 }

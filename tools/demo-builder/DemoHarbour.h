@@ -27,6 +27,10 @@ TSprite DemoSprite(const TFileName& path, TPoint position);
 TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
     const std::string& name);
 std::vector<TPoint> DemoBox(const TRect& r);
+// An object of a scene with a box border and a picture at its corner (none for an
+// empty path).
+TQuistralenObject DemoObject(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
+    const TFileName& picture, const TRect& border);
 
 std::vector<std::string> DemoHarbourPictureNames();
 // Gives the command bar's first command (Walk).
