@@ -509,6 +509,8 @@ protected:
     {
         TQuistralenObject(Hero()->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312),
             eChangeAndNotify);
+        // No fade as the scene is shown: the sound starts where the hero stands then.
+        control->GetGame()->GetGameObject().SetInt(kFieldGameSceneFadeKind, 0, eChangeAndNotify);
     }
 };
 
@@ -804,7 +806,9 @@ TEST_F(DemoFrameTest, TheDoorLeadsIntoTheLighthouseAndTheMenuKeyPausesTheGame)
 
     // The key m shows the pause menu while the hero walks; its own cursor shows.
     const TPoint start = hero->GetPosition();
-    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(470, 430), eChangeAndNotify);
+    // Far enough that he still walks after the menu's two half fades of the start action's
+    // fade kind.
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312), eChangeAndNotify);
     for (int frames = 0; frames < 10; ++frames)
         Frame(50);
     const double before = Distance(start, hero->GetPosition());
