@@ -623,6 +623,15 @@ int GetRunningAnimationCount()
         [](const std::unique_ptr<TGAnimation>& animation) { return !animation->IsRemoved(); }));
 }
 
+TGAnimation* GetRunningAnimationAt(int index)
+{
+    for (const auto& animation : g_Animations) {
+        if (!animation->IsRemoved() && index-- == 0)
+            return animation.get();
+    }
+    return nullptr;
+}
+
 void PrepareRunningAnimationsForSave()
 {
     for (const auto& animation : g_Animations) {
