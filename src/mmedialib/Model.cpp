@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
 #include "graphics/PictureIO.h"
 #include "mmedialib/GLShaderProgram.h"
@@ -275,8 +276,8 @@ TModel::TModel(const TQuistralenObject& outfit)
     TGLStateKeeper keeper;
     m_RenderPicture = std::make_unique<TPictureIO>();
     m_RenderTexture = m_RenderPicture->CreateRenderTexture(kModelPictureSize, kModelPictureSize, false);
-    TFileName path = m_Outfit.GetPath(kFieldOutfitModelFile);
-    path.MakeAbsolute();
+    // Relative names are the game folder's, like every plain file of the game.
+    const TFileName path = TComposedFileManager::ResolveGamePath(m_Outfit.GetPath(kFieldOutfitModelFile));
     m_Path = path.GetFullPath();
     m_Scale = float(m_Outfit.GetInt(kFieldOutfitModelScale)) / 100.0f;
     m_Camera = std::make_unique<TModelCamera>(0.0f, float(m_Outfit.GetInt(kFieldOutfitCameraPitch)));

@@ -204,9 +204,11 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     const TQuistralenObject walk = AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
     AddArrival(game, root, harbour, walk);
-    AddDemoModelOutfit(game, hero, pathOf);
 
     AddDemoWalking(game, harbour, pathOf);
+    TQuistralenObject fisher;
+    root.FindLinkByName("Fisher", kFieldGameCharacters, fisher);
+    AddDemoModelOutfit(game, fisher, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);

@@ -264,6 +264,7 @@ void AddDemoModelOutfit(TQuistralenGame& game, TQuistralenObject& character, con
 {
     TQuistralenObject outfit = game.CreateObject(eTableOutfits, character, kFieldCharacterOutfits);
     outfit.SetName("Sailor model");
+    character.SetLink(kFieldCharacterCurrentOutfit, outfit, false);
     outfit.SetPath(kFieldOutfitModelFile, TFileName(kDemoModelPath), eChangeIfDifferent);
     const TPathList textures = {pathOf(kDemoModelTexture)};
     outfit.SetValue(kFieldOutfitModelTextures, &textures, eFieldPathList, eChangeIfDifferent);
@@ -274,7 +275,8 @@ void AddDemoModelOutfit(TQuistralenGame& game, TQuistralenObject& character, con
     outfit.SetFloat(kFieldOutfitLightZ, 2.0f, eChangeIfDifferent);
     outfit.SetInt(kFieldOutfitDiffuseColour, 0xFFFFFF, eChangeIfDifferent);
     outfit.SetInt(kFieldOutfitAmbientColour, 0x505050, eChangeIfDifferent);
-    outfit.SetInt(kFieldOutfitModelScale, 100, eChangeIfDifferent);
+    // The model is drawn into a 1024-pixel picture: a fifth of it is about the fisher's height.
+    outfit.SetInt(kFieldOutfitModelScale, 20, eChangeIfDifferent);
     outfit.SetBool(kFieldOutfitShadow, true, eChangeIfDifferent);
     outfit.SetInt(kFieldOutfitShadowTranslucency, 30, eChangeIfDifferent);
     outfit.SetBool(kFieldOutfitToon, true, eChangeIfDifferent);
