@@ -591,7 +591,9 @@ TRect TModel::GetScreenRect(const TRect& area) const
     float y = 0.0f;
     if (!ProjectToUnit(GetProjectionViewModel(), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), x, y))
         return area;
-    return ModelScreenRect(m_Bounds[0], m_Bounds[1], m_Bounds[2], m_Bounds[3], x, area);
+    // The picture shows its first rows at the top (the model matrix mirrors y for that),
+    // so the bounds count rows downwards from the top as the rectangle does.
+    return ModelScreenRect(m_Bounds[0], 1.0f - m_Bounds[3], m_Bounds[2], 1.0f - m_Bounds[1], x, area);
 }
 
 void TModel::Render(int milliseconds, double framesPerSecond)

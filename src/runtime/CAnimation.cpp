@@ -7,6 +7,7 @@
 #include "data/GameFields.h"
 #include "data/SchemaTables.h"
 #include "graphics/PictureIO.h"
+#include "mmedialib/Model.h"
 #include "mmedialib/ModelInstance.h"
 #include "mmedialib/ModelRegistry.h"
 #include "platform/Log.h"
@@ -35,7 +36,14 @@ TCAnimation::TCAnimation(const TQuistralenObject& active, const TQuistralenObjec
         const std::string path =
             TComposedFileManager::ResolveGamePath(parent.GetPath(kFieldOutfitModelFile)).GetFullPath();
         if (TModelRegistry* registry = TModelRegistry::Get()) {
-            if (registry->Find(path) || registry->Load(path, parent))
+            if (!registry->Contains(path)) {
+                if (TModel* model = registry->Load(path, parent)) {
+                    TPathList textures;
+                    parent.GetPathList(kFieldOutfitModelTextures, textures);
+                    model->SetTextureNames(textures);
+                }
+            }
+            if (registry->Contains(path))
                 m_ModelInstance = registry->CreateInstance(path, dataAnimation.GetInt(kFieldAnimationModelAnimation));
         }
         if (m_ModelInstance)

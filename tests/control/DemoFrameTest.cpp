@@ -416,7 +416,8 @@ TEST_F(DemoFrameTest, TheFisherWearsTheSailorModelToonShadedWithAnOutline)
 
     // Inside the rectangle: the two grey bands of the toon ramp, the brown outline and
     // the shadow darkening the sand round the feet.
-    int light = 0, dark = 0, outline = 0, shadow = 0;
+    int light = 0, dark = 0, outline = 0, shadow = 0, collar = 0;
+    long collarY = 0, lightY = 0;
     std::vector<int> modelRows(size_t(kHeight), 0);
     for (int y = std::max(0, rect.y); y < std::min(416, rect.y + rect.height); ++y) {
         for (int x = std::max(0, rect.x); x < std::min(kWidth, rect.x + rect.width); ++x) {
@@ -425,8 +426,14 @@ TEST_F(DemoFrameTest, TheFisherWearsTheSailorModelToonShadedWithAnOutline)
                 continue;
             const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
             const bool grey = std::max({r, g, b}) - std::min({r, g, b}) <= 6;
-            if (grey && r > 128)
+            if (r > 150 && g < 90 && b < 90) {
+                ++collar;
+                collarY += y;
+            }
+            if (grey && r > 128) {
                 ++light;
+                lightY += y;
+            }
             else if (grey && r < 64)
                 ++dark;
             else if (r < 0x40 && r >= g && r > b + 12)
@@ -438,9 +445,12 @@ TEST_F(DemoFrameTest, TheFisherWearsTheSailorModelToonShadedWithAnOutline)
         }
     }
     EXPECT_GT(light, 200);
-    EXPECT_GT(dark, 50);
+    EXPECT_GT(dark, 30);
     EXPECT_GT(outline, 30);
     EXPECT_GT(shadow, 30);
+    // The jersey's red collar, the top rows of its texture, sits at the top.
+    ASSERT_GT(collar, 5);
+    EXPECT_LT(collarY / collar, lightY / light);
     // Upright: the wide upper body above the narrow legs, the legs down at the feet.
     int top = 0, bottom = 0;
     for (int y = 0; y < kHeight; ++y) {

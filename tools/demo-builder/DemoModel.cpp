@@ -60,7 +60,7 @@ struct TBox {
     int joint;
 };
 
-// The 24 corners (4 a side, each side with its own normal), uv 0..1 on every side.
+// The 24 corners (4 a side, each side with its own normal), the whole texture on every side.
 struct TBoxArrays {
     std::vector<float> positions, normals, uvs, weights;
     std::vector<uint8_t> joints;
@@ -83,7 +83,10 @@ TBoxArrays MakeBox(const TBox& box)
         {{0, 1, 0}, {{a, d, f}, {b, d, f}, {b, d, e}, {a, d, e}}},
         {{0, -1, 0}, {{a, c, e}, {b, c, e}, {b, c, f}, {a, c, f}}},
     };
-    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    // The player takes v upwards from the picture's bottom row, so the collar (the
+    // picture's top rows) sits at the top of each side. Inset a little: it reads a
+    // coordinate of exactly (0, 0) as "no coordinate".
+    const float uv[4][2] = {{0.01f, 0.01f}, {0.99f, 0.01f}, {0.99f, 0.99f}, {0.01f, 0.99f}};
     TBoxArrays arrays;
     for (const Side& side : sides) {
         const auto base = uint16_t(arrays.positions.size() / 3);
