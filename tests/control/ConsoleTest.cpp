@@ -540,6 +540,11 @@ TEST_F(ConsoleGameTest, TypedCommandsChangeTheRunningGame)
         {"SET CHARACTERTOOBJECT Cat Door", {"Character Set To Object"}, "place Cat on Hall at 100,400 facing -1"},
         {"CHANGE CHARACTER Cat", {"Current Character Changed"}, nullptr},
         {"REMOVE ACTION 999999", {"Object 999999 Not Found"}, nullptr},
+        {"REMOVE ANIMATION Gull", {"Object Gull Not Found"}, nullptr},
+        {"SHOW CHARACTERANIMATION Hero Dance", {"Object Dance Not Found"}, nullptr},
+        {"SHOW OBJECTANIMATION Door Swing", {"Object Swing Not Found"}, nullptr},
+        {"PRINT ANIMATIONS", {"No Animations Running", "",
+            "Total size of all active animations in graphics memory: 0 Bytes"}, nullptr},
     };
     for (const TCase& entry : cases) {
         log.clear();
