@@ -4,20 +4,29 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 
+#include "control/GameControl.h"
 #include "data/ActionViews.h"
+#include "data/CharacterViews.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenObjectList.h"
+#include "data/SceneViews.h"
 #include "data/SchemaTables.h"
 #include "graphics/FontManager.h"
 #include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
 #include "platform/Utf8.h"
+#include "mmedialib/SoundInterface.h"
+#include "runtime/ActionHost.h"
+#include "runtime/Character.h"
 #include "runtime/RunningActions.h"
+#include "runtime/RunningAnimations.h"
+#include "runtime/Scene.h"
 #include "script/ScriptHost.h"
 
 namespace {
@@ -128,6 +137,73 @@ std::vector<std::string> SortedNames(TQuistralenObjectList& list)
     return names;
 }
 
+// The names of the running actions or animations, sorted.
+std::vector<std::string> RunningNames(bool animations)
+{
+    TQuistralenObjectList list;
+    if (animations)
+        GetRunningAnimations(list);
+    else
+        GetRunningActions(list);
+    return SortedNames(list);
+}
+
+// The scene the game shows: the scene view's, or the game's field without one.
+TQuistralenObject ShownScene(TQuistralen* game)
+{
+    if (TGameControl* control = GetGameControl())
+        return control->GetScene().GetSceneObject();
+    return game ? game->GetGameObject().GetLink(kFieldGameShownScene) : TQuistralenObject();
+}
+
+// The object of that name among a scene's objects.
+TQuistralenObject SceneObjectByName(const TQuistralenObject& scene, const std::string& name)
+{
+    TQuistralenObject object;
+    if (scene.IsValid())
+        scene.FindLinkByName(name, kFieldSceneObjects, object);
+    return object;
+}
+
+TQuistralenObject ParentScene(const TQuistralenObject& object)
+{
+    TQuistralenObject parent = object.GetParent();
+    return parent.IsValid() && parent.GetKey().tableId == eTableScenes ? parent : TQuistralenObject();
+}
+
+// Puts a character at an object's walk-to point: on its own scene by its position
+// field, onto another scene through the runtime character (its fields without one).
+void MoveCharacterToObject(TQuistralenObject character, const TQuistralenObject& object, int direction)
+{
+    const TQuistralenObject scene = ParentScene(object);
+    const TPoint point = object.GetPoint(kFieldObjectWalkTo);
+    if (scene.IsInvalid() || character.IsInvalid())
+        return;
+    if (scene == character.GetLink(kFieldCharacterScene)) {
+        character.SetPoint(kFieldCharacterPosition, point, eChangeAndNotify);
+        if (direction != -1)
+            character.SetInt(kFieldCharacterDirection, direction, eChangeAndNotify);
+        return;
+    }
+    TGameControl* control = GetGameControl();
+    TGCharacter* runtime = control ? control->FindCharacter(character) : nullptr;
+    if (runtime) {
+        runtime->PlaceOnScene(scene, point, direction);
+        control->ResetCommand();
+        return;
+    }
+    character.SetLink(kFieldCharacterScene, scene, false);
+    character.SetPoint(kFieldCharacterPosition, point, eChangeQuietlyIfDifferent);
+    if (direction != -1)
+        character.SetInt(kFieldCharacterDirection, direction, eChangeQuietlyIfDifferent);
+}
+
+void ShowSceneView(const TQuistralenObject& scene)
+{
+    if (TGameControl* control = GetGameControl(); control && scene.IsValid())
+        control->GetScene().ShowScene(scene, false);
+}
+
 } // namespace
 
 TConsole::TConsole() { ResetInput(); }
@@ -216,14 +292,21 @@ int TConsole::FindWord(int& start, int& end) const
 
 std::vector<std::string> TConsole::Candidates(int wordIndex)
 {
-    if (wordIndex == 0)
+    const bool viewing = m_Viewer != eViewerNone;
+    if (wordIndex == 0) {
+        if (viewing)
+            return {"SHOW"};
         return std::vector<std::string>(std::begin(kCommandWords), std::end(kCommandWords));
+    }
     ParseCommand();
     const TParsed& parsed = m_Parsed;
-    if (parsed.command < eAdd || parsed.command > eShow)
+    if (parsed.command < eAdd || parsed.command > eShow || (viewing && parsed.command != eShow))
         return {};
-    if (wordIndex == 1)
+    if (wordIndex == 1) {
+        if (viewing)
+            return {"ANIMATIONDETAILS", "TEXTURES"};
         return kSubWords[parsed.command - eAdd];
+    }
     const std::string& sub = parsed.subWord;
     int argument = wordIndex - 2;
     auto table = [&](int tableIndex) {
@@ -285,6 +368,35 @@ std::vector<std::string> TConsole::Candidates(int wordIndex)
             kinds = {characters};
         else if (sub == "TEXTURES" || sub == "ANIMATIONDETAILS")
             kinds = {fixed(kOnOff)};
+        else if (sub == "CHARACTERANIMATION")
+            kinds = {characters, [&] {
+                         std::vector<std::string> names;
+                         TQuistralenObjectList outfits;
+                         named(0, eTableCharacters).GetLinks(kFieldCharacterOutfits, 0, outfits);
+                         for (const TQuistralenObject& outfit : outfits) {
+                             for (int list : {kFieldOutfitStandAnimations, kFieldOutfitTalkAnimations,
+                                      kFieldOutfitWalkAnimations, kFieldOutfitRandomAnimations}) {
+                                 std::vector<std::string> more = linked(outfit, list);
+                                 names.insert(names.end(), more.begin(), more.end());
+                             }
+                         }
+                         std::sort(names.begin(), names.end());
+                         return names;
+                     }};
+        else if (sub == "OBJECTANIMATION")
+            kinds = {[&] {
+                         TQuistralenObjectList objects, animated;
+                         ShownScene(m_Game).GetLinks(kFieldSceneObjects, 0, objects);
+                         for (const TQuistralenObject& object : objects) {
+                             if (object.GetListSize(kFieldObjectAnimations) > 0)
+                                 animated.Add(object);
+                         }
+                         return SortedNames(animated);
+                     },
+                [&] {
+                    TQuistralenObject object = SceneObjectByName(ShownScene(m_Game), parsed.names.empty() ? std::string() : parsed.names[0]);
+                    return linked(object, kFieldObjectAnimations);
+                }};
     } else if (parsed.command == eClear && sub == "TRACE") {
         kinds = {fixed(kTraceKinds)};
     } else if ((parsed.command == eAdd || parsed.command == eRemove) && sub == "ITEM") {
@@ -298,6 +410,8 @@ std::vector<std::string> TConsole::Candidates(int wordIndex)
             }
             return SortedNames(items);
         }};
+    } else if (parsed.command == eRemove && (sub == "ACTION" || sub == "ANIMATION")) {
+        kinds = {[sub] { return RunningNames(sub == "ANIMATION"); }};
     }
     if (argument < 0 || argument >= static_cast<int>(kinds.size()))
         return {};
@@ -461,14 +575,20 @@ bool TConsole::OnKeyDown(int unicode, int keySymbol, int modifiers)
         break;
     case kKeyHome:
     case kKeyEnd:
-        if (control)
+        if (control && m_Viewer != eViewerNone)
+            m_ViewerIndex = keySymbol == kKeyHome ? 0 : std::max(0, GetViewerCount() - 1);
+        else if (control)
             m_Page = keySymbol == kKeyHome ? 0 : lastPage;
         else
             m_Cursor = keySymbol == kKeyHome ? 0 : length;
         break;
     case kKeyPageUp:
     case kKeyPageDown:
-        m_Page = std::clamp(GetPage() + (keySymbol == kKeyPageUp ? -1 : 1), 0, lastPage);
+        if (m_Viewer != eViewerNone)
+            m_ViewerIndex = std::clamp(m_ViewerIndex + (keySymbol == kKeyPageUp ? -1 : 1), 0,
+                std::max(0, GetViewerCount() - 1));
+        else
+            m_Page = std::clamp(GetPage() + (keySymbol == kKeyPageUp ? -1 : 1), 0, lastPage);
         break;
     default:
         if (unicode >= 1) {
@@ -577,6 +697,16 @@ void TConsole::Execute()
     case eExec: ExecScript(); break;
     case eSet: ExecuteSet(); break;
     case eClear: ExecuteClear(); break;
+    case eAdd:
+    case eRemove:
+        if (parsed.subWord == "ITEM")
+            ExecuteItem();
+        else
+            ExecuteRemoveRunning();
+        break;
+    case eChange: ExecuteChange(); break;
+    case ePrint: ExecutePrint(); break;
+    case eShow: ExecuteShow(); break;
     default: break;
     }
     if (m_TextWrap && m_Fonts) {
@@ -643,11 +773,7 @@ void TConsole::Paint()
     m_Fonts->SelectFontByIndex(index);
     m_LineHeight = std::max(1, m_Fonts->GetLineHeight());
     int line = m_LineHeight;
-    auto width = [&](const std::string& text) {
-        int w = 0, h = 0;
-        m_Fonts->GetTextExtent(text, w, h);
-        return w;
-    };
+    auto width = [&](const std::string& text) { return TextWidth(text); };
     // The input row scrolls by half the picture when the cursor nears an edge.
     std::string input = GetInputLine();
     std::string beforeCursor;
@@ -667,6 +793,36 @@ void TConsole::Paint()
     if (IsCursorShown())
         m_Fonts->DrawText("_", 0, TPoint(textX + cursorX, y), m_TextAlpha);
 
+    int top = y + line;
+    if (m_Viewer != eViewerNone) {
+        std::vector<std::string> lines = GetViewerLines();
+        for (const std::string& text : lines) {
+            m_Fonts->DrawText(text, 0, TPoint(m_MarginX, top), m_TextAlpha);
+            top += line;
+        }
+        if (m_Viewer == eViewerTextures) {
+            TPoint position(m_MarginX, top);
+            std::string info;
+            if (!graphics->DrawTextureInfo(m_ViewerIndex, position, m_BackgroundColour, m_BackgroundAlpha, info))
+                info = "Texture Is Empty";
+            m_Fonts->DrawText(info, 0, position, m_TextAlpha);
+        }
+    } else {
+        PaintOutput(y);
+    }
+    PaintSuggestions(textX, y);
+}
+
+int TConsole::TextWidth(const std::string& text) const
+{
+    int w = 0, h = 0;
+    m_Fonts->GetTextExtent(text, w, h);
+    return w;
+}
+
+void TConsole::PaintOutput(int y)
+{
+    int line = m_LineHeight;
     std::string pageText = GetPageText();
     if (!pageText.empty())
         m_Fonts->DrawText(pageText, 1, TPoint(m_GameWidth - m_MarginX, y), m_TextAlpha);
@@ -674,6 +830,7 @@ void TConsole::Paint()
     size_t first = static_cast<size_t>(GetPage() * perPage);
     size_t last = std::min(m_Output.size(), first + static_cast<size_t>(perPage));
     int top = y + line;
+    TGraphicsInterface* graphics = GetGraphicsInterface();
     if (first < last) {
         graphics->FillRect(TRect(0, top, m_GameWidth, static_cast<int>(last - first) * line), m_BackgroundColour,
             m_BackgroundAlpha);
@@ -681,6 +838,13 @@ void TConsole::Paint()
             m_Fonts->DrawText(m_Output[i], 0, TPoint(m_MarginX, top + static_cast<int>(i - first) * line), m_TextAlpha);
     }
 
+}
+
+void TConsole::PaintSuggestions(int textX, int y)
+{
+    TGraphicsInterface* graphics = GetGraphicsInterface();
+    int line = m_LineHeight;
+    auto width = [&](const std::string& text) { return TextWidth(text); };
     if (m_Shown.empty())
         return;
     int start = 0, end = 0;
@@ -766,6 +930,18 @@ void TConsole::ExecuteSet()
             else
                 Reply(TTCondition(object).SetValue(truth == "TRUE") ? "Condition Changed" : "Condition Not Changed");
         }
+    } else if (sub == "OUTFIT") {
+        TQuistralenObject character, outfit;
+        if (!FindNamed(name(0), eTableCharacters, character) || !FindNamed(name(1), eTableOutfits, outfit))
+            return;
+        if (outfit.GetParent() != character) {
+            Reply("Outfit Does Not Belong To Character");
+            return;
+        }
+        character.SetLink(kFieldCharacterCurrentOutfit, outfit, true);
+        Reply("Outfit Changed");
+    } else if (sub.rfind("CHARACTERTO", 0) == 0) {
+        ExecuteMove();
     } else {
         Reply("Invalid Command Argument");
     }
@@ -804,4 +980,261 @@ std::string TConsole::FormatMemoryLine(int64_t bytes)
         : bytes < 10000000          ? Format("%d KB", static_cast<int>(bytes >> 10))
                                     : Format("%d MB", static_cast<int>(bytes >> 20));
     return "Total size of all active animations in graphics memory: " + size;
+}
+
+bool TConsole::FindNamed(const std::string& name, int table, TQuistralenObject& object)
+{
+    if (m_Game && m_Game->GetObjectByName(name, table, object))
+        return true;
+    Reply(Format("Object %s Not Found", name.c_str()));
+    return false;
+}
+
+void TConsole::ExecuteItem()
+{
+    const std::string name = m_Parsed.names.empty() ? std::string() : m_Parsed.names[0];
+    TQuistralenObject item;
+    TQuistralenObjectList objects;
+    if (m_Game)
+        m_Game->GetObjects(eTableObjects, objects, false);
+    for (const TQuistralenObject& object : objects) {
+        if (item.IsInvalid() && object.GetBool(kFieldObjectIsItem) && object.GetName() == name)
+            item = object;
+    }
+    TTCharacter character(m_Game ? m_Game->GetGameObject().GetLink(kFieldGameCurrentCharacter) : TQuistralenObject());
+    if (item.IsInvalid() || character.IsInvalid()) {
+        Reply(Format("Object %s Not Found", name.c_str()));
+    } else if (m_Parsed.command == eAdd) {
+        Reply(character.AddItem(item, true) ? "Item Added" : "Item Already Exists");
+    } else {
+        Reply(character.RemoveItem(item) ? "Item Removed" : "Item Does Not Exist");
+    }
+}
+
+void TConsole::ExecuteRemoveRunning()
+{
+    const std::string name = m_Parsed.names.empty() ? std::string() : m_Parsed.names[0];
+    const bool animation = m_Parsed.subWord == "ANIMATION";
+    TQuistralenObject running = animation ? FindRunningAnimationByName(name) : FindRunningActionByName(name);
+    int id = 0;
+    if (running.IsInvalid() && ParseInt(name, id))
+        running = animation ? FindRunningAnimationById(id) : FindRunningActionById(id);
+    if (running.IsInvalid()) {
+        Reply(Format("Object %s Not Found", name.c_str()));
+        return;
+    }
+    if (!animation) {
+        StopAction(running, false);
+        Reply("Action Removed");
+        return;
+    }
+    // The running animation's own record knows its data animation.
+    TGAnimation* shown = nullptr;
+    for (int i = 0; TGAnimation* each = GetRunningAnimationAt(i); ++i) {
+        if (TQuistralenObject(*each) == running)
+            shown = each;
+    }
+    if (!shown)
+        return;
+    const TQuistralenObject data = shown->GetDataObject();
+    if (running.GetBool(kFieldActiveAnimationPreloaded)) {
+        UnloadAnimation(data);
+        Reply("Animation Unloaded");
+    } else {
+        HideAnimation(data);
+        Reply("Animation Stopped");
+    }
+}
+
+void TConsole::ExecuteChange()
+{
+    const std::vector<std::string>& names = m_Parsed.names;
+    const std::string first = names.empty() ? std::string() : names[0];
+    if (m_Parsed.subWord == "CHARACTER") {
+        TQuistralenObject character;
+        if (!FindNamed(first, eTableCharacters, character))
+            return;
+        if (TGameControl* control = GetGameControl())
+            control->SetCurrentCharacter(character, false, TQuistralenObject());
+        Reply("Current Character Changed");
+        return;
+    }
+    TQuistralenObject scene;
+    if (!FindNamed(first, eTableScenes, scene))
+        return;
+    TQuistralenObject object;
+    if (names.size() > 1) {
+        object = SceneObjectByName(scene, names[1]);
+        if (object.IsInvalid()) {
+            Reply(Format("Object %s Not Found", names[1].c_str()));
+            return;
+        }
+    } else {
+        TQuistralenObjectList objects;
+        scene.GetLinks(kFieldSceneObjects, 0, objects);
+        if (objects.empty()) {
+            Reply(Format("The Scene %s Has No Objects", first.c_str()));
+            return;
+        }
+        object = objects[0];
+    }
+    // The current character goes to the object, facing away from it, and the view
+    // changes to its scene without the transition.
+    const int facing = object.GetInt(kFieldObjectDirection);
+    const int direction = facing == -1 ? -1 : OppositeDirection(facing);
+    TGameControl* control = GetGameControl();
+    TGCharacter* current = control ? control->GetCurrentCharacter() : nullptr;
+    if (current)
+        current->PlaceOnScene(scene, object.GetPoint(kFieldObjectWalkTo), direction);
+    ShowSceneView(scene);
+}
+
+void TConsole::ExecuteMove()
+{
+    const std::string& sub = m_Parsed.subWord;
+    auto name = [&](size_t i) { return i < m_Parsed.names.size() ? m_Parsed.names[i] : std::string(); };
+    TQuistralenObject character;
+    if (!FindNamed(name(0), eTableCharacters, character))
+        return;
+    TQuistralenObject object;
+    if (sub == "CHARACTERTOOBJECT") {
+        object = SceneObjectByName(ShownScene(m_Game), name(1));
+        if (object.IsInvalid() && !FindNamed(name(1), eTableObjects, object))
+            return;
+    } else {
+        TQuistralenObject scene;
+        if (!FindNamed(name(1), eTableScenes, scene))
+            return;
+        if (sub == "CHARACTERTOSCENEOBJECT") {
+            object = SceneObjectByName(scene, name(2));
+            if (object.IsInvalid()) {
+                Reply(Format("Object %s Not Found", name(2).c_str()));
+                return;
+            }
+        } else {
+            TQuistralenObjectList objects;
+            scene.GetLinks(kFieldSceneObjects, 0, objects);
+            if (scene.GetBool(kFieldSceneIsMenu)) {
+                Reply("Scene Is Not A Playable Scene");
+                return;
+            }
+            if (objects.empty()) {
+                Reply("Scene Has No Objects");
+                return;
+            }
+            object = objects[0];
+            if (object.IsInvalid()) {
+                Reply("Object \"Scene Object\" Not Found");
+                return;
+            }
+        }
+    }
+    MoveCharacterToObject(character, object, -1);
+    Reply("Character Set To Object");
+}
+
+void TConsole::ExecutePrint()
+{
+    const std::string& sub = m_Parsed.subWord;
+    TGraphicsInterface* graphics = GetGraphicsInterface();
+    if (sub == "LOG") {
+        std::ifstream log(GetLogFilePath(), std::ios::binary);
+        if (GetLogFilePath().empty() || !log) {
+            Reply("Failed To Open Log");
+            return;
+        }
+        Reply("Log Output:");
+        for (std::string line; std::getline(log, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            Reply(line);
+        }
+        Reply("End Of Log");
+    } else if (sub == "ACTIONS") {
+        PrintActions(m_Output);
+    } else if (sub == "ANIMATIONS" || sub == "PRELOADEDANIMATIONS") {
+        PrintAnimations(m_Output, sub == "PRELOADEDANIMATIONS");
+        Reply("");
+        Reply(FormatMemoryLine(GetRunningAnimationsMemorySize()));
+    } else if (sub == "CACHE") {
+        if (graphics)
+            graphics->CacheDump(m_Output);
+    } else if (sub == "TEXTURES") {
+        if (graphics)
+            graphics->DumpTextureStatistics(m_Output);
+    } else if (sub == "SOUNDS") {
+        if (TSoundInterface* sound = GetActionHost().GetSoundInterface())
+            sound->Dump(m_Output);
+    } else if (m_Game) {
+        if (sub == "CHARACTERS")
+            PrintAllCharacters(m_Output, *m_Game);
+        else if (sub == "CONDITIONS")
+            PrintAllConditions(m_Output, *m_Game);
+        else if (sub == "SCENES")
+            PrintAllScenes(m_Output, *m_Game);
+        else if (sub == "VALUES")
+            PrintAllValues(m_Output, *m_Game);
+    }
+}
+
+void TConsole::ExecuteShow()
+{
+    const std::string& sub = m_Parsed.subWord;
+    auto name = [&](size_t i) { return i < m_Parsed.names.size() ? m_Parsed.names[i] : std::string(); };
+    if (sub == "TEXTURES" || sub == "ANIMATIONDETAILS") {
+        const std::string word = Utf8ToUpper(m_Parsed.rest);
+        if (word != "ON" && word != "OFF") {
+            Reply("Invalid Command Value");
+            return;
+        }
+        m_Viewer = word == "OFF" ? eViewerNone : sub == "TEXTURES" ? eViewerTextures : eViewerAnimations;
+        m_ViewerIndex = 0;
+    } else if (sub == "SCENE" || sub == "CHARACTER") {
+        TQuistralenObject found;
+        if (!FindNamed(name(0), sub == "SCENE" ? eTableScenes : eTableCharacters, found))
+            return;
+        ShowSceneView(sub == "SCENE" ? found : found.GetLink(kFieldCharacterScene));
+    } else if (sub == "OBJECTANIMATION" || sub == "CHARACTERANIMATION") {
+        TQuistralenObject animation;
+        if (sub == "OBJECTANIMATION") {
+            animation = FindObjectAnimationByName(ShownScene(m_Game), name(0), name(1));
+        } else {
+            TQuistralenObject character;
+            if (!FindNamed(name(0), eTableCharacters, character))
+                return;
+            animation = FindCharacterAnimationByName(character, name(1));
+        }
+        if (animation.IsInvalid())
+            Reply(Format("Object %s Not Found", name(1).c_str()));
+        else
+            StartOwnedAnimation(animation, false);
+    }
+}
+
+int TConsole::GetViewerCount() const
+{
+    if (m_Viewer == eViewerTextures) {
+        TGraphicsInterface* graphics = GetGraphicsInterface();
+        return graphics ? graphics->GetTextureCount() : 0;
+    }
+    return m_Viewer == eViewerAnimations ? GetRunningAnimationCount() : 0;
+}
+
+std::vector<std::string> TConsole::GetViewerLines()
+{
+    std::vector<std::string> lines;
+    const int count = GetViewerCount();
+    if (m_Viewer == eViewerTextures) {
+        lines.push_back(Format("Texture Index: %d/%d", m_ViewerIndex + 1, count));
+    } else if (m_Viewer == eViewerAnimations) {
+        // Animations end while the page shows: the index follows the list (-1 when
+        // none runs, and then no details).
+        m_ViewerIndex = std::min(m_ViewerIndex, count - 1);
+        lines.push_back(Format("Animation: %d/%d", m_ViewerIndex + 1, count));
+        if (TGAnimation* animation = GetRunningAnimationAt(m_ViewerIndex))
+            FormatAnimationDetails(*animation, lines);
+        lines.push_back("");
+        lines.push_back(FormatMemoryLine(GetRunningAnimationsMemorySize()));
+    }
+    return lines;
 }

@@ -3,9 +3,8 @@
 // control owns it, hands it every key first, paints it with the overlays and sets its
 // margins once the game is built. It edits one input line with a history, parses the
 // typed command and writes the reply into its output.
-//
-// The commands that act on the running scene (characters, scenes, items, running
-// actions and animations, the listings) and the two viewer pages are not part of it yet.
+// Instead of the output it can show one of two viewer pages: the texture atlas pages or
+// the details of one running animation.
 
 #include <cstdint>
 #include <string>
@@ -15,6 +14,7 @@
 
 class TFontManager;
 class TQuistralen;
+class TQuistralenObject;
 
 class TConsole {
 public:
@@ -64,6 +64,14 @@ public:
     std::vector<std::string> GetSuggestions() const;
     int GetSelectedSuggestion() const { return m_Selected; }
 
+    // 0 none, 1 the texture pages, 2 the running animations; the index shown.
+    enum TViewer { eViewerNone, eViewerTextures, eViewerAnimations };
+    int GetViewer() const { return m_Viewer; }
+    int GetViewerIndex() const { return m_ViewerIndex; }
+    // The viewer's heading and detail lines as Paint draws them (the texture line only
+    // names the page; its picture is drawn by the drawing interface).
+    std::vector<std::string> GetViewerLines();
+
     // The graphics-memory line of the animation listings for a size in bytes.
     static std::string FormatMemoryLine(int64_t bytes);
 
@@ -79,6 +87,10 @@ private:
     };
 
     void ResetInput();
+    // The output page below the input row at y, and the completion popup.
+    void PaintOutput(int y);
+    void PaintSuggestions(int textX, int y);
+    int TextWidth(const std::string& text) const;
     // Word kinds and candidates of the word being typed.
     void BeginWord();
     void FilterSuggestions();
@@ -90,6 +102,16 @@ private:
     void Reply(const std::string& line) { m_Output.push_back(line); }
     void ExecuteSet();
     void ExecuteClear();
+    void ExecuteItem();
+    void ExecuteRemoveRunning();
+    void ExecuteChange();
+    void ExecuteMove();
+    void ExecutePrint();
+    void ExecuteShow();
+    // The object of a table by name; replies "Object ... Not Found" when there is none.
+    bool FindNamed(const std::string& name, int table, TQuistralenObject& object);
+    // The number of textures or of running animations the viewer walks.
+    int GetViewerCount() const;
     bool SetAlpha(float& target, int minimum);
     bool SetColour(int& target);
     void SetTrace(const std::string& kind, bool on);
@@ -126,6 +148,8 @@ private:
     std::vector<int> m_Shown; // indices of the candidates that match
     int m_Selected = 0;
     int m_SuggestionWord = -1;
+    int m_Viewer = eViewerNone;
+    int m_ViewerIndex = 0;
 };
 
 // A console that never opens, for programs that have none.

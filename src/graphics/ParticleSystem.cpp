@@ -25,6 +25,10 @@ int TParticleSystem::RunSteps(TStopwatch& clock)
         ++steps;
         elapsed -= kParticleStepMilliseconds;
         while (elapsed > kParticleStepMilliseconds) {
+            if (steps == kParticleMaxCatchUpSteps) {
+                elapsed = 0; // a long stall is not made up step by step
+                break;
+            }
             Update();
             ++steps;
             elapsed -= kParticleStepMilliseconds;

@@ -15,6 +15,8 @@ class TStopwatch;
 
 // The simulation's step.
 constexpr int kParticleStepMilliseconds = 25;
+// At most one second of missed steps is made up in one frame.
+constexpr int kParticleMaxCatchUpSteps = 1000 / kParticleStepMilliseconds;
 
 class TParticleSystem : public TParticleSystemDrawable {
 public:
@@ -26,7 +28,8 @@ public:
     // One step of every emitter, in order.
     void Update();
     // The painters' clock: one step for every whole 25 ms it counted; the rest stays
-    // counted for the next frame (a rest of exactly 25 ms too). The steps run.
+    // counted for the next frame (a rest of exactly 25 ms too). The steps run; after
+    // a stall of more than a second the time beyond it is dropped.
     int RunSteps(TStopwatch& clock);
     void Clear();
     void Add(std::unique_ptr<TParticleEmitter> emitter, std::unique_ptr<TPictureIO> picture);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
 #include "graphics/PictureIO.h"
 #include "mmedialib/GLShaderProgram.h"
@@ -275,8 +276,8 @@ TModel::TModel(const TQuistralenObject& outfit)
     TGLStateKeeper keeper;
     m_RenderPicture = std::make_unique<TPictureIO>();
     m_RenderTexture = m_RenderPicture->CreateRenderTexture(kModelPictureSize, kModelPictureSize, false);
-    TFileName path = m_Outfit.GetPath(kFieldOutfitModelFile);
-    path.MakeAbsolute();
+    // Relative names are the game folder's, like every plain file of the game.
+    const TFileName path = TComposedFileManager::ResolveGamePath(m_Outfit.GetPath(kFieldOutfitModelFile));
     m_Path = path.GetFullPath();
     m_Scale = float(m_Outfit.GetInt(kFieldOutfitModelScale)) / 100.0f;
     m_Camera = std::make_unique<TModelCamera>(0.0f, float(m_Outfit.GetInt(kFieldOutfitCameraPitch)));
@@ -590,7 +591,9 @@ TRect TModel::GetScreenRect(const TRect& area) const
     float y = 0.0f;
     if (!ProjectToUnit(GetProjectionViewModel(), glm::vec4(0.0f, 0.0f, 0.0f, 1.0f), x, y))
         return area;
-    return ModelScreenRect(m_Bounds[0], m_Bounds[1], m_Bounds[2], m_Bounds[3], x, area);
+    // The picture shows its first rows at the top (the model matrix mirrors y for that),
+    // so the bounds count rows downwards from the top as the rectangle does.
+    return ModelScreenRect(m_Bounds[0], 1.0f - m_Bounds[3], m_Bounds[2], 1.0f - m_Bounds[1], x, area);
 }
 
 void TModel::Render(int milliseconds, double framesPerSecond)

@@ -29,6 +29,8 @@ TModelRegistry* TModelRegistry::Get()
     return g_ModelRegistry;
 }
 
+TModelRegistry* TModelRegistry::GetExisting() { return g_ModelRegistry; }
+
 void TModelRegistry::Destroy()
 {
     delete g_ModelRegistry;

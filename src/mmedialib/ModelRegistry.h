@@ -14,6 +14,8 @@ class TModelRegistry {
 public:
     // The registry, or null when models cannot be drawn.
     static TModelRegistry* Get();
+    // The registry if it is made, without making it.
+    static TModelRegistry* GetExisting();
     // Drops the registry and every model in it (game teardown).
     static void Destroy();
 

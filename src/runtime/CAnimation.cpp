@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
 #include "data/SchemaTables.h"
 #include "graphics/PictureIO.h"
+#include "mmedialib/Model.h"
+#include "mmedialib/ModelInstance.h"
+#include "mmedialib/ModelRegistry.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 
@@ -28,6 +32,24 @@ TCAnimation::TCAnimation(const TQuistralenObject& active, const TQuistralenObjec
     const TQuistralenObject parent = dataAnimation.GetParent();
     // Character pictures carry an opacity mask: characters are hit-tested by their pixels.
     const bool ofOutfit = parent.IsValid() && parent.GetKey().tableId == eTableOutfits;
+    if (TTAnimation(dataAnimation).IsModelAnimation()) {
+        const std::string path =
+            TComposedFileManager::ResolveGamePath(parent.GetPath(kFieldOutfitModelFile)).GetFullPath();
+        if (TModelRegistry* registry = TModelRegistry::Get()) {
+            if (!registry->Contains(path)) {
+                if (TModel* model = registry->Load(path, parent)) {
+                    TPathList textures;
+                    parent.GetPathList(kFieldOutfitModelTextures, textures);
+                    model->SetTextureNames(textures);
+                }
+            }
+            if (registry->Contains(path))
+                m_ModelInstance = registry->CreateInstance(path, dataAnimation.GetInt(kFieldAnimationModelAnimation));
+        }
+        if (m_ModelInstance)
+            m_ModelInstance->SetFramesPerSecond(dataAnimation.GetInt(kFieldAnimationModelFps));
+        return;
+    }
     TSpriteList sprites;
     dataAnimation.GetSpriteList(kFieldAnimationFrames, sprites);
     m_Frames.reserve(sprites.size());
@@ -39,6 +61,11 @@ TCAnimation::~TCAnimation()
 {
     m_CurrentPicture = nullptr;
     m_Frames.clear();
+    // After the registry went its models detached their instances: they are ours.
+    if (TModelRegistry* registry = TModelRegistry::GetExisting())
+        registry->Release(m_ModelInstance);
+    else
+        delete m_ModelInstance;
     Remove();
 }
 
@@ -56,7 +83,8 @@ void TCAnimation::Start(bool reverse, int sizePercent)
     SetPoint(kFieldActiveAnimationPosition, m_DataAnimation.GetPoint(kFieldAnimationPosition), kQuiet);
     SetInt(kFieldActiveAnimationSizePercent, sizePercent, kQuiet);
     SetInt(kFieldActiveAnimationFrame, -1, kQuiet);
-    m_CurrentPicture = nullptr;
+    // A model clip shows the model's picture from the start; it is drawn anew each time.
+    m_CurrentPicture = m_ModelInstance ? m_ModelInstance->GetPicture() : nullptr;
     m_Stopped = false;
     SetBool(kFieldActiveAnimationActive, true, kQuiet);
     if (HasRandomPause()) {
@@ -68,7 +96,12 @@ void TCAnimation::Start(bool reverse, int sizePercent)
     SetInt(kFieldActiveAnimationRandomCycleFrames, 0, kQuiet);
     SetInt(kFieldActiveAnimationFirstFrame, 1, kQuiet);
     SetInt(kFieldActiveAnimationLastFrame, static_cast<int>(m_Frames.size()), kQuiet);
+    // A model already playing this clip goes on where it is.
+    if (m_ModelInstance && m_ModelInstance->IsAnimationCurrent())
+        return;
     m_FrameStopwatch.Restart();
+    if (m_ModelInstance)
+        m_ModelInstance->ApplyAnimation();
 }
 
 bool TCAnimation::IsLastPass() const
@@ -211,7 +244,9 @@ bool TCAnimation::IsCycleEnd() const
 {
     // A cycle with no valid frame ends at once; by the range rule alone a frame of -1
     // would never end it, and an action waiting for the animation would hang.
-    if (!HasModel() && !HasValidFrame())
+    if (HasModel())
+        return m_FrameStopwatch.GetElapsed() >= m_ModelInstance->GetDurationMs();
+    if (!HasValidFrame())
         return true;
     const int first = RangeFirst();
     const int last = RangeLast();
@@ -232,7 +267,9 @@ TPoint TCAnimation::GetFramePosition()
     if (!m_CurrentPicture)
         return TPoint(0, 0);
     m_CurrentPicture->EnsureTexture(false);
-    const TPoint& reference = m_DataAnimation.GetPoint(kFieldAnimationCentre);
+    // A model's picture is placed by where its origin lands in it.
+    const TPoint reference =
+        m_ModelInstance ? m_ModelInstance->GetProjectedPoint() : m_DataAnimation.GetPoint(kFieldAnimationCentre);
     const TPoint& position = m_CurrentPicture->GetPosition();
     int64_t x, y;
     if (m_CurrentPicture->IsMirrored()) {

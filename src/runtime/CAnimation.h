@@ -13,6 +13,7 @@
 #include "data/Geometry.h"
 #include "platform/Stopwatch.h"
 
+class TModelInstance;
 class TPictureIO;
 
 // Replay modes of field 656, as scripts name them.
@@ -57,9 +58,10 @@ public:
 
     bool IsRandomOrder() const;
     bool HasRandomPause() const;
-    // 3D-model clips are played by the model renderer; until it exists every animation
-    // is a picture animation.
-    bool HasModel() const { return false; }
+    // A clip of the outfit's 3D model: it advances by time alone and draws the model's
+    // picture. Without a model registry (no driver support) it has no frames.
+    bool HasModel() const { return m_ModelInstance != nullptr; }
+    TModelInstance* GetModelInstance() const { return m_ModelInstance; }
     bool GetDataBool338() const;
 
     bool IsStopped() const { return m_Stopped; }
@@ -78,6 +80,7 @@ private:
     TQuistralenObject m_DataAnimation;
     std::vector<std::unique_ptr<TPictureIO>> m_Frames;
     TPictureIO* m_CurrentPicture = nullptr;
+    TModelInstance* m_ModelInstance = nullptr;
     bool m_Stopped = true;
     TStopwatch m_FrameStopwatch;
 };

@@ -7,6 +7,7 @@
 #include "data/QuistralenObjectList.h"
 #include "data/TextViews.h"
 #include "graphics/PictureIO.h"
+#include "mmedialib/ModelInstance.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Random.h"
 #include "runtime/ActionHost.h"
@@ -626,9 +627,13 @@ void TGCharacter::Paint()
 TRect TGCharacter::GetScreenRect() const
 {
     if (TGAnimation* animation = GetCurrentAnimation()) {
-        if (TPictureIO* picture = animation->GetCurrentPicture())
-            return picture->GetScreenRect();
-        return TRect();
+        TPictureIO* picture = animation->GetCurrentPicture();
+        if (!picture)
+            return TRect();
+        // A model fills only part of its picture.
+        if (TModelInstance* model = animation->GetModelInstance())
+            return model->GetScreenRect(picture->GetScreenRect());
+        return picture->GetScreenRect();
     }
     if (GetPicture())
         return GetPicture()->GetScreenRect();

@@ -12,6 +12,7 @@
 #include "graphics/GraphicsInterface.h"
 #include "graphics/PictureIO.h"
 #include "graphics/PictureLoadQueue.h"
+#include "mmedialib/ModelInstance.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Log.h"
 #include "runtime/ActionHost.h"
@@ -218,6 +219,11 @@ void TGAnimation::SetScrollFactor(int x, int y)
 
 void TGAnimation::Draw(float alpha, int colour, int rotation)
 {
+    if (TModelInstance* model = GetModelInstance()) {
+        model->SetRotation(rotation);
+        model->Render(GetFrameStopwatch().GetElapsed());
+        SetCurrentPicture(model->GetPicture());
+    }
     TPictureIO* picture = GetCurrentPicture();
     if (!picture)
         return;
@@ -621,6 +627,15 @@ int GetRunningAnimationCount()
 {
     return static_cast<int>(std::count_if(g_Animations.begin(), g_Animations.end(),
         [](const std::unique_ptr<TGAnimation>& animation) { return !animation->IsRemoved(); }));
+}
+
+TGAnimation* GetRunningAnimationAt(int index)
+{
+    for (const auto& animation : g_Animations) {
+        if (!animation->IsRemoved() && index-- == 0)
+            return animation.get();
+    }
+    return nullptr;
 }
 
 void PrepareRunningAnimationsForSave()

@@ -102,6 +102,8 @@ TQuistralenObject FindRunningAnimationByName(const std::string& name);
 TQuistralenObject FindRunningAnimationById(int id);
 void GetRunningAnimations(TQuistralenObjectList& list);
 int GetRunningAnimationCount();
+// The running animation at a position of the list (removed ones skipped), or null.
+TGAnimation* GetRunningAnimationAt(int index);
 
 // Before a savegame is written: only preloaded animations and those started by an action
 // part or a script are saved; the others are rebuilt by their owners.

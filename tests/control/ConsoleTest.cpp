@@ -5,6 +5,10 @@
 #include <sstream>
 
 #include "GameFakes.h"
+#include "GameTestBed.h"
+#include "control/GameControl.h"
+#include "data/CharacterViews.h"
+#include "runtime/Character.h"
 #include "control/Console.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
@@ -459,5 +463,183 @@ TEST(Console, PaintDrawsTheInputRowThePageAndItsLines)
     ASSERT_GE(graphics.log.size(), 2u);
     EXPECT_EQ(graphics.log[0], "Fill (0,10,640,1) c=10485760 a=0.700");
     EXPECT_EQ(graphics.log[1], "Fill (0,11,640,49) c=16711680 a=0.600");
+    SetGraphicsInterface(nullptr);
+}
+
+namespace {
+
+// The test game run by a game control with fake parts; the console acts on it.
+class ConsoleGameTest : public ::testing::Test, protected TGameTestBed {
+protected:
+    void SetUp() override
+    {
+        control = std::make_unique<THGameControl>(parts);
+        LoadGame(*control, files.projectFile);
+        game = control->GetGame();
+        console.SetGame(game, 1);
+        Open(console);
+    }
+    void TearDown() override { DeleteControl(control); }
+    TQuistralenObject Find(int table, const std::string& name) const { return FindObject(*game, table, name); }
+    bool Logged(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+
+    std::unique_ptr<THGameControl> control;
+    TQuistralenGame* game = nullptr;
+    TConsole console;
+};
+
+} // namespace
+
+TEST_F(ConsoleGameTest, TypedCommandsChangeTheRunningGame)
+{
+    TQuistralenObject root = game->GetGameObject();
+    TQuistralenObject yard = game->CreateObject(eTableScenes, root, kFieldGameScenes);
+    yard.SetName("Back Yard");
+    TQuistralenObject gate = game->CreateObject(eTableObjects, yard, kFieldSceneObjects);
+    gate.SetName("Gate");
+    gate.SetPoint(kFieldObjectWalkTo, TPoint(30, 40), eChangeAndNotify);
+    gate.SetInt(kFieldObjectDirection, 90, eChangeAndNotify);
+    TQuistralenObject key = game->CreateObject(eTableObjects, yard, kFieldSceneObjects);
+    key.SetName("Key");
+    key.SetBool(kFieldObjectIsItem, true, eChangeAndNotify);
+    TQuistralenObject hero = Find(eTableCharacters, "Hero");
+    TQuistralenObject suit = game->CreateObject(eTableOutfits, hero, kFieldCharacterOutfits);
+    suit.SetName("Suit");
+    Find(eTableCharacters, "Cat").GetLink(kFieldCharacterCurrentOutfit).SetName("Fur");
+    ASSERT_NE(control->GetCurrentCharacter(), nullptr);
+    ASSERT_EQ(control->GetCurrentCharacter()->GetDataObject(), hero);
+
+    struct TCase {
+        const char* line;
+        std::vector<std::string> reply;
+        const char* logged; // a line the fakes log, or null
+    };
+    const TCase cases[] = {
+        {"CHANGE FOO", {"Invalid Command Argument"}, nullptr},
+        // The hero goes to the gate facing away from it; the view shows the yard.
+        {"CHANGE SCENE \"Back Yard\"", {}, "place Hero on Back Yard at 30,40 facing 270"},
+        // The fake character stays on the hall in its data: the view goes back there.
+        {"SHOW CHARACTER Hero", {}, "show scene Hall"},
+        {"CHANGE SCENE Hall Window", {"Object Window Not Found"}, nullptr},
+        {"CHANGE SCENE Options", {"The Scene Options Has No Objects"}, nullptr},
+        {"CHANGE SCENE Cellar", {"Object Cellar Not Found"}, nullptr},
+        {"SHOW SCENE Hall now", {"Too Many Arguments"}, nullptr},
+        {"SHOW SCENE Hall", {}, "show scene Hall"},
+        {"SHOW TEXTURES MAYBE", {"Invalid Command Value"}, nullptr},
+        {"ADD ITEM Key", {"Item Added"}, nullptr},
+        {"ADD ITEM Key", {"Item Already Exists"}, nullptr},
+        {"REMOVE ITEM Key", {"Item Removed"}, nullptr},
+        {"REMOVE ITEM Key", {"Item Does Not Exist"}, nullptr},
+        {"ADD ITEM Gate", {"Object Gate Not Found"}, nullptr}, // not an item
+        {"SET OUTFIT Hero Fur", {"Outfit Does Not Belong To Character"}, nullptr},
+        {"SET OUTFIT Hero Suit", {"Outfit Changed"}, nullptr},
+        {"SET CHARACTERTOSCENE Cat Options", {"Scene Is Not A Playable Scene"}, nullptr},
+        {"SET CHARACTERTOSCENEOBJECT Cat \"Back Yard\" Door", {"Object Door Not Found"}, nullptr},
+        {"SET CHARACTERTOSCENEOBJECT Cat \"Back Yard\" Gate", {"Character Set To Object"},
+            "place Cat on Back Yard at 30,40 facing -1"},
+        {"SET CHARACTERTOOBJECT Cat Door", {"Character Set To Object"}, "place Cat on Hall at 100,400 facing -1"},
+        {"CHANGE CHARACTER Cat", {"Current Character Changed"}, nullptr},
+        {"REMOVE ACTION 999999", {"Object 999999 Not Found"}, nullptr},
+        {"REMOVE ANIMATION Gull", {"Object Gull Not Found"}, nullptr},
+        {"SHOW CHARACTERANIMATION Hero Dance", {"Object Dance Not Found"}, nullptr},
+        {"SHOW OBJECTANIMATION Door Swing", {"Object Swing Not Found"}, nullptr},
+        {"PRINT ANIMATIONS", {"No Animations Running", "",
+            "Total size of all active animations in graphics memory: 0 Bytes"}, nullptr},
+    };
+    for (const TCase& entry : cases) {
+        log.clear();
+        EXPECT_EQ(Enter(console, entry.line), entry.reply) << entry.line;
+        if (entry.logged)
+            EXPECT_TRUE(Logged(entry.logged)) << entry.line << " did not log: " << entry.logged << "\n"
+                                              << testing::PrintToString(log);
+        if (std::string(entry.line) == "SHOW SCENE Hall now")
+            EXPECT_FALSE(Logged("show scene Hall")) << "the scene changed";
+    }
+    EXPECT_EQ(control->GetCurrentCharacter()->GetDataObject(), Find(eTableCharacters, "Cat"));
+    EXPECT_EQ(hero.GetLink(kFieldCharacterCurrentOutfit), suit);
+    TQuistralenObjectList items;
+    hero.GetLinks(kFieldCharacterItems, 0, items);
+    EXPECT_EQ(items.size(), 0u);
+}
+
+TEST_F(ConsoleGameTest, RunningActionsAreRemovedByNameOrActiveId)
+{
+    TQuistralenObject skip = Find(eTableActions, "Skip");
+    TQuistralenObject menu = Find(eTableActions, "Menu");
+    ASSERT_NE(StartAction(skip), nullptr);
+    ASSERT_NE(StartAction(menu), nullptr);
+    const int id = FindRunningActionByName("Menu").GetKey().objectId;
+    // The word is taken as a name first, then as an active id.
+    EXPECT_EQ(Enter(console, "REMOVE ACTION " + std::to_string(id)), std::vector<std::string>{"Action Removed"});
+    EXPECT_TRUE(GetRunningAction(1)->IsFinished());
+    EXPECT_FALSE(GetRunningAction(0)->IsFinished());
+    EXPECT_EQ(Enter(console, "REMOVE ACTION Skip"), std::vector<std::string>{"Action Removed"});
+    EXPECT_TRUE(GetRunningAction(0)->IsFinished());
+    // Completion offers the running actions by name.
+    Type(console, "REMOVE ACTION ");
+    EXPECT_EQ(console.GetSuggestions(), (std::vector<std::string>{"Menu", "Skip"}));
+    console.OnKeyDown(0, kEscape, 0);
+    console.OnKeyDown(0, kEscape, 0);
+    DeleteAllActions();
+}
+
+TEST_F(ConsoleGameTest, AListingOfAHundredLinesTakesFivePagesOfTwenty)
+{
+    TTempFolder logFolder;
+    ASSERT_TRUE(OpenLogFile(logFolder / "qzplayer.log"));
+    for (int i = 0; i < 98; ++i)
+        LogError("line %d", i);
+    console.SetLayout(640, 220, 10); // (220 - 10 - 10) / 10 = 20 lines a page
+    std::vector<std::string> output = Enter(console, "PRINT LOG");
+    CloseLogFile();
+    ASSERT_EQ(output.size(), 100u);
+    EXPECT_EQ(output.front(), "Log Output:");
+    EXPECT_EQ(output.back(), "End Of Log");
+    EXPECT_EQ(console.GetLinesPerPage(), 20);
+    EXPECT_EQ(console.GetPageText(), "Page 1/5");
+    console.OnKeyDown(0, kEnd, 0x40);
+    EXPECT_EQ(console.GetPageText(), "Page 5/5");
+    std::filesystem::remove(logFolder / "qzplayer.log");
+    EXPECT_EQ(Enter(console, "PRINT LOG"), std::vector<std::string>{"Failed To Open Log"});
+}
+
+TEST(Console, TheViewerPagesReplaceTheOutputAndTakeThePageKeys)
+{
+    RecordingGraphics graphics(640, 480);
+    SetGraphicsInterface(&graphics);
+    TLog log;
+    TFakeFonts fonts(log);
+    TConsole console;
+    console.SetFontManager(&fonts);
+    console.SetLayout(640, 480, 10);
+    Open(console);
+    EXPECT_EQ(Enter(console, "SHOW ANIMATIONDETAILS MAYBE"), std::vector<std::string>{"Invalid Command Value"});
+    Enter(console, "SHOW ANIMATIONDETAILS ON");
+    EXPECT_EQ(console.GetViewer(), TConsole::eViewerAnimations);
+    // While a page shows, only SHOW and its two page words are offered.
+    EXPECT_EQ(console.GetSuggestions(), std::vector<std::string>{"SHOW"});
+    Type(console, "SHOW ");
+    EXPECT_EQ(console.GetSuggestions(), (std::vector<std::string>{"ANIMATIONDETAILS", "TEXTURES"}));
+    console.OnKeyDown(0, kEscape, 0);
+    console.OnKeyDown(0, kEscape, 0);
+    // No animation runs: the page says so and shows no details.
+    console.OnKeyDown(0, 281, 0);
+    EXPECT_EQ(console.GetViewerLines(), (std::vector<std::string>{"Animation: 0/0", "",
+                                            "Total size of all active animations in graphics memory: 0 Bytes"}));
+    console.Paint();
+    auto drawn = [&](const std::string& line) { return std::find(log.begin(), log.end(), line) != log.end(); };
+    EXPECT_TRUE(drawn("draw text 'Animation: 0/0' at 10,11")); // no font: one pixel a line
+
+    Enter(console, "SHOW TEXTURES ON");
+    EXPECT_EQ(console.GetViewer(), TConsole::eViewerTextures);
+    console.OnKeyDown(0, 281, 0);
+    console.OnKeyDown(0, kEnd, 0x40);
+    EXPECT_EQ(console.GetViewerIndex(), 0); // no atlas texture to go to
+    log.clear();
+    console.Paint();
+    EXPECT_TRUE(drawn("draw text 'Texture Index: 1/0' at 10,11"));
+    EXPECT_TRUE(drawn("draw text 'Texture Is Empty' at 10,12"));
+    Enter(console, "SHOW TEXTURES OFF");
+    EXPECT_EQ(console.GetViewer(), TConsole::eViewerNone);
     SetGraphicsInterface(nullptr);
 }

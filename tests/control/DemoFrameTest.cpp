@@ -335,7 +335,7 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     EXPECT_FALSE(hero->IsWalking());
     EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
     EXPECT_TRUE(upTheLeft);
-    // The fisher set off after him from his place at (320, 452).
+    // The fisher set off after him from his place at (320, 404).
     EXPECT_EQ(fisher->GetFollowedCharacter(), hero);
     EXPECT_GT(fisher->GetPosition().x, 400);
     EXPECT_EQ(hero->GetScale(), 60);
@@ -695,6 +695,83 @@ TEST_F(DemoArrivalScriptTest, TheArrivalScriptKeepsTheDemoStateAndHearsClicks)
     ASSERT_EQ(std::sscanf(clicks[1].c_str(), "Demo mouse: 8 at 120,220, %d ms after the arrival", &second), 1);
     EXPECT_GT(first, 0);
     EXPECT_EQ(second - first, 616);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
+}
+
+TEST_F(DemoFrameTest, TheFisherWearsTheSailorModelToonShadedWithAnOutline)
+{
+    TLogCapture capture;
+    auto background = Decoded("harbour.png");
+    auto chest = Decoded("chest.png");
+    TGCharacter* fisher = nullptr;
+    for (const auto& character : control->GetCharacters()) {
+        if (character->GetDataObject().GetName() == "Fisher")
+            fisher = character.get();
+    }
+    ASSERT_NE(fisher, nullptr);
+    Frame(16);
+    const TestImage image = Frame(100);
+    ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
+    ASSERT_NE(fisher->GetCurrentAnimation(), nullptr);
+    ASSERT_TRUE(fisher->GetCurrentAnimation()->HasModel());
+    const TRect rect = fisher->GetScreenRect();
+    const TPoint feet = fisher->GetPosition();
+    ASSERT_TRUE(rect.x < feet.x && feet.x < rect.x + rect.width) << rect.x << "+" << rect.width;
+    ASSERT_TRUE(rect.y < feet.y && rect.width < 200) << rect.y << " " << rect.width;
+
+    // Inside the rectangle: the two grey bands of the toon ramp, the brown outline and
+    // the shadow darkening the sand round the feet.
+    int light = 0, dark = 0, outline = 0, shadow = 0, collar = 0;
+    long collarY = 0, lightY = 0;
+    std::vector<int> modelRows(size_t(kHeight), 0);
+    for (int y = std::max(0, rect.y); y < std::min(416, rect.y + rect.height); ++y) {
+        for (int x = std::max(0, rect.x); x < std::min(kWidth, rect.x + rect.width); ++x) {
+            const uint32_t p = image.At(x, y), under = Rgb(*background, x, y);
+            if (Near(p, under))
+                continue;
+            const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+            const bool grey = std::max({r, g, b}) - std::min({r, g, b}) <= 6;
+            if (r > 150 && g < 90 && b < 90) {
+                ++collar;
+                collarY += y;
+            }
+            if (grey && r > 128) {
+                ++light;
+                lightY += y;
+            }
+            else if (grey && r < 64)
+                ++dark;
+            else if (r < 0x40 && r >= g && r > b + 12)
+                ++outline;
+            else if (r > 100 && r < int(under >> 16) - 15 && r > b)
+                ++shadow;
+            if (grey)
+                ++modelRows[size_t(y)];
+        }
+    }
+    EXPECT_GT(light, 200);
+    EXPECT_GT(dark, 30);
+    EXPECT_GT(outline, 30);
+    EXPECT_GT(shadow, 30);
+    // The jersey's red collar, the top rows of its texture, sits at the top.
+    ASSERT_GT(collar, 5);
+    EXPECT_LT(collarY / collar, lightY / light);
+    // Upright: the wide upper body above the narrow legs, the legs down at the feet.
+    int top = 0, bottom = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        if (modelRows[size_t(y)] > 0) {
+            (y < feet.y - 40 ? top : bottom) = std::max(y < feet.y - 40 ? top : bottom, modelRows[size_t(y)]);
+        }
+    }
+    EXPECT_GT(top, 2 * bottom);
+    EXPECT_GT(bottom, 0);
+
+    // The 2D drawing after the model is as before: background and chest unchanged.
+    for (TPoint p : {TPoint(20, 20), TPoint(600, 250), TPoint(100, 410)})
+        EXPECT_TRUE(Near(image.At(p.x, p.y), Rgb(*background, p.x, p.y))) << p.x << "," << p.y;
+    for (TPoint p : {TPoint(10, 30), TPoint(40, 20), TPoint(2, 2)})
+        EXPECT_TRUE(Near(image.At(440 + p.x, 336 + p.y), Rgb(*chest, p.x, p.y))) << p.x << "," << p.y;
     EXPECT_EQ(capture.Count(eLogError), 0);
     EXPECT_EQ(capture.Count(eLogWarning), 0);
 }

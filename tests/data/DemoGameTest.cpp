@@ -45,9 +45,14 @@ void ExpectDemoContent(TQuistralenGame& game, const std::string& picturePrefix, 
     ASSERT_EQ(walk.size(), 4u);
     EXPECT_EQ(walk[0].GetListSize(kFieldAnimationFrames), 2);
 
-    // The model outfit: its file beside the game, its texture a picture of the game.
-    TQuistralenObject sailor;
-    ASSERT_TRUE(hero.FindLinkByName("Sailor model", kFieldCharacterOutfits, sailor));
+    // The model outfit: the fisher wears it (the hero has none); its file beside the
+    // game, its texture a picture of the game.
+    TQuistralenObject fisher, sailor;
+    ASSERT_TRUE(root.FindLinkByName("Fisher", kFieldGameCharacters, fisher));
+    ASSERT_TRUE(fisher.FindLinkByName("Sailor model", kFieldCharacterOutfits, sailor));
+    EXPECT_EQ(fisher.GetLink(kFieldCharacterCurrentOutfit), sailor);
+    EXPECT_FALSE(hero.FindLinkByName("Sailor model", kFieldCharacterOutfits, sailor));
+    ASSERT_TRUE(fisher.FindLinkByName("Sailor model", kFieldCharacterOutfits, sailor));
     if (!modelSettings)
         return;
     EXPECT_EQ(sailor.GetPath(kFieldOutfitModelFile).GetFullPath(), "models/sailor.gltf");

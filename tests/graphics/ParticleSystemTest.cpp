@@ -278,7 +278,9 @@ TEST_F(ParticleSystemTest, PaintersStepOnceForEveryWhole25Milliseconds)
         int steps;
         int carried;
     };
-    const Case cases[] = {{24, 0, 24}, {25, 1, 0}, {40, 1, 15}, {50, 1, 25}, {60, 2, 10}, {75, 2, 25}, {76, 3, 1}};
+    const Case cases[] = {{24, 0, 24}, {25, 1, 0}, {40, 1, 15}, {50, 1, 25}, {60, 2, 10}, {75, 2, 25}, {76, 3, 1},
+        // A stall makes up at most one second of steps and forgets the rest.
+        {1025, 40, 25}, {1050, 40, 0}, {600000, 40, 0}};
     for (const Case& c : cases) {
         TGParticleSystem system;
         system.Build(AddContainer());

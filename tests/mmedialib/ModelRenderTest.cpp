@@ -224,7 +224,10 @@ TEST_F(ModelRenderTest, ThePictureShowsTheModelItsOutlineAndItsShadow)
             } else if (p.a == 255) {
                 ++lit;
                 litY += y;
-                if (x < rect.x || x >= rect.x + rect.width || y < rect.y || y >= rect.y + rect.height)
+                // The 2D drawing shows the picture's last row at the top: the screen
+                // rectangle counts rows that way.
+                const int screenY = kSize - 1 - y;
+                if (x < rect.x || x >= rect.x + rect.width || screenY < rect.y || screenY >= rect.y + rect.height)
                     ++litOutside;
             }
         }

@@ -6,6 +6,7 @@
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "graphics/PictureIO.h"
 #include "platform/Clock.h"
@@ -281,3 +282,22 @@ TEST_F(CAnimationTest, DestructionRemovesTheActiveObject)
 }
 
 } // namespace
+
+TEST_F(CAnimationTest, AModelClipWithoutADriverForModelsHasNoFrames)
+{
+    // No GL context here: the registry cannot be made, and the clip ends like an
+    // animation without frames instead of failing.
+    TQuistralenObject character =
+        m_Game.CreateObject(eTableCharacters, m_Game.GetGameObject(), kFieldGameCharacters);
+    TQuistralenObject outfit = character.GetLink(kFieldCharacterCurrentOutfit);
+    outfit.SetPath(kFieldOutfitModelFile, TFileName("models/none.gltf"), eChangeIfDifferent);
+    TQuistralenObjectList stand;
+    outfit.GetLinks(kFieldOutfitStandAnimations, 1, stand);
+    ASSERT_FALSE(stand.empty());
+    TQuistralenObject active = m_Game.CreateSaveGameObject(eTableActiveAnimations, stand[0]);
+    TCAnimation clip(active, stand[0]);
+    EXPECT_FALSE(clip.HasModel());
+    EXPECT_EQ(clip.GetModelInstance(), nullptr);
+    clip.Start(false, 100);
+    EXPECT_EQ(clip.GetCurrentPicture(), nullptr);
+}

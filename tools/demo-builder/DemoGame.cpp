@@ -212,9 +212,11 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     const TQuistralenObject walk = AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
     const TQuistralenObject arrival = AddArrival(game, root, harbour, walk, hero);
-    AddDemoModelOutfit(game, hero, pathOf);
 
     AddDemoWalking(game, harbour, pathOf);
+    TQuistralenObject fisher;
+    root.FindLinkByName("Fisher", kFieldGameCharacters, fisher);
+    AddDemoModelOutfit(game, fisher, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);

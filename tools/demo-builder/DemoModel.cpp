@@ -60,7 +60,7 @@ struct TBox {
     int joint;
 };
 
-// The 24 corners (4 a side, each side with its own normal), uv 0..1 on every side.
+// The 24 corners (4 a side, each side with its own normal), the whole texture on every side.
 struct TBoxArrays {
     std::vector<float> positions, normals, uvs, weights;
     std::vector<uint8_t> joints;
@@ -83,7 +83,10 @@ TBoxArrays MakeBox(const TBox& box)
         {{0, 1, 0}, {{a, d, f}, {b, d, f}, {b, d, e}, {a, d, e}}},
         {{0, -1, 0}, {{a, c, e}, {b, c, e}, {b, c, f}, {a, c, f}}},
     };
-    const float uv[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    // The player takes v upwards from the picture's bottom row, so the collar (the
+    // picture's top rows) sits at the top of each side. Inset a little: it reads a
+    // coordinate of exactly (0, 0) as "no coordinate".
+    const float uv[4][2] = {{0.01f, 0.01f}, {0.99f, 0.01f}, {0.99f, 0.99f}, {0.01f, 0.99f}};
     TBoxArrays arrays;
     for (const Side& side : sides) {
         const auto base = uint16_t(arrays.positions.size() / 3);
@@ -264,6 +267,7 @@ void AddDemoModelOutfit(TQuistralenGame& game, TQuistralenObject& character, con
 {
     TQuistralenObject outfit = game.CreateObject(eTableOutfits, character, kFieldCharacterOutfits);
     outfit.SetName("Sailor model");
+    character.SetLink(kFieldCharacterCurrentOutfit, outfit, false);
     outfit.SetPath(kFieldOutfitModelFile, TFileName(kDemoModelPath), eChangeIfDifferent);
     const TPathList textures = {pathOf(kDemoModelTexture)};
     outfit.SetValue(kFieldOutfitModelTextures, &textures, eFieldPathList, eChangeIfDifferent);
@@ -274,7 +278,8 @@ void AddDemoModelOutfit(TQuistralenGame& game, TQuistralenObject& character, con
     outfit.SetFloat(kFieldOutfitLightZ, 2.0f, eChangeIfDifferent);
     outfit.SetInt(kFieldOutfitDiffuseColour, 0xFFFFFF, eChangeIfDifferent);
     outfit.SetInt(kFieldOutfitAmbientColour, 0x505050, eChangeIfDifferent);
-    outfit.SetInt(kFieldOutfitModelScale, 100, eChangeIfDifferent);
+    // The model is drawn into a 1024-pixel picture: a fifth of it is about the fisher's height.
+    outfit.SetInt(kFieldOutfitModelScale, 20, eChangeIfDifferent);
     outfit.SetBool(kFieldOutfitShadow, true, eChangeIfDifferent);
     outfit.SetInt(kFieldOutfitShadowTranslucency, 30, eChangeIfDifferent);
     outfit.SetBool(kFieldOutfitToon, true, eChangeIfDifferent);

@@ -19,5 +19,5 @@ TDemoPicture DrawDemoModelTexture();
 // Writes the model file into the game's folder and imports it back as the player does;
 // false (after an error line) when either fails.
 bool WriteDemoModel(const std::string& folder);
-// An outfit of the character that wears the model.
+// An outfit that shows the model, worn by the character from the start.
 void AddDemoModelOutfit(TQuistralenGame& game, TQuistralenObject& character, const TDemoPicturePath& pathOf);

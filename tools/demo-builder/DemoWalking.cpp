@@ -98,7 +98,7 @@ void AddFisher(TQuistralenGame& game, const TQuistralenObject& harbour, const TD
     TQuistralenObject root = game.GetGameObject();
     TQuistralenObject start = DemoMake(game, eTableObjects, harbour, kFieldSceneObjects, "Fisher's place");
     start.GetLink(kFieldObjectPicture).Remove();
-    start.SetPoint(kFieldObjectWalkTo, TPoint(320, 452), eChangeIfDifferent);
+    start.SetPoint(kFieldObjectWalkTo, TPoint(320, 404), eChangeIfDifferent);
     start.SetInt(kFieldObjectDirection, 180, eChangeIfDifferent);
 
     TQuistralenObject fisher = DemoMake(game, eTableCharacters, root, kFieldGameCharacters, "Fisher");
@@ -108,7 +108,7 @@ void AddFisher(TQuistralenGame& game, const TQuistralenObject& harbour, const TD
         version.SetString(kFieldTextLanguageText, "Fisher", eChangeIfDifferent);
     fisher.SetLink(kFieldCharacterStartObject, start, false);
     // Talked to from his right side; he keeps this close to whom he follows.
-    fisher.SetPoint(kFieldCharacterApproachPoint, TPoint(360, 452), eChangeIfDifferent);
+    fisher.SetPoint(kFieldCharacterApproachPoint, TPoint(360, 404), eChangeIfDifferent);
     fisher.SetInt(kFieldCharacterFollowDistance, 120, eChangeIfDifferent);
     TQuistralenObject outfit = fisher.GetLink(kFieldCharacterCurrentOutfit);
     outfit.SetName("Oilskins");
