@@ -2,7 +2,10 @@
 // sizes, PNG and JPEG against the bare library decoding the same bytes into a buffer of
 // the same layout in alternating rounds ("ratio_to_library": the library's time over
 // ours, 1.0 means the player adds nothing), and the preloader's speed-up with 1, 2 and
-// 3 threads over one thread measured in the same benchmark.
+// 3 threads over one thread measured in the same benchmark. GIF's peer is giflib (when
+// the build found it) with its colour map applied row by row; PCX has no C library, so
+// its peer is a plain decoder written here that converts to RGB as Pillow's conversion
+// does, one row at a time.
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +15,11 @@
 #include <stdlib.h>
 
 #include <jpeglib.h>
+#ifdef QZ_BENCH_GIFLIB
+#include <gif_lib.h>
+#endif
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -162,6 +169,110 @@ bool BareJpeg(const Bytes& bytes, std::vector<uint8_t>& pixels)
     return true;
 }
 
+// Writes one row of palette indices as RGB or RGBA pixels.
+void PaletteRow(const uint8_t* indices, int width, const uint8_t (*colours)[3], int bytesPerPixel, uint8_t* out)
+{
+    for (int x = 0; x < width; ++x, out += bytesPerPixel) {
+        const uint8_t* colour = colours[indices[x]];
+        out[0] = colour[0];
+        out[1] = colour[1];
+        out[2] = colour[2];
+        if (bytesPerPixel == 4)
+            out[3] = 255;
+    }
+}
+
+#ifdef QZ_BENCH_GIFLIB
+// giflib alone: the first image's rows decoded and mapped through its colour map.
+bool BareGif(const Bytes& bytes, int bytesPerPixel, std::vector<uint8_t>& pixels)
+{
+    TPngSource source { bytes.data(), bytes.size(), 0 };
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, [](GifFileType* file, GifByteType* out, int count) {
+        auto* from = static_cast<TPngSource*>(file->UserData);
+        size_t n = std::min(size_t(count), from->size - from->position);
+        std::memcpy(out, from->data + from->position, n);
+        from->position += n;
+        return int(n);
+    }, &error);
+    if (!gif)
+        return false;
+    bool ok = false;
+    GifRecordType record;
+    while (DGifGetRecordType(gif, &record) == GIF_OK && record != TERMINATE_RECORD_TYPE) {
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* extension = nullptr;
+            if (DGifGetExtension(gif, &code, &extension) != GIF_OK)
+                break;
+            while (extension && DGifGetExtensionNext(gif, &extension) == GIF_OK) {
+            }
+            continue;
+        }
+        if (record != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK)
+            break;
+        const int width = gif->Image.Width, height = gif->Image.Height;
+        const ColorMapObject* map = gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap;
+        if (!map || gif->Image.Interlace)
+            break;
+        uint8_t colours[256][3] {};
+        for (int i = 0; i < map->ColorCount && i < 256; ++i) {
+            colours[i][0] = map->Colors[i].Red;
+            colours[i][1] = map->Colors[i].Green;
+            colours[i][2] = map->Colors[i].Blue;
+        }
+        const size_t rowBytes = size_t(width) * bytesPerPixel;
+        pixels.resize(rowBytes * height);
+        std::vector<GifPixelType> line(width);
+        ok = true;
+        for (int y = 0; y < height && ok; ++y) {
+            ok = DGifGetLine(gif, line.data(), width) == GIF_OK;
+            PaletteRow(line.data(), width, colours, bytesPerPixel, pixels.data() + rowBytes * y);
+        }
+        break;
+    }
+    DGifCloseFile(gif, &error);
+    return ok;
+}
+#endif
+
+// A plain 8-bit palette PCX decoder: each row's run-length code into one line, then
+// the line through the palette at the end of the file.
+bool BarePcx(const Bytes& bytes, int bytesPerPixel, std::vector<uint8_t>& pixels)
+{
+    if (bytes.size() < 128 + 769 || bytes[3] != 8 || bytes[65] != 1)
+        return false;
+    auto u16 = [&](size_t at) { return int(bytes[at] | bytes[at + 1] << 8); };
+    const int width = u16(8) - u16(4) + 1, height = u16(10) - u16(6) + 1, lineLength = u16(66);
+    if (width <= 0 || height <= 0 || lineLength < width || bytes[bytes.size() - 769] != 12)
+        return false;
+    const uint8_t(*colours)[3] = reinterpret_cast<const uint8_t(*)[3]>(bytes.data() + bytes.size() - 768);
+    const size_t rowBytes = size_t(width) * bytesPerPixel;
+    pixels.resize(rowBytes * height);
+    std::vector<uint8_t> line(lineLength);
+    const uint8_t* in = bytes.data() + 128;
+    const uint8_t* end = bytes.data() + bytes.size() - 769;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < lineLength;) {
+            if (in >= end)
+                return false;
+            uint8_t value = *in++;
+            int count = 1;
+            if ((value & 0xC0) == 0xC0) {
+                if (in >= end)
+                    return false;
+                count = value & 0x3F;
+                value = *in++;
+            }
+            count = std::min(count, lineLength - x);
+            std::memset(line.data() + x, value, size_t(count));
+            x += count;
+        }
+        PaletteRow(line.data(), width, colours, bytesPerPixel, pixels.data() + rowBytes * y);
+    }
+    return true;
+}
+
 void Decode(benchmark::State& state)
 {
     const int format = int(state.range(0));
@@ -170,18 +281,40 @@ void Decode(benchmark::State& state)
     TPictureMemoryBlock block;
     block.Reserve(size_t(width) * height * 4);
     std::vector<uint8_t> barePixels;
-    const bool paired = format == ePng || format == ePngAlpha || format == eJpeg;
+#ifdef QZ_BENCH_GIFLIB
+    const bool paired = true;
+#else
+    const bool paired = format != eGif;
+#endif
     TPairedRounds rounds;
     bool ok = true;
+    int bytesPerPixel = 3;
     auto decode = [&] {
         TPictureMEM picture;
         picture.SetMemoryBlock(&block);
         TPictureStream stream(bytes, "bench");
         ok = DecodePicture(stream, Extension(format), picture) && ok;
+        bytesPerPixel = picture.GetBytesPerPixel();
         benchmark::DoNotOptimize(picture.GetPixels());
     };
+    // The peers of the palette formats write the layout the player's picture has.
+    decode();
     auto bare = [&] {
-        ok = (format == eJpeg ? BareJpeg(bytes, barePixels) : BarePng(bytes, barePixels)) && ok;
+        switch (format) {
+        case eJpeg:
+            ok = BareJpeg(bytes, barePixels) && ok;
+            break;
+#ifdef QZ_BENCH_GIFLIB
+        case eGif:
+            ok = BareGif(bytes, bytesPerPixel, barePixels) && ok;
+            break;
+#endif
+        case ePcx:
+            ok = BarePcx(bytes, bytesPerPixel, barePixels) && ok;
+            break;
+        default:
+            ok = BarePng(bytes, barePixels) && ok;
+        }
         benchmark::DoNotOptimize(barePixels.data());
     };
     for (auto _ : state) {

@@ -3,16 +3,27 @@
 // event handler called through the bridge against a bare lua_getglobal + lua_pcall.
 // Each reports the time per call; the Ratio benchmarks report framework time / bare
 // time (goal: at most 5). CommandSameWorkRatio compares with a bare function that also
-// reads the stopwatch, so it shows the framework's own share.
+// reads the stopwatch, so it shows the framework's own share. ScriptVariables10k saves
+// and loads 10,000 nested script variables against creating and reading as many
+// objects of the same shape through the data layer.
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
 #include <chrono>
+#include <memory>
+#include <string>
 
+#include "PairedRounds.h"
+#include "data/GameFields.h"
+#include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
+#include "platform/Log.h"
 #include "platform/Stopwatch.h"
 #include "script/LuaBridge.h"
 #include "script/ScriptSystem.h"
+#include "script/ScriptVariables.h"
 
 namespace {
 
@@ -141,5 +152,83 @@ void HandlerRatio(benchmark::State& state)
     Ratio(state, [](ScriptBench& b) { b.HandlerThroughBridge(); }, [](ScriptBench& b) { b.HandlerBare(); });
 }
 BENCHMARK(HandlerRatio);
+
+// 100 tables of 99 numbers under one global: 10,000 variables below it, as a game's
+// bookkeeping tables hold them.
+constexpr int kVariableTables = 100;
+constexpr int kVariablesPerTable = 99;
+
+// The peer: the same objects with the same fields made and read back through the
+// data layer, without Lua.
+void MakeAndReadObjects(TQuistralenGame& game)
+{
+    // Named as Lua names them: a letter and a number.
+    auto make = [&game](const TQuistralenObject& parent, char letter, int number, int valueType) {
+        const bool global = parent.IsInvalid();
+        std::string name = global ? std::string("bookkeeping") : std::to_string(number);
+        if (!global)
+            name.insert(name.begin(), letter);
+        TQuistralenObject entry = game.CreateObject(
+            eTableScriptVariables, parent, global ? -1 : kFieldScriptVariableMembers);
+        entry.SetName(name);
+        entry.SetInt(kFieldScriptVariableKeyType, LUA_TSTRING, eChangeAndNotify);
+        entry.SetInt(kFieldScriptVariableValueType, valueType, eChangeAndNotify);
+        entry.SetBool(kFieldScriptVariableGlobal, global, eChangeAndNotify);
+        return entry;
+    };
+    TQuistralenObject top = make(TQuistralenObject(), 0, 0, LUA_TTABLE);
+    for (int t = 1; t <= kVariableTables; ++t) {
+        TQuistralenObject table = make(top, 't', t, LUA_TTABLE);
+        for (int v = 1; v <= kVariablesPerTable; ++v) {
+            TQuistralenObject entry = make(table, 'v', v, LUA_TNUMBER);
+            entry.SetString(kFieldScriptVariableValue, std::to_string(v * 0.5), eChangeAndNotify);
+        }
+    }
+    TQuistralenObjectList all, tables, entries;
+    game.GetObjects(eTableScriptVariables, all, false);
+    double sum = 0;
+    for (const TQuistralenObject& global : all) {
+        if (!global.GetBool(kFieldScriptVariableGlobal))
+            continue;
+        global.GetLinks(kFieldScriptVariableMembers, 0, tables);
+        for (const TQuistralenObject& table : tables) {
+            table.GetLinks(kFieldScriptVariableMembers, 0, entries);
+            for (const TQuistralenObject& entry : entries) {
+                sum += entry.GetInt(kFieldScriptVariableKeyType) + entry.GetInt(kFieldScriptVariableValueType) +
+                    double(entry.GetName().size() + entry.GetString(kFieldScriptVariableValue).size());
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sum);
+}
+
+// Path: SaveLuaGlobals then LoadLuaGlobals on a fresh game; "ratio_to_objects" is its
+// time over the peer's.
+void ScriptVariables10k(benchmark::State& state)
+{
+    SetLogLevel(eLogError);
+    ScriptBench bench;
+    RunLuaString("bookkeeping = {} for t = 1, " + std::to_string(kVariableTables) +
+        " do local table = {} bookkeeping['t' .. t] = table for v = 1, " + std::to_string(kVariablesPerTable) +
+        " do table['v' .. v] = v * 0.5 end end");
+    TPairedRounds rounds;
+    for (auto _ : state) {
+        auto saved = std::make_unique<TQuistralenGame>();
+        auto made = std::make_unique<TQuistralenGame>();
+        rounds.Round(
+            [&] {
+                SaveLuaGlobals(saved.get());
+                LoadLuaGlobals(saved.get());
+            },
+            [&] { MakeAndReadObjects(*made); });
+        state.PauseTiming();
+        saved.reset();
+        made.reset();
+        state.ResumeTiming();
+    }
+    rounds.Report(state, "ratio_to_objects", true);
+    state.counters["variables"] = kVariableTables * (kVariablesPerTable + 1);
+}
+BENCHMARK(ScriptVariables10k)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 } // namespace

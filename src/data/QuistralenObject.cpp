@@ -276,9 +276,15 @@ void TQuistralenObject::SetParentKey(const TObjectKey& parent, int fieldId)
 template <typename T>
 const T& TQuistralenObject::GetTyped(int fieldId, const T& invalidDefault) const
 {
-    if (IsInvalid())
+    // IsInvalid and GetValue in one pass: frames read several fields of every running
+    // animation and action, and each resolved the handle three times.
+    if (!IsDataObjectThread())
         return invalidDefault;
-    return FieldValue<T>(GetValue(fieldId, TFieldTraits<T>::kType));
+    const TQuistralenObject* resolved = m_Target ? m_Target : this;
+    if (resolved->m_Key.objectId == -1 || !m_DataGroup)
+        return invalidDefault;
+    TDataGroup* group = resolved->m_DataGroup;
+    return FieldValue<T>(group ? group->GetValue(fieldId, TFieldTraits<T>::kType) : nullptr);
 }
 
 bool TQuistralenObject::GetBool(int fieldId) const

@@ -60,9 +60,26 @@ void TTable::ClearIfSavegameOnly()
 
 TQuistralenObject* TTable::FindObject(int objectId) const
 {
-    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), objectId,
-        [](const std::unique_ptr<TQuistralenObject>& object, int id) { return object->GetKey().objectId < id; });
-    if (it == m_Objects.end() || (*it)->GetKey().objectId != objectId)
+    // The table holds real objects, never handles: their own key is their key.
+    auto end = m_Objects.end();
+    if (!m_Objects.empty() && objectId >= 0) {
+        // Ids of 0 and more are unique and ascending, so an id sits at most as far from
+        // the first as their difference, and exactly there in a table without gaps.
+        const int first = m_Objects.front()->m_Key.objectId;
+        if (first >= 0) {
+            if (objectId < first)
+                return nullptr;
+            const size_t place = size_t(objectId - first);
+            if (place < m_Objects.size()) {
+                if (m_Objects[place]->m_Key.objectId == objectId)
+                    return m_Objects[place].get();
+                end = m_Objects.begin() + std::ptrdiff_t(place);
+            }
+        }
+    }
+    auto it = std::lower_bound(m_Objects.begin(), end, objectId,
+        [](const std::unique_ptr<TQuistralenObject>& object, int id) { return object->m_Key.objectId < id; });
+    if (it == end || (*it)->m_Key.objectId != objectId)
         return nullptr;
     return it->get();
 }
@@ -249,8 +266,8 @@ bool TTable::RemoveObject(const TQuistralenObject& handle)
     if (!object || handle.GetKey().tableId != m_TableIndex)
         return false;
     EraseFromNameIndex(object);
-    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), object->GetKey().objectId,
-        [](const std::unique_ptr<TQuistralenObject>& o, int id) { return o->GetKey().objectId < id; });
+    auto it = std::lower_bound(m_Objects.begin(), m_Objects.end(), object->m_Key.objectId,
+        [](const std::unique_ptr<TQuistralenObject>& o, int id) { return o->m_Key.objectId < id; });
     // Out of the vector before it goes, so nothing finds it half deleted.
     std::unique_ptr<TQuistralenObject> doomed = std::move(*it);
     m_Objects.erase(it);

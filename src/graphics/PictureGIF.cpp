@@ -194,8 +194,13 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
         picture.WritePixel(entries[i], red, green, blue, key.Alpha(red, green, blue));
     }
     auto put = [&](uint8_t index) {
-        if (x < width && y < height)
-            std::memcpy(out + size_t(x) * bytesPerPixel, entries[index], size_t(bytesPerPixel));
+        // Sizes known when compiled: a copy of a run-time size is a call per pixel.
+        if (x < width && y < height) {
+            if (bytesPerPixel == 4)
+                std::memcpy(out + size_t(x) * 4, entries[index], 4);
+            else
+                std::memcpy(out + size_t(x) * 3, entries[index], 3);
+        }
         if (++x < m_Width)
             return;
         x = 0;

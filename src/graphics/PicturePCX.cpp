@@ -1,5 +1,6 @@
 #include "graphics/PicturePCX.h"
 
+#include <algorithm>
 #include <cstring>
 #include <span>
 #include <vector>
@@ -78,6 +79,15 @@ void PutPlaneRow(uint8_t* out, const uint8_t* lines, int lineLength, int width, 
                  : PutPlaneRow<3, false>(out, lines, greens, blues, width, key);
 }
 
+// One pixel written `count` times; the pixel size is known when compiled, so no call
+// is made per pixel.
+template <int Out>
+void FillPixels(uint8_t* out, const uint8_t* pixel, int count)
+{
+    for (int i = 0; i < count; ++i, out += Out)
+        std::memcpy(out, pixel, Out);
+}
+
 } // namespace
 
 bool TPicturePCX::ReadPixels(TPictureStream& file, TPictureMEM& picture)
@@ -132,8 +142,11 @@ bool TPicturePCX::ReadPixels(TPictureStream& file, TPictureMEM& picture)
             if (m_HasPalette) {
                 const uint8_t* entry = entries[run ? 1 : 0][value];
                 uint8_t* out = row + size_t(x) * size_t(bytesPerPixel);
-                for (int i = x; i < x + n && i < width; ++i, out += bytesPerPixel)
-                    std::memcpy(out, entry, size_t(bytesPerPixel));
+                const int pixels = std::min(x + n, width) - x;
+                if (bytesPerPixel == 4)
+                    FillPixels<4>(out, entry, pixels);
+                else
+                    FillPixels<3>(out, entry, pixels);
             } else {
                 std::memset(planeLines.data() + size_t(plane) * size_t(lineLength) + size_t(x), value, size_t(n));
             }

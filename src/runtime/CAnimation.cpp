@@ -125,14 +125,18 @@ void TCAnimation::StartRandomPause()
 
 void TCAnimation::Tick()
 {
-    if (!GetBool(kFieldActiveAnimationActive))
-        return;
+    if (GetBool(kFieldActiveAnimationActive))
+        TickActive();
+}
+
+bool TCAnimation::TickActive()
+{
     // The running flag first: it is false in almost every frame, and the reads have no
     // side effects, so their order does not matter.
     if (GetBool(kFieldActiveAnimationRandomPauseRunning) && HasRandomPause() && MayPauseRandomly()) {
         if (m_FrameStopwatch.GetElapsed() < GetInt(kFieldActiveAnimationRandomPauseLength)) {
             m_CurrentPicture = nullptr;
-            return;
+            return false;
         }
         SetBool(kFieldActiveAnimationRandomPauseRunning, false, kQuiet);
         m_FrameStopwatch.Restart();
@@ -146,10 +150,10 @@ void TCAnimation::Tick()
         pause = m_DataAnimation.GetInt(kFieldAnimationPause);
     }
     if (HasModel())
-        return;
+        return false;
     // A negative pause holds the frame for ever.
     if (frame != -1 && (m_FrameStopwatch.GetElapsed() < pause || pause < 0))
-        return;
+        return false;
     const int loops = GetRemainingLoops();
     if (IsLastPass() && m_CurrentPicture)
         m_CurrentPicture->ReleaseTexture();
@@ -174,6 +178,7 @@ void TCAnimation::Tick()
         m_CurrentPicture = m_Frames[GetInt(kFieldActiveAnimationFrame)].get();
     else
         m_CurrentPicture = nullptr;
+    return true;
 }
 
 int TCAnimation::RangeFirst() const

@@ -41,6 +41,9 @@ public:
     virtual bool MayPauseRandomly() const { return true; }
 
     void Tick();
+    // Tick for an animation known to be active; false when it only waited: it is still
+    // active and ran nothing.
+    bool TickActive();
     void FirstFrame();
     void NextFrame();
     bool IsCycleEnd() const;

@@ -526,8 +526,8 @@ void ProcessAnimations()
         TGAnimation* animation = g_Animations[i].get();
         if (animation->IsRemoved() || animation->IsStopped() || !animation->GetBool(kFieldActiveAnimationActive))
             continue;
-        animation->Tick();
-        if (animation->GetBool(kFieldActiveAnimationActive) || animation->IsRemoved())
+        // Most frames only wait: then the animation is still active and nothing ran.
+        if (!animation->TickActive() || animation->GetBool(kFieldActiveAnimationActive) || animation->IsRemoved())
             continue;
         if (animation->GetBool(kFieldActiveAnimationPreloaded))
             animation->DetachFromOwners();

@@ -71,6 +71,8 @@ bool TArgSyntax::AddFlag(const std::string& shortName, const std::string& longNa
     flag->mandatory = mandatory;
     flag->kind = kind;
     m_FlagNames.push_back(shortName);
+    if (mandatory)
+        ++m_MandatoryFlagCount;
     m_FlagsByLong[longName] = flag.get();
     m_FlagsByShort[shortName] = std::move(flag);
     return true;
@@ -117,6 +119,7 @@ void TArgSyntax::Clear()
     m_FlagsByShort.clear();
     m_ArgumentKinds.clear();
     m_MandatoryCount = 0;
+    m_MandatoryFlagCount = 0;
 }
 
 bool TArgParser::Parse(lua_State* L, const TArgSyntax& syntax)
@@ -148,6 +151,8 @@ bool TArgParser::Parse(lua_State* L, const TArgSyntax& syntax)
         }
         m_Arguments.push_back(std::move(value));
     }
+    if (!syntax.HasMandatoryFlags())
+        return true;
     for (const auto& [longName, flag] : syntax.GetFlagsByLongName()) {
         if (flag->mandatory) {
             LogError("Mandatory flag %s is missing.", longName.c_str());
@@ -185,7 +190,7 @@ bool TArgParser::ParseFlags(lua_State* L, int index)
             LogError("Wrong argument type for Flag %s (expected %s)", longName.c_str(), ArgKindName(flag->kind));
             return false;
         }
-        m_Flags[longName] = std::move(value);
+        m_Flags.emplace_back(longName, std::move(value));
     }
     return true;
 }
@@ -208,10 +213,11 @@ const TArgValue* TArgParser::FindFlagArgument(const std::string& name) const
             return nullptr;
         }
     }
-    if (m_Flags.empty())
-        return nullptr;
-    auto it = m_Flags.find(*longName);
-    return it == m_Flags.end() ? nullptr : &it->second;
+    for (const auto& [given, value] : m_Flags) {
+        if (given == *longName)
+            return &value;
+    }
+    return nullptr;
 }
 
 bool TArgParser::GetFlag(const std::string& name, TArgValue& out) const
@@ -225,9 +231,7 @@ bool TArgParser::GetFlag(const std::string& name, TArgValue& out) const
 
 void TArgParser::Clear()
 {
-    // Most calls have no flags: an empty map is left alone.
-    if (!m_Flags.empty())
-        m_Flags.clear();
+    m_Flags.clear();
     m_Arguments.clear();
 }
 

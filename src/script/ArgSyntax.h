@@ -44,6 +44,7 @@ public:
 
     const std::vector<int>& GetArgumentKinds() const { return m_ArgumentKinds; }
     int GetMandatoryCount() const { return m_MandatoryCount; }
+    bool HasMandatoryFlags() const { return m_MandatoryFlagCount > 0; }
     const std::vector<std::string>& GetFlagNames() const { return m_FlagNames; }
     const std::map<std::string, TArgFlag*>& GetFlagsByLongName() const { return m_FlagsByLong; }
 
@@ -55,6 +56,7 @@ private:
     std::map<std::string, TArgFlag*> m_FlagsByLong;
     std::vector<int> m_ArgumentKinds;
     int m_MandatoryCount = 0;
+    int m_MandatoryFlagCount = 0;
     std::vector<std::pair<std::string, std::string>> m_ArgumentDocs;
     std::vector<std::pair<std::string, std::string>> m_ReturnDocs;
 };
@@ -75,7 +77,8 @@ private:
     bool ParseFlags(lua_State* L, int index);
 
     const TArgSyntax* m_Syntax = nullptr;
-    std::unordered_map<std::string, TArgValue> m_Flags;
+    // By long name; a call gives few flags, and most none.
+    std::vector<std::pair<std::string, TArgValue>> m_Flags;
     std::vector<TArgValue> m_Arguments;
 };
 

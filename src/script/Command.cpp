@@ -12,6 +12,22 @@ TArgValue& GetCommandResult()
     return result;
 }
 
+int RunCommand(lua_State* L, TCommand& command, const TArgSyntax* syntax, const char* name)
+{
+    if (!syntax) {
+        LogError("No syntax defined for command %s", name);
+        return 0;
+    }
+    TArgValue& result = GetCommandResult();
+    result.Clear();
+    if (!command.GetParser().Parse(L, *syntax))
+        return luaL_error(L, "Invalid syntax for command %s", name);
+    // Execute pushes the result on top of the arguments.
+    if (!command.Prepare(L))
+        return luaL_error(L, "Failed to execute command %s", name);
+    return result.GetKind() != eArgNone ? 1 : 0;
+}
+
 void TCommandHistory::Push(std::unique_ptr<TCommand> command)
 {
     // A new command drops everything above the current one.

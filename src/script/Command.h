@@ -7,6 +7,7 @@
 #include <lua.hpp>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Log.h"
@@ -14,6 +15,9 @@
 
 class TCommand {
 public:
+    TCommand() = default;
+    TCommand(TCommand&&) = default;
+    TCommand& operator=(TCommand&&) = default;
     virtual ~TCommand() = default;
     // True moves the command into the history after a successful run.
     virtual bool KeepInHistory() const { return false; }
@@ -50,12 +54,14 @@ private:
 TCommandHistory* GetCommandHistory();
 void SetCommandHistory(std::unique_ptr<TCommandHistory> history);
 
+// Parses, prepares and runs a command against its syntax (null: none was filed); the
+// number of results. Raises a Lua error when the call is refused.
+int RunCommand(lua_State* L, TCommand& command, const TArgSyntax* syntax, const char* name);
+
 // The Lua entry of a command class (its Lua name is TCmd::kName).
 template <typename TCmd>
 int LuaCommandEntry(lua_State* L)
 {
-    // Held so that a Lua error raised below, unwinding through here, frees it.
-    auto command = std::make_unique<TCmd>();
     // Looked up once per registry state: handlers may call commands every frame.
     static const TArgSyntax* syntax = nullptr;
     static uint64_t generation = 0;
@@ -63,24 +69,22 @@ int LuaCommandEntry(lua_State* L)
         syntax = FindCommandSyntax(TCmd::kName);
         generation = GetCommandSyntaxGeneration();
     }
-    if (!syntax) {
-        LogError("No syntax defined for command %s", TCmd::kName);
-        return 0;
+    if constexpr (std::is_move_constructible_v<TCmd>) {
+        // On the stack: a Lua error unwinding through here frees it, and only a command
+        // the history keeps moves to the heap.
+        TCmd command;
+        int results = RunCommand(L, command, syntax, TCmd::kName);
+        if (TCommandHistory* history = GetCommandHistory(); history && command.KeepInHistory())
+            history->Push(std::make_unique<TCmd>(std::move(command)));
+        return results;
+    } else {
+        // Held so that a Lua error raised below, unwinding through here, frees it.
+        auto command = std::make_unique<TCmd>();
+        int results = RunCommand(L, *command, syntax, TCmd::kName);
+        if (TCommandHistory* history = GetCommandHistory(); history && command->KeepInHistory())
+            history->Push(std::move(command));
+        return results;
     }
-    GetCommandResult().Clear();
-    if (!command->GetParser().Parse(L, *syntax)) {
-        command.reset();
-        return luaL_error(L, "Invalid syntax for command %s", TCmd::kName);
-    }
-    // Execute pushes the result on top of the arguments.
-    if (!command->Prepare(L)) {
-        command.reset();
-        return luaL_error(L, "Failed to execute command %s", TCmd::kName);
-    }
-    bool hasResult = GetCommandResult().GetKind() != eArgNone;
-    if (TCommandHistory* history = GetCommandHistory(); history && command->KeepInHistory())
-        history->Push(std::move(command));
-    return hasResult ? 1 : 0;
 }
 
 // Sets the global of the command's name and files its syntax.

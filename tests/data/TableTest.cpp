@@ -217,3 +217,21 @@ TEST_F(TTableTest, LookUpsById)
     EXPECT_TRUE(project.GetObject(TObjectKey(1, -1), out, false));
     EXPECT_EQ(out, project.GetGameObject());
 }
+
+TEST_F(TTableTest, LookUpsByIdAcrossGapsLeftByDeletions)
+{
+    std::vector<TQuistralenObject> scenes;
+    for (int i = 0; i < 12; ++i)
+        scenes.push_back(project.AddScene("S" + std::to_string(i)));
+    // Gaps at the front, in the middle and at the end.
+    for (int id : {0, 1, 4, 5, 6, 11})
+        ASSERT_TRUE(project.DeleteObject(scenes[size_t(id)]));
+    const std::vector<int> kept = {2, 3, 7, 8, 9, 10};
+    for (int id = -2; id < 15; ++id) {
+        TQuistralenObject out;
+        const bool present = std::find(kept.begin(), kept.end(), id) != kept.end();
+        EXPECT_EQ(Table(kScenes).GetObjectById(TObjectKey(id, kScenes), out, true), present) << id;
+        if (present)
+            EXPECT_EQ(out.GetName(), "S" + std::to_string(id)) << id;
+    }
+}
