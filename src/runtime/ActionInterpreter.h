@@ -113,6 +113,8 @@ TActionPartFunction GetActionPartFunction(int code);
 void RegisterFlowActionParts();
 // The codes of sound, video, scripts and settings (ActionPartsMedia.cpp).
 void RegisterMediaActionParts();
+// The codes of character, free and object texts (ActionPartsTexts.cpp).
+void RegisterTextActionParts();
 // The command names part descriptions start from (ActionPartNames.cpp).
 void InstallActionPartNames();
 
