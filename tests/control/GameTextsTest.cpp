@@ -13,6 +13,7 @@
 #include "runtime/Character.h"
 #include "runtime/DisplayedText.h"
 #include "runtime/ManagedObject.h"
+#include "runtime/SceneHost.h"
 
 namespace {
 
@@ -285,4 +286,18 @@ TEST_F(GameTextsTest, EveryObjectTextIsHandedBackToItsObject)
     control->StopObjectText(door);
     EXPECT_EQ(doorShown.GetCurrentText(), nullptr);
     parts.scene->shownObjects.clear();
+}
+
+TEST_F(GameTextsTest, ACharactersCommentIsShownAndHeardAsHisSpeech)
+{
+    // What the characters ask of the installed scene host reaches the texts.
+    TSceneHost& host = GetSceneHost();
+    EXPECT_FALSE(host.IsCharacterSpeaking(hero->GetDataObject()));
+    host.ShowActiveText(hero->GetDataObject(), Text("Nothing to see"), 1);
+    ASSERT_NE(control->ActiveText(), nullptr);
+    EXPECT_EQ(control->ActiveText()->GetAlignment(), 1);
+    EXPECT_EQ(control->ActiveText()->GetSpeakingCharacter(), hero);
+    EXPECT_TRUE(host.IsCharacterSpeaking(hero->GetDataObject()));
+    EXPECT_FALSE(host.IsCharacterSpeaking(cat->GetDataObject()));
+    EXPECT_FALSE(host.IsTextAndDialogFree());
 }
