@@ -165,7 +165,7 @@ bool TGameControl::IsCharacterSpeaking(const TQuistralenObject& character) const
     if (m_ActiveText && m_ActiveText->IsRunning() && IsShownFor(*m_ActiveText, character))
         return true;
     return std::any_of(m_CharacterTexts.begin(), m_CharacterTexts.end(),
-        [&](const auto& text) { return IsShownFor(*text, character); });
+        [&](const auto& text) { return text->IsRunning() && IsShownFor(*text, character); });
 }
 
 void TGameControl::ReattachObjectTexts()

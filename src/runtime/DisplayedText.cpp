@@ -157,10 +157,11 @@ void TGText::Stop()
         GetScriptHost().CallEventHandler(g_StoppedHandler, this);
     TSText::Stop();
     if (TGCharacter* character = m_Character) {
+        // Unlinked first: the character asks whether it still speaks when it stops.
         m_Character = nullptr;
-        character->StopIfTalkAnimation();
         if (IsValid())
             ClearLink(kFieldActiveTextOwner, true);
+        character->StopIfTalkAnimation();
     }
     if (TTextOwner* owner = m_Owner) {
         m_Owner = nullptr;

@@ -218,6 +218,9 @@ TEST_F(GameTextsTest, FinishedTextsGoInTheUpdateAndThePaint)
     clock.Advance(300);
     control->CheckTextEnds();
     EXPECT_EQ(control->ActiveText(), nullptr);
+    // The hero's remark has ended (it goes at the next paint): he no longer speaks.
+    EXPECT_FALSE(control->IsCharacterSpeaking(hero->GetDataObject()));
+    EXPECT_TRUE(control->IsCharacterSpeaking(cat->GetDataObject()));
     control->ObjectTexts()[0]->Stop();
     control->CheckTextEnds();
     EXPECT_TRUE(control->ObjectTexts().empty());
