@@ -172,6 +172,7 @@ void TGText::Stop()
 
 void TGText::NextSegment()
 {
+    TBusy busy(*this);
     TSText::NextSegment();
     m_Positioned = false;
     if (IsValid() && !GetString(kFieldActiveTextSegment).empty())
@@ -196,7 +197,11 @@ void TGText::Layout()
 
 void TGText::PositionAboveCharacter()
 {
+    TBusy busy(*this);
     if (!g_PositionHook.empty() && GetScriptHost().CallHook(g_PositionHook, this))
+        return;
+    // The hook may have ended the text.
+    if (m_DeletePending)
         return;
     TPaintControl* scene = TPaintControl::GetCurrent();
     TFontManager* fonts = Fonts();

@@ -36,6 +36,13 @@ public:
         if (onCall)
             onCall(name);
     }
+    bool CallHook(const std::string& name, const TQuistralenObject* object) override
+    {
+        Add("hook " + name);
+        if (onCall)
+            onCall(name);
+        return false;
+    }
     std::function<void(const std::string&)> onCall;
 };
 
@@ -54,6 +61,7 @@ protected:
     {
         SetTextStartedHandler("");
         SetTextStoppedHandler("");
+        SetTextPositionHook("");
         handlers.onCall = nullptr;
         DeleteControl(control);
         SetScriptHost(&scripts);
@@ -238,9 +246,10 @@ TEST_F(GameTextsTest, HandlersThatStopOtherTextsWhileTheListsAreWalkedAreSafe)
     for (const char* words : {"One", "Two", "Three", "Four"})
         texts.push_back(Text(words));
     bool started = false;
+    bool placing = false;
     SetTextStoppedHandler("textStopped");
     handlers.onCall = [&](const std::string& name) {
-        if (name != "textStopped")
+        if (name != "textStopped" && !(name == "placeText" && placing))
             return;
         for (const TQuistralenObject& text : texts)
             control->StopText(text);
@@ -263,6 +272,15 @@ TEST_F(GameTextsTest, HandlersThatStopOtherTextsWhileTheListsAreWalkedAreSafe)
     EXPECT_EQ(control->ActiveText(), nullptr);
     showAll();
     control->SkipText();
+    control->DeleteAllTexts();
+    // The position hook stops every text while they are painted.
+    SetTextPositionHook("placeText");
+    placing = true;
+    showAll();
+    control->PaintTexts();
+    EXPECT_TRUE(control->CharacterTexts().empty());
+    SetTextPositionHook("");
+    showAll();
     control->DeleteAllTexts();
     EXPECT_TRUE(control->CharacterTexts().empty());
     EXPECT_TRUE(control->ObjectTexts().empty());
