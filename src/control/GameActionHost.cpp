@@ -174,7 +174,41 @@ TManagedObject* TGameActionHost::FindItemSlot(const TManagedObject& item) const
 
 TCommandState* TGameActionHost::GetCommandState() const { return &m_Control.GetCommandState(); }
 
-bool TGameActionHost::IsTextAndDialogFree() const { return !m_Control.GetDialogPanel().IsRunning(); }
+bool TGameActionHost::IsTextAndDialogFree() const { return m_Control.IsTextAndDialogFree(); }
+
+bool TGameActionHost::IsCharacterSpeaking(const TQuistralenObject& character) const
+{
+    return m_Control.IsCharacterSpeaking(character);
+}
+
+void TGameActionHost::ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text, int alignment)
+{
+    m_Control.ShowActiveText(text, m_Control.FindCharacter(character), alignment, TQuistralenObject(), TPoint());
+}
+
+void TGameActionHost::ShowActiveText(const TQuistralenObject& text, const TQuistralenObject& character, int alignment,
+    const TQuistralenObject& font, const TPoint& position)
+{
+    m_Control.ShowActiveText(text, m_Control.FindCharacter(character), alignment, font, position);
+}
+
+void TGameActionHost::ShowBackgroundText(const TQuistralenObject& text, const TQuistralenObject& character,
+    int alignment, const TQuistralenObject& font, const TPoint& position)
+{
+    m_Control.ShowBackgroundText(text, m_Control.FindCharacter(character), alignment, font, position);
+}
+
+void TGameActionHost::ShowObjectText(const TQuistralenObject& text, const TQuistralenObject& object, int alignment,
+    const TQuistralenObject& font, const TPoint& position)
+{
+    m_Control.ShowObjectText(text, object, alignment, font, position);
+}
+
+void TGameActionHost::StopObjectText(const TQuistralenObject& object) { m_Control.StopObjectText(object); }
+
+void TGameActionHost::SkipText() { m_Control.SkipText(); }
+
+bool TGameActionHost::IsActiveText(const TQuistralenObject& text) const { return m_Control.IsActiveText(text); }
 
 bool TGameActionHost::IsResetting() const { return m_Control.IsResetting(); }
 

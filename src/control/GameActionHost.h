@@ -53,11 +53,20 @@ public:
     // The first shown interface's slot that shows the item.
     TManagedObject* FindItemSlot(const TManagedObject& item) const override;
     bool IsTextAndDialogFree() const override;
-    // Texts do not show their speaker yet: nobody speaks, and comments are not shown.
-    bool IsCharacterSpeaking(const TQuistralenObject& character) const override { return false; }
+    bool IsCharacterSpeaking(const TQuistralenObject& character) const override;
     bool IsResetting() const override;
     std::vector<TGInterface*> GetAllInterfaces() const override;
-    void ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text, int parameter) override {}
+    // A character's comment: an active text with that alignment.
+    void ShowActiveText(const TQuistralenObject& character, const TQuistralenObject& text, int alignment) override;
+    void ShowActiveText(const TQuistralenObject& text, const TQuistralenObject& character, int alignment,
+        const TQuistralenObject& font, const TPoint& position) override;
+    void ShowBackgroundText(const TQuistralenObject& text, const TQuistralenObject& character, int alignment,
+        const TQuistralenObject& font, const TPoint& position) override;
+    void ShowObjectText(const TQuistralenObject& text, const TQuistralenObject& object, int alignment,
+        const TQuistralenObject& font, const TPoint& position) override;
+    void StopObjectText(const TQuistralenObject& object) override;
+    void SkipText() override;
+    bool IsActiveText(const TQuistralenObject& text) const override;
     void ReattachObjectTexts() override;
     TQuistralenObject GetRunningDialog() const override;
     void StartDialog(const TQuistralenObject& dialog) override;

@@ -118,36 +118,6 @@ TGCharacter* TGameControl::GetCharacter(const TQuistralenObject& character) cons
     return found ? found : m_CurrentCharacter;
 }
 
-void TGameControl::DeleteAllTexts()
-{
-    for (auto* list : {&m_CharacterTexts, &m_ObjectTexts}) {
-        for (auto& text : *list)
-            text->End();
-        list->clear();
-    }
-    RemoveActiveText();
-}
-
-void TGameControl::RemoveActiveText()
-{
-    m_ActiveText.reset();
-    GetGameObject().ClearLink(kFieldGameActiveText, true);
-}
-
-void TGameControl::StopText(const TQuistralenObject& text)
-{
-    for (auto it = m_CharacterTexts.begin(); it != m_CharacterTexts.end(); ++it) {
-        if ((*it)->GetTextObject() == text) {
-            std::unique_ptr<TGText> stopped = std::move(*it);
-            m_CharacterTexts.erase(it);
-            stopped->End();
-            break;
-        }
-    }
-    if (m_ActiveText && m_ActiveText->GetTextObject() == text)
-        RemoveActiveText();
-}
-
 void TGameControl::ResetCommand()
 {
     TCommandState& state = GetCommandState();
@@ -287,22 +257,6 @@ void TGameControl::UpdateCursorState()
         GetCursorControl()->SetInactive();
 }
 
-void TGameControl::CheckTextEnds()
-{
-    for (auto& text : m_CharacterTexts) {
-        if (text->IsRunning())
-            text->CheckEnd();
-    }
-    if (m_ActiveText && m_ActiveText->IsRunning()) {
-        m_ActiveText->CheckEnd();
-        if (!m_ActiveText->IsRunning()) {
-            // Cleared before the text goes, so the cursor returns in this frame.
-            GetGameObject().ClearLink(kFieldGameActiveText, true);
-            m_ActiveText.reset();
-        }
-    }
-}
-
 void TGameControl::RunActions() { ProcessActions(); }
 
 void TGameControl::RemoveFinished()
@@ -357,28 +311,6 @@ bool TGameControl::PaintDialog()
     GetCursorControl()->SetShown(true);
     m_Dialog->Paint();
     return true;
-}
-
-bool TGameControl::PaintTexts()
-{
-    // Finished background texts go first; the walk starts again after each removal.
-    for (size_t i = 0; i < m_CharacterTexts.size();) {
-        if (m_CharacterTexts[i]->IsRunning()) {
-            ++i;
-            continue;
-        }
-        m_CharacterTexts[i]->End();
-        m_CharacterTexts.erase(m_CharacterTexts.begin() + long(i));
-        i = 0;
-    }
-    m_Scene->MakeCurrent();
-    for (auto& text : m_CharacterTexts)
-        text->Paint(1.0f);
-    if (m_ActiveText && m_ActiveText->IsRunning()) {
-        m_ActiveText->Paint(1.0f);
-        return true;
-    }
-    return false;
 }
 
 void TGameControl::PaintConsole() { m_Console->Paint(); }

@@ -124,12 +124,30 @@ public:
     const TPoint& GetLastMousePosition() const { return m_LastMousePosition; }
     bool IsResetting() const { return m_Resetting; }
     void SetMainLoopHandler(const std::string& function) { m_MainLoopHandler = function; }
+    // --- texts (GameTexts.cpp) ---
     // Ends and deletes every character and object text, then the active text.
     void DeleteAllTexts();
     void RemoveActiveText();
     // Ends and deletes the first character text showing the text data object; then
     // removes the active text when it shows it.
     void StopText(const TQuistralenObject& text);
+    // The blocking text, said by the character (null: a free text); the character's
+    // background text goes and the text replaces the running active text.
+    void ShowActiveText(const TQuistralenObject& text, TGCharacter* character, int alignment,
+        const TQuistralenObject& font, const TPoint& position);
+    // A remark that does not block; ignored while the character is saying anything.
+    void ShowBackgroundText(const TQuistralenObject& text, TGCharacter* character, int alignment,
+        const TQuistralenObject& font, const TPoint& position);
+    // A text shown at an object (one per object), drawn by the object when it is shown.
+    void ShowObjectText(const TQuistralenObject& text, const TQuistralenObject& object, int alignment,
+        const TQuistralenObject& font, const TPoint& position);
+    void StopObjectText(const TQuistralenObject& object);
+    // The active text shows that text and runs.
+    bool IsActiveText(const TQuistralenObject& text) const;
+    // No running active text and no dialog.
+    bool IsTextAndDialogFree() const;
+    // The running active text or a background text is said by that character.
+    bool IsCharacterSpeaking(const TQuistralenObject& character) const;
     void FinishAllWalks();
     // No object under the cursor, no used item, no remembered object, no interfaces
     // under the cursor.
@@ -151,11 +169,11 @@ public:
     virtual void UpdateInterfaces();
     // Moves the mouse again to its last position (the object under it may have changed).
     virtual void ResendMousePosition();
-    // A click while the cursor is hidden advances the running active text; the text
-    // handling fills it in.
-    virtual void SkipText() {}
+    // A click while the cursor is hidden advances the running active text (unless
+    // input is blocked by a cutscene that does not let texts be skipped).
+    virtual void SkipText();
     // Object texts are handed to the objects of the scene shown now.
-    virtual void ReattachObjectTexts() {}
+    virtual void ReattachObjectTexts();
     // The running dialog's data object (empty when none); the dialog handling fills
     // these in.
     virtual TQuistralenObject GetDialog() const { return {}; }
@@ -188,6 +206,10 @@ protected:
     void SetFollowedCharacter(TGCharacter* character) { m_FollowedCharacter = character; }
 
 private:
+    // A displayed text with a new active-text record for it.
+    std::unique_ptr<TGText> MakeText(const TQuistralenObject& text, TGCharacter* character,
+        const TQuistralenObject& owner, int alignment, const TQuistralenObject& font, const TPoint& position,
+        bool background);
     void ChooseSavegameFolder(bool useLocalFolder);
     void ReadLoadingScreen();
     void InitComposedFiles();

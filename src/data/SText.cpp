@@ -46,6 +46,12 @@ TSText::TSText(const TQuistralenObject& activeText, const TQuistralenObject& tex
     SetupLines(GameInt(kFieldGameCharacterSpeechMode));
 }
 
+TSText::TSText(const TQuistralenObject& activeText, const TQuistralenObject& text, TSignalSlot* sound, bool timed,
+    TKeepRecord)
+    : TQuistralenObject(activeText), m_Timed(timed), m_Text(text), m_Sound(sound)
+{
+}
+
 TSText::~TSText() = default;
 
 void TSText::Init(const TQuistralenObject& text)

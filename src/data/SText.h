@@ -45,7 +45,7 @@ public:
 
     // Called every frame: the next segment once this one's time or speech is over.
     // Nothing happens while the text is paused.
-    void CheckEnd();
+    virtual void CheckEnd();
 
     // Reading time of n characters, saturated at the largest int.
     static int CharacterTime(size_t count);
@@ -58,6 +58,11 @@ public:
     bool IsPaused() const { return m_Paused; }
 
 protected:
+    // Keeps the record as it is (a text rebuilt from a savegame, or a stand-in).
+    struct TKeepRecord {};
+    TSText(const TQuistralenObject& activeText, const TQuistralenObject& text, TSignalSlot* sound, bool timed,
+        TKeepRecord);
+
     TFileName m_SpeechFile;
     bool m_SpeechSuppressed = false;
     bool m_Timed;

@@ -5,6 +5,7 @@
 // does (and in tests) TBasicActionHost stands in: no game, no characters, no scene,
 // nothing under the cursor, no savegames, and every request does nothing.
 
+#include "data/Geometry.h"
 #include "data/QuistralenObject.h"
 #include "platform/FileName.h"
 
@@ -57,6 +58,26 @@ public:
     // Plays a video full screen and returns when it ends; sound mode 2 stops all sounds,
     // 1 pauses and resumes them, 0 pauses them. False when nothing was played.
     virtual bool PlayVideo(const TFileName& file, bool flag, int soundMode) = 0;
+
+    // The texts the text parts show through the game control: the blocking active text
+    // and a background text said by a character (empty: a free text), a text at an
+    // object; alignment, font and position are handed to the displayed text.
+    virtual void ShowActiveText(const TQuistralenObject& text, const TQuistralenObject& character, int alignment,
+        const TQuistralenObject& font, const TPoint& position)
+    {
+    }
+    virtual void ShowBackgroundText(const TQuistralenObject& text, const TQuistralenObject& character,
+        int alignment, const TQuistralenObject& font, const TPoint& position)
+    {
+    }
+    virtual void ShowObjectText(const TQuistralenObject& text, const TQuistralenObject& object, int alignment,
+        const TQuistralenObject& font, const TPoint& position)
+    {
+    }
+    virtual void StopObjectText(const TQuistralenObject& object) {}
+    virtual void SkipText() {}
+    // The active text shows that text and runs.
+    virtual bool IsActiveText(const TQuistralenObject& text) const { return false; }
 };
 
 class TBasicActionHost : public TActionHost {

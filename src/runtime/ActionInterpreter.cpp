@@ -116,6 +116,7 @@ void InitActionInterpreter()
     RegisterFlowActionParts();
     RegisterMediaActionParts();
     RegisterSceneActionParts();
+    RegisterTextActionParts();
     InstallActionPartNames();
 }
 

@@ -156,6 +156,8 @@ void RegisterFlowActionParts();
 void RegisterMediaActionParts();
 // The codes of scenes, characters and items (ActionPartsScene.cpp).
 void RegisterSceneActionParts();
+// The codes of character, free and object texts (ActionPartsTexts.cpp).
+void RegisterTextActionParts();
 // The command names part descriptions start from (ActionPartNames.cpp).
 void InstallActionPartNames();
 

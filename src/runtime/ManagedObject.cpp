@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "runtime/ActionHost.h"
 #include "runtime/CommandState.h"
+#include "runtime/DisplayedText.h"
 #include "runtime/RunningActions.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/SceneHost.h"
@@ -143,8 +144,28 @@ TManagedObject::~TManagedObject()
     for (TGAnimation* animation : m_OwnedAnimations)
         animation->RemoveOwner(this);
     m_OwnedAnimations.clear();
+    SetCurrentText(nullptr);
     if (TCommandState* state = GetSceneHost().GetCommandState())
         state->ForgetObject(this);
+}
+
+void TManagedObject::SetCurrentText(TGText* text)
+{
+    if (m_CurrentText && m_CurrentText->GetTextOwner() == this)
+        m_CurrentText->SetTextOwner(nullptr);
+    m_CurrentText = text;
+    if (text) {
+        // A text shows at one object only.
+        if (TTextOwner* previous = text->GetTextOwner(); previous && previous != this)
+            previous->RemoveText(text);
+        text->SetTextOwner(this);
+    }
+}
+
+void TManagedObject::RemoveText(TGText* text)
+{
+    if (m_CurrentText == text)
+        m_CurrentText = nullptr;
 }
 
 void DisposeManagedObject(std::unique_ptr<TManagedObject> object)
@@ -227,6 +248,12 @@ void TManagedObject::Paint()
     for (TGAnimation* animation : m_OwnedAnimations) {
         if (animation->GetBool(kFieldActiveAnimationActive))
             animation->Draw(1.0f, m_TintColour, -1);
+    }
+    if (TGText* text = m_CurrentText) {
+        text->CheckEnd();
+        // Ending may have taken the text away (its owner is told).
+        if (m_CurrentText == text)
+            text->Paint(m_Fade.alpha);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "runtime/AnimationOwner.h"
 #include "runtime/Fade.h"
 #include "runtime/Polygon.h"
+#include "runtime/TextOwner.h"
 
 class TGAnimation;
 class TPictureIO;
@@ -70,7 +71,7 @@ bool LinkListHolds(const TQuistralenObject& owner, int fieldId, const TQuistrale
 // The trigger kinds of an event (execution types, and the command kinds 10, 11, 18, 19).
 std::vector<int> ClassifyEvent(const TObjectEvent& event, bool menu, TEventOutcome& outcome);
 
-class TManagedObject : public TQuistralenObject, public TAnimationOwner {
+class TManagedObject : public TQuistralenObject, public TAnimationOwner, public TTextOwner {
 public:
     TManagedObject();
     explicit TManagedObject(const TQuistralenObject& data);
@@ -110,6 +111,11 @@ public:
 
     // TAnimationOwner
     void RemoveAnimation(TGAnimation* animation) override;
+    // TTextOwner
+    void RemoveText(TGText* text) override;
+    // The text this object says and draws with itself; null clears it.
+    void SetCurrentText(TGText* text);
+    TGText* GetCurrentText() const { return m_CurrentText; }
     std::string GetOwnerName() const override { return GetName(); }
     TObjectKey GetOwnerKey() const override { return GetKey(); }
 
@@ -174,6 +180,7 @@ private:
     bool m_ReverseCombinations = true;
     TGAnimation* m_CurrentAnimation = nullptr;
     std::vector<TGAnimation*> m_OwnedAnimations;
+    TGText* m_CurrentText = nullptr;
     TFade m_Fade;
     TPolygonList m_Polygons;
     TPoint m_ScrollFactor{100, 100};

@@ -205,8 +205,18 @@ public:
     void Paint() override { Add("paint scene"); }
     TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override { return objectAt; }
     void SelectSavegameSlotAt(const TPoint& screen) override { Add(Format("slot at %d,%d", screen.x, screen.y)); }
+    TManagedObject* FindManagedObject(const TQuistralenObject& data) const override
+    {
+        for (TManagedObject* object : shownObjects) {
+            if (*object == data)
+                return object;
+        }
+        return nullptr;
+    }
 
     TManagedObject* objectAt = nullptr;
+    // The objects the scene shows, found by their data object.
+    std::vector<TManagedObject*> shownObjects;
     TQuistralenObject scene;
     std::vector<TGCharacter*> characters;
     bool menu = false;

@@ -19,6 +19,15 @@
 #include "runtime/ActionInterpreter.h"
 #include "runtime/RunningActions.h"
 
+// One line for a text the parts show.
+inline std::string DescribeText(const std::string& call, const TQuistralenObject& text, const TQuistralenObject& at,
+    int alignment, const TQuistralenObject& font, const TPoint& position)
+{
+    return call + " " + text.GetName() + " " + (at.IsValid() ? at.GetName() : "-") + " " +
+        std::to_string(alignment) + " " + (font.IsValid() ? font.GetName() : "-") + " " +
+        std::to_string(position.x) + "," + std::to_string(position.y);
+}
+
 // Answers from fields the test sets and records every request as a line.
 class TRecordingActionHost : public TActionHost {
 public:
@@ -86,6 +95,26 @@ public:
             std::to_string(fade));
     }
     TSoundInterface* GetSoundInterface() override { return sound; }
+    // The texts: `activeText` is the text the game control says is running.
+    void ShowActiveText(const TQuistralenObject& text, const TQuistralenObject& character, int alignment,
+        const TQuistralenObject& font, const TPoint& position) override
+    {
+        calls.push_back(DescribeText("ShowActiveText", text, character, alignment, font, position));
+    }
+    void ShowBackgroundText(const TQuistralenObject& text, const TQuistralenObject& character, int alignment,
+        const TQuistralenObject& font, const TPoint& position) override
+    {
+        calls.push_back(DescribeText("ShowBackgroundText", text, character, alignment, font, position));
+    }
+    void ShowObjectText(const TQuistralenObject& text, const TQuistralenObject& object, int alignment,
+        const TQuistralenObject& font, const TPoint& position) override
+    {
+        calls.push_back(DescribeText("ShowObjectText", text, object, alignment, font, position));
+    }
+    void StopObjectText(const TQuistralenObject& object) override { calls.push_back("StopObjectText " + object.GetName()); }
+    void SkipText() override { calls.push_back("SkipText"); }
+    bool IsActiveText(const TQuistralenObject& text) const override { return text.IsValid() && text == activeText; }
+    TQuistralenObject activeText;
     bool PlayVideo(const TFileName& file, bool flag, int soundMode) override
     {
         calls.push_back("PlayVideo " + file.GetFullPath() + " " + std::to_string(flag) + " " +

@@ -404,6 +404,8 @@ TEST_F(RunningActionsTest, SkipPrologueUndoesWhatTheCutsceneStarted)
     THAction* helperAction = GetRunningAction(1);
     ASSERT_NE(helperAction, nullptr);
 
+    // Only what the skip does (the texts were shown before).
+    host.calls.clear();
     SkipCutscene();
     std::vector<std::string> undo(host.calls.begin(), host.calls.begin() + 5);
     EXPECT_EQ(undo, (std::vector<std::string> {"HideAnimation Intro", "StopText Line", "StopText Note",
