@@ -711,7 +711,24 @@ TEST_F(DemoFrameTest, TheFisherWearsTheSailorModelToonShadedWithAnOutline)
     }
     ASSERT_NE(fisher, nullptr);
     Frame(16);
-    const TestImage image = Frame(100);
+    // The model turns once in 2 s and shows its dark side only part of the time: take a
+    // frame of the turn that shows it.
+    auto darkPixels = [&](const TestImage& frame) {
+        const TRect at = fisher->GetScreenRect();
+        int count = 0;
+        for (int y = std::max(0, at.y); y < std::min(416, at.y + at.height); ++y) {
+            for (int x = std::max(0, at.x); x < std::min(kWidth, at.x + at.width); ++x) {
+                const uint32_t p = frame.At(x, y);
+                const int r = int(p >> 16), g = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                if (!Near(p, Rgb(*background, x, y)) && std::max({r, g, b}) - std::min({r, g, b}) <= 6 && r < 64)
+                    ++count;
+            }
+        }
+        return count;
+    };
+    TestImage image = Frame(100);
+    for (int turn = 0; turn < 20 && darkPixels(image) <= 30; ++turn)
+        image = Frame(100);
     ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
     ASSERT_NE(fisher->GetCurrentAnimation(), nullptr);
     ASSERT_TRUE(fisher->GetCurrentAnimation()->HasModel());
