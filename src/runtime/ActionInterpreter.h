@@ -63,6 +63,10 @@ enum TActionPartCode : int {
     eActionPartSetInterfacesHiddenFlag = 142,
     eActionPartCutscene = 144,
     eActionPartChangeGlobalVolume = 147,
+    eActionPartDeleteSavegame = 121,
+    eActionPartLoadOrSaveAutosave = 145,
+    eActionPartLoadOrSaveGame = 146,
+    eActionPartPageSavegames = 151,
     eActionPartStartOrStopAction = 148,
 };
 
@@ -113,6 +117,8 @@ TActionPartFunction GetActionPartFunction(int code);
 void RegisterFlowActionParts();
 // The codes of sound, video, scripts and settings (ActionPartsMedia.cpp).
 void RegisterMediaActionParts();
+// The codes that save, load, delete and page savegames (ActionPartsSavegames.cpp).
+void RegisterSavegameActionParts();
 // The command names part descriptions start from (ActionPartNames.cpp).
 void InstallActionPartNames();
 

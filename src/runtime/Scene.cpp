@@ -134,6 +134,7 @@ void THScene::SetupScene()
     m_MenuShown = m_Scene.GetBool(kFieldSceneIsMenu);
     if (!m_MenuShown)
         m_LastPlayableScene = m_Scene;
+    m_SavegameList.Build(m_Scene);
 
     if (m_ReturnScroll == TPoint(-1, -1)) {
         GetSceneHost().CenterOnCurrentCharacter();
@@ -316,6 +317,7 @@ void THScene::Paint()
     m_Background.Draw(1.0f, TintOf(m_Brightness));
     for (TManagedObject* object : m_PaintList)
         object->Paint();
+    m_SavegameList.Paint();
     if (m_ParticlesActive) {
         m_Particles.RunSteps(m_ParticleStopwatch);
         if (TGraphicsInterface* graphics = GetGraphicsInterface())
