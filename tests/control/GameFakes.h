@@ -205,8 +205,17 @@ public:
     void Paint() override { Add("paint scene"); }
     TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override { return objectAt; }
     void SelectSavegameSlotAt(const TPoint& screen) override { Add(Format("slot at %d,%d", screen.x, screen.y)); }
+    TQuistralenObject GetLastPlayableScene(TPoint& returnScroll) const override
+    {
+        returnScroll = menu ? savedScroll : GetScrollPos();
+        return menu ? lastPlayable : scene;
+    }
+    void DropKeptObjects() override { Add("drop kept objects"); }
 
     TManagedObject* objectAt = nullptr;
+    // While a menu is shown: the scene it was opened over and that scene's scroll.
+    TQuistralenObject lastPlayable;
+    TPoint savedScroll;
     TQuistralenObject scene;
     std::vector<TGCharacter*> characters;
     bool menu = false;
