@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <ctime>
@@ -263,6 +267,78 @@ TEST_F(SavegameFilesTest, StaleReplacementFilesAreRemovedAndFinishedOnesKept)
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string> {"notes.txt", "savegame03.dat"}));
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Fails the n-th time the file layer asks about the chosen step.
+TFileFault g_FailStep = eFileFaultWrite;
+int g_FailAt = 0;
+int g_Asked = 0;
+bool FailNth(TFileFault fault)
+{
+    return fault == g_FailStep && ++g_Asked == g_FailAt;
+}
+
+TEST_F(SavegameFilesTest, AFailedWriteSyncOrRenameKeepsTheOldSavegame)
+{
+    TMSavegame slot(true, 4, 0, 0);
+    TTextWriter first("<T33 version=\"151\">first</T33>");
+    ASSERT_TRUE(slot.Save(first));
+    const std::string old = ReadAll(slot.GetFileName());
+    struct Case {
+        TFileFault step;
+        int at;
+    } cases[] = {{eFileFaultWrite, 1}, {eFileFaultWrite, 2}, {eFileFaultWrite, 3}, {eFileFaultSync, 1},
+        {eFileFaultRename, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "step " << int(c.step) << " at " << c.at);
+        g_FailStep = c.step;
+        g_FailAt = c.at;
+        g_Asked = 0;
+        SetFileFaultHook(FailNth);
+        TTextWriter second("<T33 version=\"151\">second, a longer state than the first</T33>");
+        EXPECT_FALSE(slot.Save(second));
+        SetFileFaultHook(nullptr);
+        EXPECT_GE(g_Asked, c.at) << "the step was reached";
+        EXPECT_EQ(ReadAll(slot.GetFileName()), old);
+        int files = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(Folder()))
+            ++files;
+        EXPECT_EQ(files, 1) << "no replacement file is left";
+    }
+}
+
+// The child's writes beyond the limit fail instead of killing it.
+TEST_F(SavegameFilesTest, AFullDiskReportsTheFailureAndKeepsTheOldSavegame)
+{
+    TMSavegame slot(true, 8, 0, 0);
+    TTextWriter small("<T33 version=\"151\"/>");
+    ASSERT_TRUE(slot.Save(small));
+    const std::string old = ReadAll(slot.GetFileName());
+    const std::string logPath = folder.Path() + "child.log";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit {4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        TTextWriter big("<T33 version=\"151\">" + std::string(64 * 1024, 'x') + "</T33>");
+        _exit(slot.Save(big) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported a failure";
+    EXPECT_EQ(ReadAll(slot.GetFileName()), old);
 }
 
 } // namespace
