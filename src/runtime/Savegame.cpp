@@ -105,7 +105,11 @@ bool TMSavegame::SaveSnapshot(const TFileName& file)
     source.AttachPixels(const_cast<uint8_t*>(shot.pixels.data()), shot.width, shot.height, shot.bytesPerPixel == 4,
         shot.rgbOrder, shot.bottomUp);
     TPictureIO snapshot;
-    snapshot.SetMemoryBlock(&graphics->GetPictureBuffer());
+    // The drawing object's picture buffer when it holds the snapshot; else memory of its own.
+    TPictureMemoryBlock& buffer = graphics->GetPictureBuffer();
+    const size_t needed = size_t(std::max(m_SnapshotWidth, 0)) * size_t(std::max(m_SnapshotHeight, 0)) * 3;
+    if (buffer.IsReserved() && buffer.GetSize() >= needed)
+        snapshot.SetMemoryBlock(&buffer);
     // The captured image's own colour and row order: the writer reads each pixel by it,
     // so red stays red whatever layout the back end captures in.
     if (!snapshot.ResizeImage(source, m_SnapshotWidth, m_SnapshotHeight, !shot.rgbOrder, shot.bottomUp))

@@ -8,6 +8,7 @@
 #include "control/GameControl.h"
 #include "data/ComposedFile.h"
 #include "data/GameFields.h"
+#include "data/Md5.h"
 #include "data/Passwords.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
@@ -144,6 +145,90 @@ TEST_F(GameSavegamesTest, ASavegameThatDoesNotReadLeavesTheGameAsItWas)
         EXPECT_EQ(Dump(), before);
         EXPECT_FALSE(LogHas("show scene Hall"));
     }
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at)
+{
+    return uint32_t(uint8_t(bytes[at])) << 24 | uint32_t(uint8_t(bytes[at + 1])) << 16 |
+        uint32_t(uint8_t(bytes[at + 2])) << 8 | uint32_t(uint8_t(bytes[at + 3]));
+}
+
+// The container read by hand: "QUL3", the entry count, the table enciphered with the
+// savegame password's key between "HDR" and "END", then the entries.
+struct TReadSavegame {
+    std::vector<std::string> entries;
+    std::vector<uint32_t> flags;
+    std::string error;
+};
+
+TReadSavegame ReadByHand(const std::string& path)
+{
+    TReadSavegame out;
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    if (bytes.size() < 8 || bytes.compare(0, 4, "QUL3") != 0) {
+        out.error = "no QUL3";
+        return out;
+    }
+    const std::string key = Md5HexDigestOfString(GetSavegamePassword()).substr(0, 16);
+    auto decipher = [&](std::string text) {
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = char(text[i] ^ key[i % 16]);
+        return text;
+    };
+    const uint32_t count = BigEndian32(bytes, 4);
+    const size_t tableSize = count * 16 + 6;
+    if (bytes.size() < 8 + tableSize) {
+        out.error = "table cut short";
+        return out;
+    }
+    const std::string table = decipher(bytes.substr(8, tableSize));
+    if (table.compare(0, 3, "HDR") != 0 || table.compare(3 + count * 16, 3, "END") != 0) {
+        out.error = "no HDR ... END";
+        return out;
+    }
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t offset = BigEndian32(table, 3 + i * 16);
+        const uint32_t stored = BigEndian32(table, 3 + i * 16 + 4);
+        const uint32_t flags = BigEndian32(table, 3 + i * 16 + 12);
+        std::string data = bytes.substr(8 + tableSize + offset, stored);
+        out.entries.push_back(flags == 2 ? decipher(data) : data);
+        out.flags.push_back(flags);
+    }
+    return out;
+}
+
+TEST_F(GameSavegamesTest, AListSavegameReadsWithoutThePlayersContainerCode)
+{
+    TScreenImage image;
+    image.width = 64;
+    image.height = 48;
+    image.pixels.assign(64 * 48 * 3, 200);
+    graphics.captureImage = image;
+    graphics.CaptureScreen(true);
+    control->StoreState();
+    TXMLStringWriter writer;
+    ASSERT_TRUE(control->GetGame()->SaveAsSavegame(writer));
+    TMSavegame slot(false, 3, 32, 24);
+    ASSERT_TRUE(slot.Save(writer));
+    ASSERT_EQ(slot.GetFileName(), Path("savegame03.dat"));
+
+    TReadSavegame read = ReadByHand(slot.GetFileName());
+    ASSERT_EQ(read.error, "");
+    ASSERT_EQ(read.entries.size(), 2u);
+    EXPECT_EQ(read.flags, (std::vector<uint32_t> {2, 0}));
+    const std::string& xml = read.entries[0];
+    EXPECT_EQ(xml.find("<?xml"), 0u) << xml.substr(0, 80);
+    EXPECT_NE(xml.find("<T33"), std::string::npos);
+    EXPECT_NE(xml.find("T17=\"151\""), std::string::npos) << xml.substr(0, 200);
+    // The shown scene (469) names the hall by its id.
+    const std::string hall = std::to_string(Find(eTableScenes, "Hall").GetKey().objectId);
+    EXPECT_NE(xml.find("<T469 T21=\"F\" T13=\"" + hall + "\" T19=\"4\""), std::string::npos) << xml.substr(0, 600);
+    const std::string& png = read.entries[1];
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.compare(1, 3, "PNG"), 0);
+    EXPECT_EQ(BigEndian32(png, 16), 32u);
+    EXPECT_EQ(BigEndian32(png, 20), 24u);
 }
 
 } // namespace
