@@ -6,7 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
+#include <random>
+#include <thread>
 #include <ctime>
 #include <fstream>
 #include <string>
@@ -21,21 +24,10 @@
 #include "graphics/PictureIO.h"
 #include "graphics/RecordingGraphics.h"
 #include "runtime/Savegame.h"
+#include "SavegameReading.h"
 #include "support/TempFolder.h"
 
 namespace {
-
-// A state buffer as the XML writer leaves it.
-class TTextWriter : public TBufferedProjectFileWriter {
-public:
-    explicit TTextWriter(const std::string& text) { m_Buffer << text; }
-    TMemoryBuffer& GetBuffer() override { return m_Buffer; }
-    const TFileName& GetBufferFileName() const override { return m_Name; }
-
-private:
-    TMemoryBuffer m_Buffer;
-    TFileName m_Name {"state.xml"};
-};
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -339,6 +331,76 @@ TEST_F(SavegameFilesTest, AFullDiskReportsTheFailureAndKeepsTheOldSavegame)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported a failure";
     EXPECT_EQ(ReadAll(slot.GetFileName()), old);
+}
+
+} // namespace
+
+namespace {
+
+// The generation a state text names ("gen N"); -1 when there is none.
+long GenerationOf(const std::string& xml)
+{
+    size_t at = xml.find("gen ");
+    return at == std::string::npos ? -1 : std::strtol(xml.c_str() + at + 4, nullptr, 10);
+}
+
+// A save syncs twice and takes tens of milliseconds: the kills land within a quarter
+// second. A child saves list slot 1 over and over and reports each finished generation; it is
+// killed at seeded moments. The slot's file is always whole and at least as new as the
+// last reported save, and only finished files are listed.
+TEST_F(SavegameFilesTest, AKilledSaveLeavesTheLastFinishedSavegame)
+{
+    TScreenImage image;
+    image.width = image.height = 16;
+    image.pixels.assign(16 * 16 * 3, 90);
+    graphics.captureImage = image;
+    graphics.CaptureScreen(true);
+    std::mt19937 random(20261216);
+    long reported = -1;
+    long generation = 0;
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        int report[2];
+        ASSERT_EQ(pipe(report), 0);
+        const long first = generation;
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(report[0]);
+            for (long g = first;; ++g) {
+                TTextWriter writer("<T33 T17=\"151\">gen " + std::to_string(g) + " " + std::string(20000, 'y') + "</T33>");
+                TMSavegame slot(false, 1, 16, 16);
+                if (slot.Save(writer) && write(report[1], &g, sizeof g) != sizeof g)
+                    _exit(2);
+            }
+        }
+        close(report[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(random() % 250000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        long g = 0;
+        while (read(report[0], &g, sizeof g) == sizeof g)
+            reported = g;
+        close(report[0]);
+        generation = std::max(generation, reported + 1);
+
+        std::vector<int> numbers;
+        if (reported < 0) {
+            ListSavegameSlots(numbers);
+            EXPECT_TRUE(numbers.empty() || numbers == std::vector<int> {1});
+            continue;
+        }
+        EXPECT_TRUE(ListSavegameSlots(numbers));
+        EXPECT_EQ(numbers, std::vector<int> {1});
+        TReadSavegame read = ReadByHand(Folder() + "/savegame01.dat");
+        ASSERT_EQ(read.error, "");
+        ASSERT_EQ(read.entries.size(), 2u);
+        EXPECT_GE(GenerationOf(read.entries[0]), reported);
+        EXPECT_EQ(read.entries[0].substr(read.entries[0].size() - 6), "</T33>");
+        EXPECT_EQ(read.entries[1].compare(1, 3, "PNG"), 0);
+    }
+    EXPECT_GT(reported, 10) << "the child finished saves between the kills";
 }
 
 } // namespace
