@@ -3,6 +3,7 @@
 #include "DemoFont.h"
 #include "DemoHarbour.h"
 #include "DemoModel.h"
+#include "DemoSavegames.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
 #include "DemoVideo.h"
@@ -210,4 +211,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoSounds(game, pathOf);
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);
+    AddDemoSavegames(game, font, pathOf);
 }
