@@ -15,6 +15,7 @@
 #include "data/SchemaTables.h"
 #include "data/XmlStringWriter.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/DisplayedText.h"
@@ -117,6 +118,7 @@ bool TGameControl::LoadGame(TMSavegame& slot)
     // game untouched (the live load clears its savegame tables before reading).
     TFileName entry(kSavedStateEntry);
     {
+        TIsolatedRandom isolated;
         TQuistralenGame scratch;
         if (!scratch.LoadSavegame(entry, m_GameFile)) {
             LogError("The savegame %s could not be read; the game goes on", slot.GetFileName().c_str());

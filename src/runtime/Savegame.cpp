@@ -21,6 +21,7 @@
 #include "graphics/FontManager.h"
 #include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
 #include "platform/UserFolders.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneHost.h"
@@ -160,11 +161,16 @@ void TMSavegame::ReadText()
     TQuistralenObject font = SceneFont();
     if (!font.IsValid())
         return;
-    TQuistralenGame scratch;
-    TFileName entry("qtp_savedata" + std::to_string(m_Slot) + ".xml#g#-01#00000#");
-    if (!scratch.LoadSavegame(entry, TFileName(s_Folder + "/")))
-        return;
-    m_Text = scratch.GetGameObject().GetString(kFieldGameSavegameText);
+    {
+        // Making and loading a game root draws random numbers; the game's own sequence
+        // must not move because a menu shows its slots.
+        TIsolatedRandom isolated;
+        TQuistralenGame scratch;
+        TFileName entry("qtp_savedata" + std::to_string(m_Slot) + ".xml#g#-01#00000#");
+        if (!scratch.LoadSavegame(entry, TFileName(s_Folder + "/")))
+            return;
+        m_Text = scratch.GetGameObject().GetString(kFieldGameSavegameText);
+    }
     TFontManager* fonts = GetSceneHost().GetFontManager();
     if (!fonts)
         return;

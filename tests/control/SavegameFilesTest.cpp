@@ -23,7 +23,12 @@
 #include "graphics/GraphicsInterface.h"
 #include "graphics/PictureIO.h"
 #include "graphics/RecordingGraphics.h"
+#include "data/GameFields.h"
+#include "data/QuistralenGame.h"
+#include "data/SchemaTables.h"
+#include "platform/Random.h"
 #include "runtime/Savegame.h"
+#include "runtime/Scene.h"
 #include "SavegameReading.h"
 #include "support/TempFolder.h"
 
@@ -401,6 +406,43 @@ TEST_F(SavegameFilesTest, AKilledSaveLeavesTheLastFinishedSavegame)
         EXPECT_EQ(read.entries[1].compare(1, 3, "PNG"), 0);
     }
     EXPECT_GT(reported, 10) << "the child finished saves between the kills";
+}
+
+} // namespace
+
+namespace {
+
+// Showing a list slot reads its text from the savegame without touching the game's
+// random numbers.
+TEST_F(SavegameFilesTest, ShowingASlotReadsItsTextAndLeavesTheRandomSourceAlone)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    root.SetString(kFieldGameSavegameText, "Harbour 3.7.2011, 9:05h", eChangeQuietlyIfDifferent);
+    TXMLStringWriter writer;
+    ASSERT_TRUE(game.SaveAsSavegame(writer));
+    TMSavegame autosave(true, 2, 0, 0);
+    ASSERT_TRUE(autosave.Save(writer));
+    ASSERT_EQ(std::rename(autosave.GetFileName().c_str(), (Folder() + "/savegame02.dat").c_str()), 0);
+
+    TQuistralenObject menu = game.CreateObject(eTableScenes, root, kFieldGameScenes);
+    menu.SetBool(kFieldSceneIsMenu, true, eChangeQuietlyIfDifferent);
+    TQuistralenObject font = game.CreateObject(eTableFonts, root, kFieldGameFonts);
+    menu.SetLink(kFieldSceneFont, font, false);
+    THScene view;
+    view.SetSceneObject(menu);
+
+    SeedGameRandom(77);
+    TMSavegame slot(false, 2, 8, 8);
+    slot.SetShown(true);
+    const int drawn = GameRandom();
+    SeedGameRandom(77);
+    EXPECT_EQ(GameRandom(), drawn);
+    EXPECT_EQ(slot.GetText(), "Harbour 3.7.2011, 9:05h");
+    EXPECT_TRUE(slot.IsShown());
+    TMSavegame bookmark(true, 2, 0, 0);
+    bookmark.SetShown(true);
+    EXPECT_FALSE(bookmark.IsShown()) << "autosaves are never shown";
 }
 
 } // namespace
