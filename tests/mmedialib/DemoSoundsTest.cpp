@@ -31,8 +31,11 @@ std::vector<std::string> DemoSoundNames(TQuistralenGame& game)
         names.push_back(loadings.Front().GetPath(kFieldLoadingFile).GetFullPath());
     TQuistralenObjectList scenes;
     root.GetLinks(kFieldGameScenes, 0, scenes);
-    for (const TQuistralenObject& scene : scenes)
-        names.push_back(scene.GetPath(kFieldSceneMusic).GetFullPath());
+    // Scenes without music (the logbook menu) play nothing.
+    for (const TQuistralenObject& scene : scenes) {
+        if (!scene.GetPath(kFieldSceneMusic).GetFullPath().empty())
+            names.push_back(scene.GetPath(kFieldSceneMusic).GetFullPath());
+    }
     names.push_back(root.GetLink(kFieldGameStartCharacter).GetPath(kFieldCharacterWalkSound).GetFullPath());
     return names;
 }
