@@ -43,12 +43,15 @@ TQuistralenObject TGameActionHost::GetCurrentScene() const { return m_Control.Ge
 
 TQuistralenObject TGameActionHost::GetObjectUnderCursor() const { return m_Control.GetCommandState().GetUsedObject(); }
 
-bool TGameActionHost::SavegameExists(int slot)
-{
-    // Savegames are not written or read yet, and the list of the savegame screen that
-    // slots -1 to -3 refer to does not exist: no savegame exists for the actions.
-    return false;
-}
+bool TGameActionHost::SavegameExists(int slot) { return m_Control.SavegameExists(slot); }
+
+void TGameActionHost::SaveGame(int slot) { m_Control.SaveGame(slot); }
+
+void TGameActionHost::LoadGameSlot(int slot) { m_Control.LoadGameSlot(slot); }
+
+void TGameActionHost::DeleteSavegame(int slot) { m_Control.DeleteSavegame(slot); }
+
+void TGameActionHost::ScrollSavegameSlots(bool back) { m_Control.GetScene().ScrollSavegameSlots(back); }
 
 void TGameActionHost::FinishAllWalks() { m_Control.FinishAllWalks(); }
 

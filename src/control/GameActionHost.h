@@ -19,6 +19,10 @@ public:
     TQuistralenObject GetCurrentScene() const override;
     TQuistralenObject GetObjectUnderCursor() const override;
     bool SavegameExists(int slot) override;
+    void SaveGame(int slot) override;
+    void LoadGameSlot(int slot) override;
+    void DeleteSavegame(int slot) override;
+    void ScrollSavegameSlots(bool back) override;
     void FinishAllWalks() override;
     void ResetScroll() override;
     void ResetCommand() override;

@@ -22,6 +22,7 @@ class TGDialog;
 class TGScene;
 class TGText;
 class TManagedObject;
+class TMSavegame;
 class TProjectFileReader;
 class TQuistralenGame;
 class TXMLFileReader;
@@ -74,6 +75,21 @@ public:
     // Starts the game's new-game action and runs the running actions once.
     void RunStartAction();
 
+    // --- savegames ---
+    // Slot -1 is the selected entry of the menu's savegame list (a new one past the last
+    // when saving); other slots are autosaves.
+    void SaveGame(int slot);
+    void LoadGameSlot(int slot);
+    // True when the state was read and the running game rebuilt from it; a savegame that
+    // cannot be read leaves the running game as it was.
+    bool LoadGame(TMSavegame& slot);
+    // Slot -2 is the list entry under the mouse, -3 any list savegame.
+    bool SavegameExists(int slot);
+    void DeleteSavegame(int slot);
+    // The running state into the game data, and the running game rebuilt from it.
+    void StoreState();
+    void RestoreState();
+
     // --- the frame ---
     // The fifteen steps, in their order.
     void Update() override;
@@ -119,7 +135,7 @@ public:
     const std::vector<TKeyBinding>& GetKeyBindings() const { return m_KeyBindings; }
     const TFileName& GetGameFile() const { return m_GameFile; }
     // Where savegames of this game go (from the game's data-folder names).
-    const std::string& GetSavegameFolder() const { return m_SavegameFolder; }
+    const std::string& GetSavegameFolder() const;
     bool UsesLocalFolder() const { return m_UseLocalFolder; }
     const TPoint& GetLastMousePosition() const { return m_LastMousePosition; }
     bool IsResetting() const { return m_Resetting; }
@@ -211,6 +227,7 @@ private:
         const TQuistralenObject& owner, int alignment, const TQuistralenObject& font, const TPoint& position,
         bool background);
     void ChooseSavegameFolder(bool useLocalFolder);
+    TMSavegame* FindSavegameSlot(int slot, bool create, std::unique_ptr<TMSavegame>& autosave);
     void ReadLoadingScreen();
     void InitComposedFiles();
     void ChooseLanguage(const std::string& language);
@@ -239,7 +256,6 @@ private:
     std::string m_MainLoopHandler;
     std::unique_ptr<TConsole> m_Console;
     TFileName m_GameFile;
-    std::string m_SavegameFolder;
     bool m_UseLocalFolder = true;
     bool m_Resetting = false;
     int64_t m_LastCacheTotal = 0;

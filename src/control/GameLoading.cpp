@@ -23,6 +23,7 @@
 #include "runtime/ActionInterpreter.h"
 #include "runtime/Character.h"
 #include "runtime/Interface.h"
+#include "runtime/Savegame.h"
 #include "runtime/Scene.h"
 #include "script/ScriptHost.h"
 
@@ -114,12 +115,16 @@ void TGameControl::ChooseSavegameFolder(bool useLocalFolder)
     // folder keep savegames beside the game, as start-up keeps the data in the program
     // folder.
     std::string subfolder = GameDataSubfolder(outer, own);
-    if (!subfolder.empty() && !base.empty()) {
-        m_SavegameFolder = base + subfolder + "Savegames";
-        return;
-    }
-    m_SavegameFolder = m_GameFile.GetPath() + "/Savegames";
+    if (!subfolder.empty() && !base.empty())
+        TMSavegame::SetFolder(base + subfolder + "Savegames");
+    else
+        TMSavegame::SetFolderFromGameFile(m_GameFile);
+    TMSavegame::SetUseLocalFolder(useLocalFolder);
+    // One player runs per user: a replacement file still there was left by a crash.
+    RemoveStaleSavegameFiles();
 }
+
+const std::string& TGameControl::GetSavegameFolder() const { return TMSavegame::GetFolderName(); }
 
 void TGameControl::ReadLoadingScreen()
 {

@@ -9,6 +9,7 @@
 #include "graphics/PictureLoadQueue.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Log.h"
+#include "runtime/Savegame.h"
 #include "script/ScriptHost.h"
 
 TGameStartupServices::TGameStartupServices(TGameWindow& window, TGameParts& parts)
@@ -127,8 +128,13 @@ void TGameStartupServices::PlayVideo(const std::string& file, bool flag, int sou
 
 bool TGameStartupServices::LoadGame(int slot)
 {
-    // Until savegames can be read the game starts anew.
-    LogWarning("Savegame %d is not loaded: this player cannot load savegames yet. A new game starts.", slot);
+    if (!m_Control)
+        return false;
+    TMSavegame savegame(false, slot, -1, -1);
+    if (m_Control->LoadGame(savegame))
+        return true;
+    // A savegame that does not load leaves the new game's state: it starts as new.
+    LogWarning("Savegame %d could not be loaded. A new game starts.", slot);
     EnterCurrentScene();
     RunStartAction();
     return false;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -63,6 +64,33 @@ bool WriteAllToFd(int fd, const uint8_t* data, size_t size)
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<TFileFaultHook> g_FaultHook {nullptr};
+
+bool Faulty(TFileFault fault)
+{
+    TFileFaultHook hook = g_FaultHook.load();
+    if (!hook || !hook(fault))
+        return false;
+    errno = EIO;
+    return true;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    if (fsync(fd) != 0)
+        LogWarning("Could not sync the folder '%s': %s", folder.c_str(), std::strerror(errno));
+    ::close(fd);
+}
+
+} // namespace
+
+void SetFileFaultHook(TFileFaultHook hook) { g_FaultHook.store(hook); }
 
 TFile::~TFile() { Close(); }
 
@@ -179,7 +207,7 @@ bool TFile::Commit()
     m_TemporaryPath.clear();
     bool ok = !m_WriteFailed;
     int error = 0;
-    if (std::fflush(m_Stream) != 0 || fsync(fileno(m_Stream)) != 0) {
+    if (std::fflush(m_Stream) != 0 || Faulty(eFileFaultSync) || fsync(fileno(m_Stream)) != 0) {
         error = errno;
         ok = false;
     }
@@ -190,10 +218,13 @@ bool TFile::Commit()
     m_Stream = nullptr;
     m_Mode = 0;
     m_WriteFailed = false;
-    if (ok && std::rename(temporary.c_str(), m_Path.GetFullPath().c_str()) != 0) {
+    if (ok && (Faulty(eFileFaultRename) || std::rename(temporary.c_str(), m_Path.GetFullPath().c_str()) != 0)) {
         error = errno;
         ok = false;
     }
+    // The rename itself reaches the disk only with its folder.
+    if (ok)
+        SyncFolder(m_Path.GetPath());
     if (!ok) {
         ::unlink(temporary.c_str());
         LogWarning("Could not write '%s': %s", m_Path.GetFullPath().c_str(),
@@ -358,6 +389,10 @@ int TFile::Write(const void* data, int n)
 {
     if (m_Mode != 2 || n <= 0 || !data)
         return 0;
+    if (!m_TemporaryPath.empty() && Faulty(eFileFaultWrite)) {
+        m_WriteFailed = true;
+        return 0;
+    }
     size_t put = std::fwrite(data, 1, size_t(n), m_Stream);
     if (put != size_t(n))
         m_WriteFailed = true;

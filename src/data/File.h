@@ -27,6 +27,13 @@ bool IsValidEntryFlags(int flags);
 // twice restores them. False when fewer than 24 bytes are given.
 bool XorPngSize(uint8_t* data, int length, std::string_view key);
 
+// The steps of writing a file beside its target that a test can make fail.
+enum TFileFault { eFileFaultWrite, eFileFaultSync, eFileFaultRename };
+// Asked before each write, the sync and the rename of a file written beside its target;
+// true makes that step fail. Null (the default) fails nothing.
+using TFileFaultHook = bool (*)(TFileFault fault);
+void SetFileFaultHook(TFileFaultHook hook);
+
 class TFile {
 public:
     // Files are moved in pieces of this size.

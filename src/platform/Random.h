@@ -17,6 +17,7 @@ class TLcgRandom : public TRandomSource {
 public:
     explicit TLcgRandom(uint32_t seed = 1) : m_State(seed) {}
     void Seed(uint32_t seed) { m_State = seed; }
+    uint32_t GetState() const { return m_State; }
     int Next() override
     {
         m_State = m_State * 214013u + 2531011u;
@@ -32,6 +33,23 @@ int GameRandom();
 void SeedGameRandom(uint32_t seed);
 // Installs another source (nullptr restores the built-in generator).
 void SetRandomSource(TRandomSource* source);
+TRandomSource* GetRandomSource();
+
+// While it lives the game's random numbers come from a generator of its own, and the
+// built-in generator gets its state back at the end (a new game root reseeds it): work
+// that must not move the game's sequence (reading a savegame) runs inside one.
+class TIsolatedRandom {
+public:
+    TIsolatedRandom();
+    ~TIsolatedRandom();
+    TIsolatedRandom(const TIsolatedRandom&) = delete;
+    TIsolatedRandom& operator=(const TIsolatedRandom&) = delete;
+
+private:
+    TRandomSource* m_Previous;
+    uint32_t m_BuiltinState;
+    TLcgRandom m_Own;
+};
 
 // Installs a source for the lifetime of this object.
 class TScopedRandomSource {

@@ -32,6 +32,12 @@ public:
     // Slot -1 the selected list entry, -2 the entry under the mouse, -3 any list
     // savegame, 0 and above that autosave.
     virtual bool SavegameExists(int slot) = 0;
+    // The same slots: save the running game, load it (the running actions are replaced),
+    // delete the file; page the menu's savegame list.
+    virtual void SaveGame(int slot) {}
+    virtual void LoadGameSlot(int slot) {}
+    virtual void DeleteSavegame(int slot) {}
+    virtual void ScrollSavegameSlots(bool back) {}
 
     // What a skipped cutscene leaves behind: walks finished at once, the scroll reset,
     // the command reset, the collected character and scene made current, and the next

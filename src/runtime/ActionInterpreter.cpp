@@ -117,6 +117,7 @@ void InitActionInterpreter()
     RegisterMediaActionParts();
     RegisterSceneActionParts();
     RegisterTextActionParts();
+    RegisterSavegameActionParts();
     InstallActionPartNames();
 }
 

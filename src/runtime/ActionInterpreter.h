@@ -63,6 +63,10 @@ enum TActionPartCode : int {
     eActionPartSetInterfacesHiddenFlag = 142,
     eActionPartCutscene = 144,
     eActionPartChangeGlobalVolume = 147,
+    eActionPartDeleteSavegame = 121,
+    eActionPartLoadOrSaveAutosave = 145,
+    eActionPartLoadOrSaveGame = 146,
+    eActionPartPageSavegames = 151,
     eActionPartStartOrStopAction = 148,
     // Scenes, characters and items.
     eActionPartChangeScene = 10,
@@ -158,6 +162,8 @@ void RegisterMediaActionParts();
 void RegisterSceneActionParts();
 // The codes of character, free and object texts (ActionPartsTexts.cpp).
 void RegisterTextActionParts();
+// The codes that save, load, delete and page savegames (ActionPartsSavegames.cpp).
+void RegisterSavegameActionParts();
 // The command names part descriptions start from (ActionPartNames.cpp).
 void InstallActionPartNames();
 

@@ -228,6 +228,7 @@ void THScene::Paint()
     m_Background.Draw(1.0f, TintOf(m_Brightness));
     for (TManagedObject* object : m_PaintList)
         object->Paint();
+    m_SavegameList.Paint();
     if (m_ParticlesActive) {
         m_Particles.RunSteps(m_ParticleStopwatch);
         if (TGraphicsInterface* graphics = GetGraphicsInterface())

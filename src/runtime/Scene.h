@@ -15,6 +15,7 @@
 #include "platform/Stopwatch.h"
 #include "runtime/ManagedObject.h"
 #include "runtime/PaintControl.h"
+#include "runtime/SavegameList.h"
 
 class TGCharacter;
 
@@ -80,6 +81,20 @@ public:
     // A menu's savegame slot under the screen point becomes the selected one; the
     // savegame screen fills it in.
     virtual void SelectSavegameSlotAt(const TPoint& screen) {}
+    // The menu's savegame list: the entry under a screen point, the selected entry (a
+    // new one past the last with create), deleting the selected one, paging.
+    virtual TMSavegame* SavegameSlotAt(const TPoint& screen) const { return nullptr; }
+    virtual TMSavegame* GetSavegameSlot(bool create) { return nullptr; }
+    virtual void DeleteSelectedSavegameSlot() {}
+    virtual void ScrollSavegameSlots(bool back) {}
+    // The last scene that is not a menu and the scroll to return to in it.
+    virtual TQuistralenObject GetLastPlayableScene(TPoint& returnScroll) const
+    {
+        returnScroll = GetScrollPos();
+        return GetSceneObject();
+    }
+    // After a savegame is read: nothing is kept any more.
+    virtual void DropKeptObjects() {}
 };
 
 // The scene view the player runs: the objects of the shown scene (in reverse order of
@@ -117,6 +132,12 @@ public:
     TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override;
     TManagedObject* FindManagedObject(const TQuistralenObject& data) const override;
     void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object) override;
+    void SelectSavegameSlotAt(const TPoint& screen) override { m_SavegameList.SelectSavegameSlotAt(screen); }
+    TMSavegame* SavegameSlotAt(const TPoint& screen) const override { return m_SavegameList.SavegameSlotAt(screen); }
+    TMSavegame* GetSavegameSlot(bool create) override { return m_SavegameList.GetSavegameSlot(create); }
+    void DeleteSelectedSavegameSlot() override { m_SavegameList.DeleteSelectedSavegameSlot(); }
+    void ScrollSavegameSlots(bool back) override { m_SavegameList.ScrollSavegameSlots(back); }
+    const TSavegameList& GetSavegameList() const { return m_SavegameList; }
 
     // The scene change: fades out with the music, runs the leave actions, switches to the
     // new scene, places a given character, sets the scene up, rebuilds it, runs its
@@ -137,7 +158,7 @@ public:
     void UpdateSceneCharacters();
     void KeepObjects(int kind, int count) override;
     // After a savegame is read: nothing is kept any more.
-    void DropKeptObjects();
+    void DropKeptObjects() override;
     void StartObjectFade(bool show, int milliseconds) override;
     int GetObjectFadeState() const { return m_ObjectFadeState; }
 
@@ -145,6 +166,11 @@ public:
     const std::vector<std::unique_ptr<TManagedObject>>& GetKeptObjects() const { return m_KeptObjects; }
     const std::vector<TManagedObject*>& GetPaintList() const { return m_PaintList; }
     const TQuistralenObject& GetLastPlayableScene() const { return m_LastPlayableScene; }
+    TQuistralenObject GetLastPlayableScene(TPoint& returnScroll) const override
+    {
+        returnScroll = m_MenuShown ? m_SavedScroll : GetScrollPos();
+        return m_LastPlayableScene;
+    }
     // The scene's particle effect; empty when the scene has no particle container.
     const TGParticleSystem& GetParticleSystem() const { return m_Particles; }
 
@@ -191,6 +217,7 @@ private:
     TGParticleSystem m_Particles;
     // Time not yet given to the particles.
     TStopwatch m_ParticleStopwatch;
+    TSavegameList m_SavegameList;
 };
 
 // The scene view the player shows; null before one is made.

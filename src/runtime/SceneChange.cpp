@@ -350,6 +350,7 @@ void THScene::SetupScene()
             LeaveMenu();
         m_LastPlayableScene = m_Scene;
     }
+    m_SavegameList.Build(m_Scene);
 
     if (m_ReturnScroll == TPoint(-1, -1)) {
         GetSceneHost().CenterOnCurrentCharacter();

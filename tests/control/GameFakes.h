@@ -213,10 +213,19 @@ public:
         }
         return nullptr;
     }
+    TQuistralenObject GetLastPlayableScene(TPoint& returnScroll) const override
+    {
+        returnScroll = menu ? savedScroll : GetScrollPos();
+        return menu ? lastPlayable : scene;
+    }
+    void DropKeptObjects() override { Add("drop kept objects"); }
 
     TManagedObject* objectAt = nullptr;
     // The objects the scene shows, found by their data object.
     std::vector<TManagedObject*> shownObjects;
+    // While a menu is shown: the scene it was opened over and that scene's scroll.
+    TQuistralenObject lastPlayable;
+    TPoint savedScroll;
     TQuistralenObject scene;
     std::vector<TGCharacter*> characters;
     bool menu = false;

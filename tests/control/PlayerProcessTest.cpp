@@ -6,7 +6,13 @@
 #include <limits>
 #include <thread>
 
+#include "GameTestBed.h"
 #include "TestGame.h"
+#include "control/GameControl.h"
+#include "data/GameFields.h"
+#include "data/SchemaTables.h"
+#include "runtime/ActionInterpreter.h"
+#include "runtime/RunningActions.h"
 #include "platform/InstanceLock.h"
 #include "platform/UserFolders.h"
 #include "support/ChildProcess.h"
@@ -250,3 +256,49 @@ TEST_F(PlayerProcessTest, TheDemoIsHeardLoadingThenWalking)
 }
 
 } // namespace
+
+namespace {
+
+// The test game with a key action "Leave" that quits.
+std::string WriteQuittingGame(const std::string& folder)
+{
+    TQuistralenGame data;
+    FillTestGame(data);
+    TQuistralenObject root = data.GetGameObject();
+    TQuistralenObject leave = data.CreateObject(eTableActions, root, kFieldGameKeyActions);
+    leave.SetName("Leave");
+    leave.SetInt(kFieldActionExecutionType, 1000, eChangeAndNotify);
+    TQuistralenObject quit = data.CreateObject(eTableActionParts, leave, kFieldActionParts);
+    quit.SetInt(kFieldActionPartCode, eActionPartQuit, eChangeAndNotify);
+    const std::string file = folder + "quit.qmd";
+    return WriteGameFile(data, file) ? file : std::string();
+}
+
+} // namespace
+
+// Savegame 3 holds the running action "Leave": loaded on start, it quits at once.
+TEST_F(PlayerProcessTest, StartsFromTheSavegameGivenOnTheCommandLine)
+{
+    const std::string gameFile = WriteQuittingGame(games.Path());
+    ASSERT_FALSE(gameFile.empty());
+    {
+        TGameTestBed bed;
+        auto control = std::make_unique<THGameControl>(bed.parts);
+        bed.LoadGame(*control, gameFile);
+        StartAction(TGameTestBed::FindObject(*control->GetGame(), eTableActions, "Leave"));
+        control->SaveGame(3);
+        DeleteAllActions();
+        RemoveFinishedActions();
+        TGameTestBed::DeleteControl(control);
+    }
+    ASSERT_EQ(std::rename((games / "Savegames/bookmark03.dat").c_str(), (games / "Savegames/savegame03.dat").c_str()),
+        0);
+    TChildProcess child = Start({"-w", "-s", "3", gameFile});
+    for (int i = 0; i < 600 && !child.HasEnded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(child.HasEnded()) << work.Read("stderr.log");
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(work.Read("stderr.log").find("A new game starts"), std::string::npos) << work.Read("stderr.log");
+}

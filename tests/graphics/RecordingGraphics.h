@@ -116,7 +116,12 @@ public:
     void DrawLine(const TPoint&, const TPoint&, int, float) override {}
     void DrawPolyline(const std::vector<TPoint>&, int, float) override {}
     void DrawPolygon(const std::vector<TPoint>&, int, float) override {}
-    void CaptureScreen(bool keep) override { Record(Format("Capture screen keep %d", int(keep))); }
+    // The screenshot becomes captureImage.
+    void CaptureScreen(bool keep) override
+    {
+        Record(Format("Capture screen keep %d", int(keep)));
+        m_Screenshot = captureImage;
+    }
     // Hands out captureImage; an empty one is a failed capture.
     bool CaptureScreenTo(TScreenImage& image) override
     {

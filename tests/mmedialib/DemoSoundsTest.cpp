@@ -33,7 +33,8 @@ std::vector<std::string> DemoSoundNames(TQuistralenGame& game)
         names.push_back(loadings.Front().GetPath(kFieldLoadingFile).GetFullPath());
     TQuistralenObjectList scenes;
     root.GetLinks(kFieldGameScenes, 0, scenes);
-    // Each music once: scenes without music, or with another scene's, add nothing.
+    // Each music once: scenes without music (the logbook menu), or with another scene's,
+    // add nothing.
     for (const TQuistralenObject& scene : scenes) {
         const std::string music = scene.GetPath(kFieldSceneMusic).GetFullPath();
         if (!music.empty() && std::find(names.begin(), names.end(), music) == names.end())

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,20 @@ public:
             std::to_string(soundMode));
         return true;
     }
+    void SaveGame(int slot) override
+    {
+        calls.push_back("SaveGame " + std::to_string(slot));
+        if (onSave)
+            onSave();
+    }
+    void LoadGameSlot(int slot) override { calls.push_back("LoadGameSlot " + std::to_string(slot)); }
+    void DeleteSavegame(int slot) override { calls.push_back("DeleteSavegame " + std::to_string(slot)); }
+    void ScrollSavegameSlots(bool back) override
+    {
+        calls.push_back(back ? "ScrollSavegameSlots back" : "ScrollSavegameSlots");
+    }
+    // Runs while a save is made: what the savegame would hold.
+    std::function<void()> onSave;
 };
 
 struct TPartSpec {

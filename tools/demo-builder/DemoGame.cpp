@@ -4,6 +4,7 @@
 #include "DemoHarbour.h"
 #include "DemoLighthouse.h"
 #include "DemoModel.h"
+#include "DemoSavegames.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
 #include "DemoStart.h"
@@ -222,4 +223,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoScript(game);
     FinishDemoStart(game, arrival, pathOf);
     AddDemoLighthouse(game, pathOf);
+    AddDemoSavegames(game, font, pathOf);
 }

@@ -1,0 +1,59 @@
+// The demo's quick save: F5 saves the running game to autosave 1, F9 loads it back.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "GameTestBed.h"
+#include "control/GameControl.h"
+#include "data/GameFields.h"
+#include "data/SchemaTables.h"
+#include "platform/Clock.h"
+#include "runtime/RunningActions.h"
+#include "runtime/Savegame.h"
+
+namespace {
+
+class DemoQuickSaveTest : public ::testing::Test, protected TGameTestBed {
+protected:
+    void TearDown() override
+    {
+        DeleteControl(control);
+        TMSavegame::SetFolder(previous);
+    }
+    void Press(int key)
+    {
+        control->OnKeyDown(0, key, 0);
+        clock.Advance(20);
+        control->Update();
+    }
+
+    TManualClock clock;
+    TScopedClock clockScope {clock};
+    std::unique_ptr<THGameControl> control;
+    std::string previous = TMSavegame::GetFolderName();
+};
+
+TEST_F(DemoQuickSaveTest, F5SavesAndF9LoadsTheQuickSlot)
+{
+    control = std::make_unique<THGameControl>(parts);
+    LoadGame(*control, std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
+    TMSavegame::SetFolder(folder.Path() + "Savegames");
+    control->EnterCurrentScene();
+    control->RunStartAction();
+    TQuistralenObject chestOpen = FindObject(*control->GetGame(), eTableConditions, "ChestOpen");
+    ASSERT_TRUE(chestOpen.IsValid());
+    const bool saved = chestOpen.GetBool(kFieldConditionValue);
+
+    Press(286);
+    EXPECT_TRUE(TFileName(folder.Path() + "Savegames/bookmark01.dat").FileExists());
+    chestOpen.SetBool(kFieldConditionValue, !saved, eChangeAndNotify);
+    Press(290);
+    chestOpen = FindObject(*control->GetGame(), eTableConditions, "ChestOpen");
+    EXPECT_EQ(chestOpen.GetBool(kFieldConditionValue), saved);
+    DeleteAllActions();
+    RemoveFinishedActions();
+}
+
+} // namespace
