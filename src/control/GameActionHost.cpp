@@ -2,7 +2,10 @@
 
 #include "control/CursorControl.h"
 #include "control/GameControl.h"
+#include "data/GameFields.h"
+#include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
+#include "data/SchemaTables.h"
 #include "mmedialib/SoundInterface.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
@@ -183,3 +186,39 @@ void TGameActionHost::ReattachObjectTexts() { m_Control.ReattachObjectTexts(); }
 TQuistralenObject TGameActionHost::GetRunningDialog() const { return m_Control.GetDialog(); }
 void TGameActionHost::StartDialog(const TQuistralenObject& dialog) { m_Control.StartDialog(dialog); }
 void TGameActionHost::EndDialog() { m_Control.EndDialog(); }
+
+// --- what the animation, interface and cursor parts ask ---
+
+void TGameActionHost::StartOwnedAnimation(const TQuistralenObject& animation, bool reverse)
+{
+    ::StartOwnedAnimation(animation, reverse);
+}
+
+void TGameActionHost::StopOwnedAnimation(const TQuistralenObject& animation) { ::StopOwnedAnimation(animation); }
+void TGameActionHost::PreloadAnimation(const TQuistralenObject& animation) { ::PreloadAnimation(animation); }
+void TGameActionHost::UnloadAnimation(const TQuistralenObject& animation) { ::UnloadAnimation(animation); }
+
+bool TGameActionHost::IsAnimationPlaying(const TQuistralenObject& object) const
+{
+    if (object.IsInvalid())
+        return false;
+    switch (object.GetKey().tableId) {
+    case eTableAnimations: {
+        if (!FindRunningAnimation(object))
+            return false;
+        TQuistralen* project = object.GetOwner();
+        // Preloaded only, it is in the list but not playing.
+        return project && project->GetActiveObject(eTableActiveAnimations, object).GetBool(kFieldActiveAnimationActive);
+    }
+    case eTableCharacters: return object.GetInt(kFieldCharacterAnimState) == 4;
+    default: return false;
+    }
+}
+
+void TGameActionHost::SetCursorKeepState(int id, bool byCursorId)
+{
+    if (TCursorControl* cursor = m_Control.GetCursorControl())
+        cursor->SetCursorKeepState(id, byCursorId);
+}
+
+std::vector<TGInterface*> TGameActionHost::GetActiveInterfaces() const { return m_Control.GetActiveInterfaces(); }

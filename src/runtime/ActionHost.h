@@ -57,6 +57,14 @@ public:
     // Plays a video full screen and returns when it ends; sound mode 2 stops all sounds,
     // 1 pauses and resumes them, 0 pauses them. False when nothing was played.
     virtual bool PlayVideo(const TFileName& file, bool flag, int soundMode) = 0;
+
+    // Animations the animation parts start, stop, preload and wait for; an animation
+    // plays while running and active, a character while it plays an explicit animation.
+    virtual void StartOwnedAnimation(const TQuistralenObject& animation, bool reverse) {}
+    virtual void StopOwnedAnimation(const TQuistralenObject& animation) {}
+    virtual void PreloadAnimation(const TQuistralenObject& animation) {}
+    virtual void UnloadAnimation(const TQuistralenObject& animation) {}
+    virtual bool IsAnimationPlaying(const TQuistralenObject& object) const { return false; }
 };
 
 class TBasicActionHost : public TActionHost {

@@ -67,6 +67,11 @@ public:
     virtual TQuistralenObject GetRunningDialog() const;
     virtual void StartDialog(const TQuistralenObject& dialog) {}
     virtual void EndDialog() {}
+
+    // The cursor by a cursor's or a command's id, keeping whether it looks active.
+    virtual void SetCursorKeepState(int id, bool byCursorId) {}
+    // The interfaces shown now, in their shown order.
+    virtual std::vector<TGInterface*> GetActiveInterfaces() const { return {}; }
 };
 
 class TBasicSceneHost : public TSceneHost {
