@@ -27,6 +27,9 @@ TSprite DemoSprite(const TFileName& path, TPoint position);
 TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
     const std::string& name);
 std::vector<TPoint> DemoBox(const TRect& r);
+// A place without a picture where a character starts, facing the given direction.
+TQuistralenObject DemoPlace(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
+    TPoint point, int direction);
 
 std::vector<std::string> DemoHarbourPictureNames();
 // Gives the command bar's first command (Walk).
