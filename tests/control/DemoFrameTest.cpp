@@ -426,6 +426,19 @@ TEST_F(DemoFrameTest, TheHarbourMasterOffersHisLinesAndForgetsTheOnceOnlyOne)
         Frame(50);
     ASSERT_TRUE(panel.IsRunning());
     EXPECT_EQ(panel.GetLineTexts(), std::vector<std::string>(lines.begin() + 1, lines.end()));
+
+    // The arrow beside the panel scrolls the lines up by one, and the other one back.
+    const TPoint down(kWidth - 20, 330 + 60 - 8);
+    control->DispatchMouseEvent(eEvtMouseMove, down.x, down.y);
+    control->OnMouseClick(down.x, down.y, eClickLeft);
+    EXPECT_EQ(panel.GetFirstShownLine(), 1);
+    EXPECT_TRUE(panel.CanScrollUp());
+    EXPECT_TRUE(panel.IsRunning());
+    const TPoint up(kWidth - 20, 330 + 8);
+    control->DispatchMouseEvent(eEvtMouseMove, up.x, up.y);
+    control->OnMouseClick(up.x, up.y, eClickLeft);
+    EXPECT_EQ(panel.GetFirstShownLine(), 0);
+    EXPECT_FALSE(panel.CanScrollUp());
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
