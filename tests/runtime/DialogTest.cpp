@@ -13,7 +13,11 @@ namespace {
 // are broken after each word.
 class TMeasuringFonts : public TFontManager {
 public:
-    void SelectFont(const TQuistralenObject& font) override {}
+    void SelectFont(const TQuistralenObject& font) override { m_Font = font.GetName(); }
+    void DrawText(const std::string& text, int alignment, const TPoint& position, float alpha) override
+    {
+        drawn.push_back(m_Font + ": " + text + " at " + std::to_string(position.x) + "," + std::to_string(position.y));
+    }
     void GetTextExtent(const std::string& text, int& width, int& height) override
     {
         width = 0;
@@ -45,6 +49,11 @@ public:
         }
         texts = lines;
     }
+
+    std::vector<std::string> drawn;
+
+private:
+    std::string m_Font;
 };
 
 class TDialogSceneHost : public TBasicSceneHost {
@@ -319,6 +328,21 @@ TEST_F(DialogTest, OwnActionRunsAsACopyAfterTheSpokenLines)
     EXPECT_EQ(ChosenAction(), (std::vector<TPartLine> {{23, "Goodbye", "Hero"}, {13, "Boats", ""}}));
     Frame();
     EXPECT_EQ(host.calls, (std::vector<std::string> {"StartDialog Boats"}));
+}
+
+TEST_F(DialogTest, PaintDrawsTheLinesInsideThePanelTheHoveredOneInTheActiveFont)
+{
+    hero.SetLink(kFieldCharacterDialogHoverFont, AddNamed(eTableFonts, root, kFieldGameFonts, "Bright"), false);
+    hero.SetLink(kFieldCharacterDialogFont, AddNamed(eTableFonts, root, kFieldGameFonts, "Dim"), false);
+    hero.SetRect(kFieldCharacterDialogRect, TRect(0, 300, 640, 50), eChangeAndNotify);
+    panel.SetDialog(talk);
+    EXPECT_EQ(panel.HitTest(TPoint(5, 325)), 1);
+    panel.Paint();
+    // The third line reaches below the panel: it is neither drawn nor hit.
+    EXPECT_EQ(sceneHost.fonts.drawn, (std::vector<std::string> {"Dim: Hello at 0,300", "Bright: Boats? at 0,320"}));
+    EXPECT_EQ(panel.HitTest(TPoint(5, 345)), -1);
+    EXPECT_TRUE(panel.CanScrollDown());
+    EXPECT_FALSE(panel.CanScrollUp());
 }
 
 TEST_F(DialogTest, ClickOutsideTheLinesDoesNothing)
