@@ -3,7 +3,6 @@
 #include "control/CursorControl.h"
 #include "control/GameControl.h"
 #include "data/GameFields.h"
-#include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
 #include "mmedialib/SoundInterface.h"
@@ -203,13 +202,8 @@ bool TGameActionHost::IsAnimationPlaying(const TQuistralenObject& object) const
     if (object.IsInvalid())
         return false;
     switch (object.GetKey().tableId) {
-    case eTableAnimations: {
-        if (!FindRunningAnimation(object))
-            return false;
-        TQuistralen* project = object.GetOwner();
-        // Preloaded only, it is in the list but not playing.
-        return project && project->GetActiveObject(eTableActiveAnimations, object).GetBool(kFieldActiveAnimationActive);
-    }
+    // Running and active: a preloaded animation is in the list but does not play.
+    case eTableAnimations: return IsAnimationActive(object);
     case eTableCharacters: return object.GetInt(kFieldCharacterAnimState) == 4;
     default: return false;
     }
