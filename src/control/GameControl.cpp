@@ -181,14 +181,18 @@ void TGameControl::FinishAllWalks()
 void TGameControl::SetCurrentCharacter(const TQuistralenObject& character, bool sceneChange,
     const TQuistralenObject& scene)
 {
-    // Only a real change of character drops the command the player was building.
+    // Only a real change of character drops the command the player was building; both
+    // characters start their idle wait afresh.
     TGCharacter* runtime = FindCharacter(character);
     if (runtime && runtime != m_CurrentCharacter) {
+        if (m_CurrentCharacter)
+            m_CurrentCharacter->ResetIdleTimer();
         m_CurrentCharacter = runtime;
         m_FollowedCharacter = runtime;
         TQuistralenObject game = GetGameObject();
         game.SetLink(kFieldGameCurrentCharacter, character, false);
         game.SetLink(kFieldGameFollowedCharacter, character, false);
+        runtime->ResetIdleTimer();
         ResetCommand();
         UpdateInterfaces();
         SyncDefaultCommand();

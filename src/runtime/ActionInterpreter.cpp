@@ -115,6 +115,7 @@ void InitActionInterpreter()
     g_Initialised = true;
     RegisterFlowActionParts();
     RegisterMediaActionParts();
+    RegisterSceneActionParts();
     RegisterInterfaceActionParts();
     InstallActionPartNames();
 }

@@ -67,6 +67,47 @@ enum TActionPartCode : int {
     eActionPartCutscene = 144,
     eActionPartChangeGlobalVolume = 147,
     eActionPartStartOrStopAction = 148,
+    // Scenes, characters and items.
+    eActionPartChangeScene = 10,
+    eActionPartChangeCharacter = 12,
+    eActionPartWalkToObject = 31,
+    eActionPartWaitForWalk = 32,
+    eActionPartShowScene = 46,
+    eActionPartWalkToPosition = 47,
+    eActionPartScrollToObject = 48,
+    eActionPartScrollToPosition = 49,
+    eActionPartPlaceAtObject = 50,
+    eActionPartChangeOutfit = 51,
+    eActionPartSetCommentSet = 52,
+    eActionPartShowCharacter = 54,
+    eActionPartTurnCharacter = 58,
+    eActionPartScrollFollows = 60,
+    eActionPartRemoveAllItems = 80,
+    eActionPartHandOverAllItems = 81,
+    eActionPartSetOutfitWalkSpeed = 82,
+    eActionPartFollowCharacter = 85,
+    eActionPartStopFollowing = 86,
+    eActionPartStopWalking = 87,
+    eActionPartSetWalkSound = 88,
+    eActionPartSetTextFont = 89,
+    eActionPartWalkToPositionToo = 96,
+    eActionPartWalkToObjectToo = 97,
+    eActionPartShowOrHideCharacter = 98,
+    eActionPartSetSceneFade = 110,
+    eActionPartSetLightMap = 114,
+    eActionPartSetSceneBrightness = 115,
+    eActionPartFadeCharacter = 116,
+    eActionPartWalkToObjectAndWait = 119,
+    eActionPartSetAnimationVariant = 124,
+    eActionPartSetHorizontalScrollLimit = 126,
+    eActionPartSetVerticalScrollLimit = 127,
+    eActionPartKeepSceneObjects = 130,
+    eActionPartPlaceOnScene = 132,
+    eActionPartSetWaySystem = 133,
+    eActionPartScreenShake = 143,
+    eActionPartGiveOrTakeItem = 150,
+    eActionPartFadeSceneObjects = 153,
+    eActionPartPreloadCharacter = 154,
     // Animations, interfaces, buttons, the command, the cursor and dialogs.
     eActionPartShowHideInterface = 56,
     eActionPartReplaceInterface = 90,
@@ -131,6 +172,8 @@ TActionPartFunction GetActionPartFunction(int code);
 void RegisterFlowActionParts();
 // The codes of sound, video, scripts and settings (ActionPartsMedia.cpp).
 void RegisterMediaActionParts();
+// The codes of scenes, characters and items (ActionPartsScene.cpp).
+void RegisterSceneActionParts();
 // The codes of animations, interfaces, buttons, the command, the cursor and dialogs
 // (ActionPartsInterface.cpp).
 void RegisterInterfaceActionParts();

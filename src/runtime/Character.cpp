@@ -7,6 +7,7 @@
 #include "data/QuistralenObjectList.h"
 #include "data/TextViews.h"
 #include "graphics/PictureIO.h"
+#include "mmedialib/SoundInterface.h"
 #include "platform/Random.h"
 #include "runtime/ActionHost.h"
 #include "runtime/Interface.h"
@@ -560,8 +561,15 @@ void TGCharacter::SetWalkSound(const TFileName& path)
 
 void TGCharacter::StartWalkSound()
 {
-    if (!IsWalking() || !m_WalkSoundValid || m_WalkSoundPlaying || !IsInShownScene())
+    if (!IsWalking() || !m_WalkSoundValid || !IsInShownScene())
         return;
+    // Stopping every sound (the first scene shown, a video) ends the loop without telling
+    // the character, so a walk begun before goes on silent unless it starts again here.
+    if (m_WalkSoundPlaying) {
+        TSoundInterface* sound = GetActionHost().GetSoundInterface();
+        if (!sound || sound->IsPlaying(m_WalkSound.GetFullPath()))
+            return;
+    }
     const int width = GetSceneHost().GetGameSize().width;
     const TGScene* scene = GetShownSceneView();
     const int scroll = scene ? scene->GetScrollPos().x : 0;
@@ -687,9 +695,10 @@ void TGCharacter::ShiftTimersByPause(int milliseconds)
 
 void TGCharacter::EnterShownScene(int rows, bool preload)
 {
+    // The scale table first: the walk sound starts at the volume of the hero's scale.
+    m_WalkPath.SetRows(rows);
     StartWalkSound();
     ResetIdleTimer();
-    m_WalkPath.SetRows(rows);
     if (preload) {
         PreloadOutfitAnimations();
         RefreshAnimation();
@@ -814,9 +823,12 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
         SetDirection(GetInt(kFieldCharacterDirection));
         break;
     case kFieldCharacterItems:
+        // The interfaces show the current character's items: given or taken ones at once.
         if (GetActionHost().GetCurrentCharacter() == *this) {
+            TQuistralenObjectList items;
+            GetLinks(kFieldCharacterItems, 0, items);
             for (TGInterface* interface : m_InventoryInterfaces)
-                interface->Refresh(false);
+                interface->SetItems(items);
         }
         break;
     default:

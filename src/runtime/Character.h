@@ -54,6 +54,10 @@ void MoveItem(const TQuistralenObject& from, const TQuistralenObject& to, const 
 // Gives every item of one character to another; the giver ends with none.
 void MoveAllItems(const TQuistralenObject& from, const TQuistralenObject& to);
 
+class TGCharacter;
+// The runtime character of a data object; null when it names none.
+TGCharacter* FindRuntimeCharacter(const TQuistralenObject& data);
+
 class TMCharacter : public TManagedObject {
 public:
     explicit TMCharacter(const TQuistralenObject& character);
@@ -135,7 +139,7 @@ public:
     void SetWalkSpeed(float speed) { m_WalkSpeed = speed; }
 
     // Idle and random animations.
-    void ResetIdleTimer();
+    virtual void ResetIdleTimer();
     void PlayRandomAnimation();
     int GetIdleDelay() const { return m_IdleDelay; }
 

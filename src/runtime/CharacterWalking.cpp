@@ -56,7 +56,9 @@ std::vector<TSceneActionArea*> AreasHolding(const TQuistralenObject& scene, cons
 
 TCommandState* CommandState() { return GetSceneHost().GetCommandState(); }
 
-TGCharacter* RuntimeCharacter(const TQuistralenObject& data)
+} // namespace
+
+TGCharacter* FindRuntimeCharacter(const TQuistralenObject& data)
 {
     if (data.IsInvalid())
         return nullptr;
@@ -66,8 +68,6 @@ TGCharacter* RuntimeCharacter(const TQuistralenObject& data)
     }
     return nullptr;
 }
-
-} // namespace
 
 // The distance a character walks in a frame: pixels per second at scale 100, scaled,
 // for at most half a second; never negative.
@@ -155,7 +155,7 @@ void TGCharacter::StepWalking()
         if (object.IsValid()) {
             ArriveAtObject(object);
         } else {
-            TGCharacter* approached = RuntimeCharacter(GetLink(kFieldCharacterApproaching));
+            TGCharacter* approached = FindRuntimeCharacter(GetLink(kFieldCharacterApproaching));
             if (approached && approached->GetPoint(kFieldCharacterApproachPoint) != kNoPoint &&
                 approached->IsNear(*this, false)) {
                 if (TCommandState* state = CommandState())
@@ -199,7 +199,7 @@ void TGCharacter::UpdateActionAreas()
 
 void TGCharacter::UpdateApproachAndFollow()
 {
-    TGCharacter* approached = RuntimeCharacter(GetLink(kFieldCharacterApproaching));
+    TGCharacter* approached = FindRuntimeCharacter(GetLink(kFieldCharacterApproaching));
     if (approached && approached->GetPoint(kFieldCharacterApproachPoint) == kNoPoint && approached->IsNear(*this, false)) {
         if (TCommandState* state = CommandState())
             state->SendPendingCommand(approached);

@@ -17,7 +17,7 @@
 
 namespace {
 
-THScene* g_ShownScene = nullptr;
+TGScene* g_ShownScene = nullptr;
 
 // Object fade states.
 constexpr int kFadeHidden = 0;
@@ -36,6 +36,8 @@ int TintOf(float brightness)
 } // namespace
 
 TGScene* GetShownSceneView() { return g_ShownScene; }
+
+void SetShownSceneView(TGScene* view) { g_ShownScene = view; }
 
 THScene::THScene() { g_ShownScene = this; }
 

@@ -41,6 +41,27 @@ public:
     // Scene brightness 0..1 and the alpha of the objects' fade.
     virtual float GetBrightness() const { return 1.0f; }
     virtual float GetObjectAlpha() const { return 1.0f; }
+    // The scene change that brings a character to an object of another (or the same)
+    // scene, with the game's transition or without it; direction -1 keeps the character's.
+    virtual void ChangeSceneAtObject(const TQuistralenObject& character, const TQuistralenObject& object,
+        bool transition, int direction)
+    {
+    }
+    // Puts a character at an object without showing its scene.
+    virtual void MoveCharacterToObject(const TQuistralenObject& character, const TQuistralenObject& object,
+        int direction)
+    {
+    }
+    // Puts a character on a scene at a point without showing that scene.
+    virtual void MoveCharacterToScene(const TQuistralenObject& character, const TQuistralenObject& scene,
+        const TPoint& point)
+    {
+    }
+    // Kind 0 or 1: every scene object survives the next count scene changes; kind 0 or
+    // 2: every scene character too.
+    virtual void KeepObjects(int kind, int count) {}
+    // The timed fade of all the scene's objects in or out.
+    virtual void StartObjectFade(bool show, int milliseconds) {}
     // The topmost object drawn at a screen point that the filter lets through.
     virtual TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const { return nullptr; }
     virtual TManagedObject* FindManagedObject(const TQuistralenObject& data) const { return nullptr; }
@@ -83,12 +104,10 @@ public:
     // then the paint list.
     void RebuildSceneObjects();
     void UpdateSceneCharacters();
-    // Kind 0 or 1: every scene object survives the next count scene changes; kind 0 or
-    // 2: every scene character too.
-    void KeepObjects(int kind, int count);
+    void KeepObjects(int kind, int count) override;
     // After a savegame is read: nothing is kept any more.
     void DropKeptObjects();
-    void StartObjectFade(bool show, int milliseconds);
+    void StartObjectFade(bool show, int milliseconds) override;
     int GetObjectFadeState() const { return m_ObjectFadeState; }
 
     const std::vector<std::unique_ptr<TManagedObject>>& GetObjects() const { return m_Objects; }
@@ -133,6 +152,8 @@ private:
 
 // The scene view the player shows; null before one is made.
 TGScene* GetShownSceneView();
+// Another scene view takes its place (tests); null leaves none.
+void SetShownSceneView(TGScene* view);
 
 // A scene's area that runs actions when characters enter it: its border polygons (a
 // polygon inside another cuts a hole), their bounding box, and whether any of its area

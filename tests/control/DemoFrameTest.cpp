@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "control/CursorControl.h"
 #include "control/GameControl.h"
@@ -10,6 +15,7 @@
 #include "control/MouseEvents.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
+#include "data/QuistralenObjectList.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -27,6 +33,9 @@
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
 #include "SdlEvents.h"
+#include "script/LuaBridge.h"
+#include "script/ScriptSystem.h"
+#include "mmedialib/RecordingSound.h"
 
 namespace {
 
@@ -42,7 +51,7 @@ protected:
         // As the player's start-up sets it.
         TQuistralen::SetLoadSaveSwitch(true);
         TComposedFileManager::Reset();
-        control = std::make_unique<THGameControl>(DefaultGameParts());
+        control = std::make_unique<THGameControl>(Parts());
         TXMLFileReader reader;
         ASSERT_TRUE(control->PreLoad(QZ_BINARY_DIR "/games/demo/demo.qmd", reader, true));
         if (!context.Open(kWidth, kHeight))
@@ -54,9 +63,14 @@ protected:
         InstallPictureServices(*graphics);
         ASSERT_TRUE(control->InitGame(reader, ""));
         control->WatchGameObject();
+        WhileLoading();
         control->EnterCurrentScene();
         control->RunStartAction();
     }
+    // The player's own parts unless a test records what the game does with one of them.
+    virtual TGameParts& Parts() { return DefaultGameParts(); }
+    // What the game's scripts would do once the game is built, before its scene is shown.
+    virtual void WhileLoading() {}
     void TearDown() override
     {
         std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
@@ -443,3 +457,280 @@ TEST_F(DemoFrameTest, TheHarbourMasterOffersHisLinesAndForgetsTheOnceOnlyOne)
 }
 
 } // namespace
+
+namespace {
+
+// The demo with a sound object that records what the game asks of it and knows what
+// plays.
+class DemoSoundTest : public DemoFrameTest {
+protected:
+    class TPlayingSound : public TRecordingSound {
+    public:
+        using TRecordingSound::TRecordingSound;
+        bool OpenAndPlay(const std::string& name, int volume, int balance, bool loop, bool keepInMemory, bool fadeIn,
+            int kind) override
+        {
+            playing.insert(name);
+            return TRecordingSound::OpenAndPlay(name, volume, balance, loop, keepInMemory, fadeIn, kind);
+        }
+        void Stop(const std::string& name) override
+        {
+            playing.erase(name);
+            TRecordingSound::Stop(name);
+        }
+        void StopAll() override
+        {
+            playing.clear();
+            m_Calls.push_back("StopAll");
+        }
+        bool IsPlaying(const std::string& name) override { return playing.count(name) > 0; }
+
+        std::set<std::string> playing;
+    };
+    class TRecordingParts : public TGameParts {
+    public:
+        explicit TRecordingParts(std::vector<std::string>& calls) : m_Calls(calls) {}
+        std::unique_ptr<TSoundInterface> CreateSoundObject() override
+        {
+            return std::make_unique<TPlayingSound>(m_Calls);
+        }
+
+    private:
+        std::vector<std::string>& m_Calls;
+    };
+    TGameParts& Parts() override { return parts; }
+
+    std::vector<std::string> calls;
+    TRecordingParts parts {calls};
+};
+
+TEST_F(DemoSoundTest, TheChestCreaksAsItOpensAndTheKeysChangeTheSoundVolume)
+{
+    TLogCapture capture;
+    const std::string creak = "sounds/chest.wav";
+    LoopFrame(600, {MotionEvent(470, 350)});
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    // Once, as a sound at full volume in the middle, kept through a scene change's fade.
+    const auto played = std::find(calls.begin(), calls.end(), "Play " + creak + " 100 0 0 1");
+    ASSERT_NE(played, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), *played), 1);
+    EXPECT_NE(std::find(played, calls.end(), "Keep " + creak), calls.end());
+
+    // - and + step the sound volume by 10 within 0..100; music and speech stay.
+    TSoundInterface* sound = control->GetSoundInterface();
+    ASSERT_NE(sound, nullptr);
+    const struct {
+        const char* key;
+        int volume;
+    } steps[] = {{"-", 90}, {"-", 80}, {"+", 90}, {"+", 100}, {"+", 100}};
+    for (const auto& step : steps) {
+        const bool minus = step.key[0] == '-';
+        const SDL_Keycode symbol = minus ? SDLK_MINUS : SDLK_PLUS;
+        const SDL_Scancode scancode = minus ? SDL_SCANCODE_MINUS : SDL_SCANCODE_EQUALS;
+        LoopFrame(16, {KeyEvent(true, symbol, scancode), TextEvent(step.key)});
+        LoopFrame(16, {KeyEvent(false, symbol, scancode)});
+        EXPECT_EQ(sound->GetSoundVolume(), step.volume) << step.key;
+        EXPECT_EQ(sound->GetMusicVolume(), 100);
+        EXPECT_EQ(sound->GetSpeechVolume(), 100);
+    }
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+// The demo's script sends the hero off while the game loads; the scene is shown after.
+class DemoWalkSoundTest : public DemoSoundTest {
+protected:
+    void WhileLoading() override
+    {
+        TQuistralenObject(Hero()->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312),
+            eChangeAndNotify);
+    }
+};
+
+TEST_F(DemoWalkSoundTest, WalkingLoopsTheWalkSoundBalancedWhereTheHeroIsAndArrivingStopsIt)
+{
+    TLogCapture capture;
+    TGCharacter* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    ASSERT_TRUE(hero->IsWalking());
+    const std::string sound = hero->GetDataObject().GetPath(kFieldCharacterWalkSound).GetFullPath();
+    ASSERT_FALSE(sound.empty());
+    // What each call of a kind asked for the walk sound (after its name) since the
+    // sounds were last all stopped as the scene was shown.
+    auto callsOf = [&](const std::string& verb) {
+        std::vector<std::string> found;
+        const std::string prefix = verb + " " + sound;
+        for (const std::string& call : calls) {
+            if (call == "StopAll")
+                found.clear();
+            else if (call == prefix)
+                found.push_back("");
+            else if (call.rfind(prefix + " ", 0) == 0)
+                found.push_back(call.substr(prefix.size() + 1));
+        }
+        return found;
+    };
+    ASSERT_NE(std::find(calls.begin(), calls.end(), "StopAll"), calls.end());
+    // Looped, as a sound kept in memory, at the hero's scale, from where he stands.
+    auto balanceAt = [&](int x, int scroll) {
+        return int(float(std::clamp(x - scroll, 0, kWidth)) / kWidth * 200.0f - 100.0f);
+    };
+    const int startBalance = balanceAt(hero->GetPosition().x, control->GetScene().GetScrollPos().x);
+    EXPECT_EQ(callsOf("Play"),
+        (std::vector<std::string> {std::to_string(hero->GetScale()) + " " + std::to_string(startBalance) + " 1 3"}));
+
+    // The mouse rests mid-screen, out of the edge-scrolling zones: the view follows him.
+    control->DispatchMouseEvent(eEvtMouseMove, kWidth / 2, 200);
+    // Each rebalancing, within a frame, places the sound where the hero stands in the
+    // view, somewhere between his place and the view's before the frame and after it.
+    int lowest = 100, highest = -100, rebalanced = 0;
+    for (int frames = 0; frames < 300 && hero->IsWalking(); ++frames) {
+        const size_t before = calls.size();
+        const int xBefore = hero->GetPosition().x;
+        const int scrollBefore = control->GetScene().GetScrollPos().x;
+        const int scaleBefore = hero->GetScale();
+        Frame(50);
+        const int xAfter = hero->GetPosition().x;
+        const int scrollAfter = control->GetScene().GetScrollPos().x;
+        const int balances[] = {balanceAt(xBefore, scrollBefore), balanceAt(xBefore, scrollAfter),
+            balanceAt(xAfter, scrollBefore), balanceAt(xAfter, scrollAfter)};
+        for (size_t i = before; i < calls.size(); ++i) {
+            if (calls[i].rfind("SetVolume " + sound + " ", 0) != 0)
+                continue;
+            int volume = 0, balance = 0, kind = 0;
+            ASSERT_EQ(std::sscanf(calls[i].c_str() + 11 + sound.size(), "%d %d %d", &volume, &balance, &kind), 3)
+                << calls[i];
+            EXPECT_GE(balance, *std::min_element(std::begin(balances), std::end(balances)) - 1) << calls[i];
+            EXPECT_LE(balance, *std::max_element(std::begin(balances), std::end(balances)) + 1) << calls[i];
+            EXPECT_GE(volume, std::min(scaleBefore, hero->GetScale())) << calls[i];
+            EXPECT_LE(volume, std::max(scaleBefore, hero->GetScale())) << calls[i];
+            EXPECT_EQ(kind, 3) << calls[i];
+            lowest = std::min(lowest, balance);
+            highest = std::max(highest, balance);
+            ++rebalanced;
+        }
+    }
+    EXPECT_FALSE(hero->IsWalking());
+    EXPECT_GT(rebalanced, 4);
+    EXPECT_GT(highest - lowest, 20) << "the balance follows the hero across the view";
+    EXPECT_EQ(callsOf("Stop"), (std::vector<std::string> {""}));
+    const size_t rebalancings = callsOf("SetVolume").size();
+    for (int frames = 0; frames < 20; ++frames)
+        Frame(50);
+    EXPECT_EQ(callsOf("SetVolume").size(), rebalancings) << "no rebalancing once he stands";
+    EXPECT_EQ(callsOf("Play").size(), 1u);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+TEST_F(DemoFrameTest, TheStartActionGivesTheHeroAKeyThatTheCommandBarShows)
+{
+    TLogCapture capture;
+    auto key = Decoded("key.png");
+    auto bar = Decoded("bar.png");
+    LoopFrame(16);
+    // The second frame: the key's picture has its size once it has been drawn.
+    TestImage frame = LoopFrame(16);
+    TGCharacter* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    TQuistralenObjectList items;
+    hero->GetDataObject().GetLinks(kFieldCharacterItems, 0, items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].GetName(), "Key");
+    // The key (32 x 16) stands centred in the bar's item slot (440, 2, 40, 28).
+    const int top = kHeight - 64;
+    const TPoint centre(460, top + 16);
+    for (TPoint p : {TPoint(20, 8), TPoint(1, 8), TPoint(25, 12)}) {
+        const TPoint screen(centre.x - 16 + p.x, centre.y - 8 + p.y);
+        ASSERT_FALSE(Near(Rgb(*key, p.x, p.y), Rgb(*bar, screen.x, screen.y - top)));
+        EXPECT_TRUE(Near(frame.At(screen.x, screen.y), Rgb(*key, p.x, p.y))) << p.x << "," << p.y;
+    }
+    // The hero stands on his place, facing the player; the start action goes on.
+    EXPECT_EQ(hero->GetPosition(), TPoint(200, 436));
+    EXPECT_FALSE(hero->IsWalking());
+    EXPECT_EQ(hero->GetDataObject().GetInt(kFieldCharacterDirection), 270);
+    EXPECT_EQ(control->GetGame()->GetGameObject().GetInt(kFieldGameSceneFadeKind), 3);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The demo with its scripts: the arrival's script part runs a moment after the start.
+class DemoArrivalScriptTest : public DemoFrameTest {
+protected:
+    void WhileLoading() override { ASSERT_TRUE(InitScriptCommands(control->GetGame(), "")); }
+    void TearDown() override
+    {
+        ShutdownScriptSystem();
+        DemoFrameTest::TearDown();
+    }
+    std::vector<std::string> LinesStarting(const TLogCapture& capture, const std::string& start) const
+    {
+        std::vector<std::string> found;
+        for (const auto& line : capture.Lines()) {
+            if (line.text.rfind(start, 0) == 0)
+                found.push_back(line.text);
+        }
+        return found;
+    }
+    static std::string AllLines(const TLogCapture& capture)
+    {
+        std::string text;
+        for (const auto& line : capture.Lines())
+            text += line.text + "\n";
+        return text;
+    }
+    std::string Global(const std::string& expression) const
+    {
+        lua_State* L = GetLuaState();
+        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0)
+            return "<error>";
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    }
+};
+
+TEST_F(DemoArrivalScriptTest, TheArrivalScriptKeepsTheDemoStateAndHearsClicks)
+{
+    TLogCapture capture;
+    for (int frames = 0; frames < 10; ++frames)
+        Frame(50);
+    const std::vector<std::string> arrival = LinesStarting(capture, "Demo arrival: ");
+    ASSERT_EQ(arrival.size(), 2u) << AllLines(capture);
+    const std::string volume = "Demo arrival: the sound volume is 100, the gull flies back as ";
+    EXPECT_EQ(arrival[0].rfind(volume, 0), 0u) << arrival[0];
+    EXPECT_NE(arrival[0].find("Flying", volume.size()), std::string::npos) << arrival[0];
+    // Without the stats library a stat reads -1 and an achievement false.
+    EXPECT_EQ(arrival[1], "Demo arrival: visit 1, stat -1, achievement false");
+    const struct {
+        const char* expression;
+        const char* value;
+    } globals[] = {{"demoState.visits", "1"}, {"demoState.seen.chest", "true"},
+        {"demoScratch._temporary_", "true"}, {"demoScratch.arrivedAt", "0"}};
+    for (const auto& global : globals)
+        EXPECT_EQ(Global(global.expression), global.value) << global.expression;
+
+    // The handler hears left and right presses, not moves or releases.
+    LoopFrame(600, {MotionEvent(100, 200)});
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    LoopFrame(600, {MotionEvent(120, 220), ButtonEvent(true, SDL_BUTTON_RIGHT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_RIGHT)});
+    const std::vector<std::string> clicks = LinesStarting(capture, "Demo mouse: ");
+    ASSERT_EQ(clicks.size(), 2u) << AllLines(capture);
+    EXPECT_EQ(clicks[0].rfind("Demo mouse: 3 at 100,200, ", 0), 0u) << clicks[0];
+    EXPECT_EQ(clicks[1].rfind("Demo mouse: 8 at 120,220, ", 0), 0u) << clicks[1];
+    // getTime counts from the arrival: the second press comes 616 ms after the first.
+    int first = -1, second = -1;
+    ASSERT_EQ(std::sscanf(clicks[0].c_str(), "Demo mouse: 3 at 100,200, %d ms after the arrival", &first), 1);
+    ASSERT_EQ(std::sscanf(clicks[1].c_str(), "Demo mouse: 8 at 120,220, %d ms after the arrival", &second), 1);
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second - first, 616);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
+}
+
+} // namespace
+

@@ -264,6 +264,7 @@ public:
         position = point;
     }
     void UpdateIdle() override { Add("idle " + data.GetName()); }
+    void ResetIdleTimer() override { Add("idle reset " + data.GetName()); }
     void StepWalking() override { Add("walk " + data.GetName()); }
     void UpdateApproachAndFollow() override { Add("follow " + data.GetName()); }
     void FinishWalk() override { Add("finish walk " + data.GetName()); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -149,18 +150,25 @@ TEST_F(GameScrollTest, ScrollingToTheFollowedCharacterStartsAtOnceOrLeavesTheSta
 
 namespace {
 
-TEST_F(GameScrollTest, OnlyARealChangeOfTheCurrentCharacterResetsTheCommand)
+TEST_F(GameScrollTest, OnlyARealChangeOfTheCurrentCharacterResetsTheCommandAndTheIdleTimers)
 {
+    // Both characters start their idle wait afresh: the one handed over and the new one.
     struct Case {
         size_t character;
         bool resets;
-    } cases[] = {{0, false}, {1, true}, {1, false}, {0, true}};
+        TLog idleResets;
+    } cases[] = {{0, false, {}}, {1, true, {"idle reset Hero", "idle reset Cat"}}, {1, false, {}},
+        {0, true, {"idle reset Cat", "idle reset Hero"}}};
     for (const Case& c : cases) {
         log.clear();
         TFakeCharacter* character = parts.characters.at(c.character);
         control->SetCurrentCharacter(character->data, false, control->GetScene().GetSceneObject());
         EXPECT_EQ(control->GetCurrentCharacter(), character);
         EXPECT_EQ(std::count(log.begin(), log.end(), "reset command"), c.resets ? 1 : 0) << c.character;
+        TLog idleResets;
+        std::copy_if(log.begin(), log.end(), std::back_inserter(idleResets),
+            [](const std::string& line) { return line.rfind("idle reset ", 0) == 0; });
+        EXPECT_EQ(idleResets, c.idleResets) << c.character;
     }
 }
 

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <limits>
 #include <thread>
 
 #include "TestGame.h"
@@ -8,6 +11,7 @@
 #include "platform/UserFolders.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
+#include "support/WaveFile.h"
 
 namespace {
 
@@ -32,16 +36,23 @@ protected:
                 {"XDG_CACHE_HOME", home / "cache"},      {"SDL_VIDEODRIVER", "offscreen"},
                 {"SDL_AUDIODRIVER", "dummy"},            {"ALSOFT_DRIVERS", "null"}};
     }
-    TChildProcess Start(std::vector<std::string> args)
+    // The extra variables replace those of Env() of the same name.
+    TChildProcess Start(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> extraEnv = {})
     {
         args.insert(args.begin(), std::string(QZ_BINARY_DIR) + "/qzplayer");
-        return TChildProcess(args, Env(), work.Path(), work / "stderr.log");
+        std::vector<std::pair<std::string, std::string>> env = Env();
+        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+        return TChildProcess(args, env, work.Path(), work / "stderr.log");
     }
     // Waits (up to a minute, for slow machines) until the file holds the text.
     bool WaitForText(const std::string& name, const std::string& text, TChildProcess& child)
     {
+        return WaitForText(work, name, text, child);
+    }
+    bool WaitForText(const TTempFolder& folder, const std::string& name, const std::string& text, TChildProcess& child)
+    {
         for (int i = 0; i < 600; ++i) {
-            if (work.Read(name).find(text) != std::string::npos)
+            if (folder.Read(name).find(text) != std::string::npos)
                 return true;
             if (child.HasEnded())
                 return false;
@@ -138,6 +149,104 @@ TEST_F(PlayerProcessTest, WithoutAGameFileStartUpFails)
     size_t reason = log.find("Error: Error loading game from file ''!");
     EXPECT_NE(reason, std::string::npos) << log;
     EXPECT_NE(log.find("Error: Init failed, could not load game", reason), std::string::npos) << log;
+}
+
+// What must be heard, or must not be, in the demo's sound output, in windows of seconds
+// around the end of loading (the end of the last stretch of the loading tone). The
+// intro video plays first after loading, with the game's sounds paused.
+struct THeardSound {
+    const char* name;
+    float frequency; // Hz; 0: noise, such as footsteps
+    float from, to;
+    float level; // the least level that counts as heard
+    bool heard;
+};
+
+const THeardSound kDemoSounds[] = {
+    {"the loading tone while loading", 660.0f, -std::numeric_limits<float>::infinity(), 0.0f, 0.05f, true},
+    {"the loading tone after loading", 660.0f, 0.3f, 8.0f, 0.05f, false},
+    {"the hero's footsteps as he walks off", 0.0f, 0.3f, 8.0f, 0.02f, true},
+};
+
+constexpr float kBlockSeconds = 0.05f;
+
+float BlockLevel(const TWaveSound& sound, size_t block, float frequency)
+{
+    const size_t length = size_t(float(sound.rate) * kBlockSeconds);
+    const float* samples = sound.mono.data() + block * length;
+    return frequency > 0.0f ? ToneLevel(samples, length, sound.rate, frequency) : NoiseLevel(samples, length);
+}
+
+size_t BlockCount(const TWaveSound& sound) { return sound.mono.size() / size_t(float(sound.rate) * kBlockSeconds); }
+
+// Seconds from the start to the end of the last block with the loading tone; -1 without it.
+float LoadingEnd(const TWaveSound& sound)
+{
+    const THeardSound& tone = kDemoSounds[0];
+    for (size_t block = BlockCount(sound); block-- > 0;) {
+        if (BlockLevel(sound, block, tone.frequency) >= tone.level)
+            return float(block + 1) * kBlockSeconds;
+    }
+    return -1.0f;
+}
+
+// The demo as a player hears it, through OpenAL Soft's wave-file back end. It runs on a
+// virtual X server: the intro video mutes the game's sounds while the window lacks the
+// input focus, which an offscreen window never gets.
+TEST_F(PlayerProcessTest, TheDemoIsHeardLoadingThenWalking)
+{
+    TTempFolder sound;
+    sound.Write("alsoft.conf", "[wave]\nfile=" + (sound / "demo.wav") + "\n");
+    std::vector<std::pair<std::string, std::string>> env = Env();
+    env.insert(env.end(),
+        {{"SDL_VIDEODRIVER", "x11"}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", sound / "alsoft.conf"}});
+    // The shell under xvfb-run leaves the player's process id behind, for the quit signal.
+    const std::string shell = "echo $$ > player.pid && exec \"$0\" \"$@\"";
+    TChildProcess child({"/usr/bin/env", "xvfb-run", "-a", "/bin/sh", "-c", shell,
+                            std::string(QZ_BINARY_DIR) + "/qzplayer", "-w", "-ll", "info",
+                            QZ_BINARY_DIR "/games/demo/demo.qmd"},
+        env, work.Path(), work / "stderr.log");
+    ASSERT_TRUE(WaitForText(home, "data/qzplayer-demo/messages.log", "Demo script: the harbour is ready", child))
+        << work.Read("stderr.log");
+    const pid_t player = pid_t(std::atoi(work.Read("player.pid").c_str()));
+    ASSERT_GT(player, 0);
+    // The file is written as the sound is mixed, in real time: wait until it holds the
+    // last window after the end of loading.
+    float last = 0.0f;
+    for (const THeardSound& expected : kDemoSounds)
+        last = std::max(last, expected.to);
+    TWaveSound output;
+    std::string error;
+    bool recorded = false;
+    for (int i = 0; i < 600 && !recorded && !child.HasEnded(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!ReadWaveSound(sound.Read("demo.wav"), output, error))
+            continue;
+        const float end = LoadingEnd(output);
+        recorded = end >= 0.0f && float(output.mono.size()) / float(output.rate) > end + last + 0.5f;
+    }
+    kill(player, SIGTERM); // becomes the quit event
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << work.Read("stderr.log");
+    ASSERT_TRUE(ReadWaveSound(sound.Read("demo.wav"), output, error)) << error;
+    const float loadingEnd = LoadingEnd(output);
+    ASSERT_GE(loadingEnd, 0.0f) << "the loading tone is never heard";
+    const float seconds = float(output.mono.size()) / float(output.rate);
+    ASSERT_GE(seconds, loadingEnd + last) << "the sound output ends too soon";
+
+    for (const THeardSound& expected : kDemoSounds) {
+        float loudest = 0.0f;
+        for (size_t block = 0; block < BlockCount(output); ++block) {
+            const float start = float(block) * kBlockSeconds - loadingEnd;
+            if (start >= expected.from && start + kBlockSeconds <= expected.to)
+                loudest = std::max(loudest, BlockLevel(output, block, expected.frequency));
+        }
+        EXPECT_EQ(loudest >= expected.level, expected.heard)
+            << expected.name << ": loudest " << loudest << " against " << expected.level << ", loading ends at "
+            << loadingEnd << " s";
+    }
+    EXPECT_EQ(home.Read("data/qzplayer-demo/messages.log").find("Error: "), std::string::npos);
 }
 
 } // namespace

@@ -13,14 +13,15 @@
 #include "data/SchemaTables.h"
 #include "data/XmlFileReader.h"
 #include "mmedialib/SoundOpenAL.h"
+#include "runtime/ActionInterpreter.h"
 #include "platform/Log.h"
 
 namespace {
 
 const std::string kDemoFolder = std::string(QZ_BINARY_DIR) + "/games/demo";
 
-// The loading sound, the two scenes' music and the hero's walk sound as the project
-// names them.
+// The loading sound, the two scenes' music, the hero's walk sound and the sounds of
+// action parts as the project names them.
 std::vector<std::string> DemoSoundNames(TQuistralenGame& game)
 {
     TQuistralenObject root = game.GetGameObject();
@@ -34,6 +35,14 @@ std::vector<std::string> DemoSoundNames(TQuistralenGame& game)
     for (const TQuistralenObject& scene : scenes)
         names.push_back(scene.GetPath(kFieldSceneMusic).GetFullPath());
     names.push_back(root.GetLink(kFieldGameStartCharacter).GetPath(kFieldCharacterWalkSound).GetFullPath());
+    // Sounds the action parts play.
+    TQuistralenObjectList parts;
+    game.GetObjects(eTableActionParts, parts, false);
+    for (const TQuistralenObject& part : parts) {
+        const int code = part.GetInt(kFieldActionPartCode);
+        if (code == eActionPartPlaySound || code == eActionPartPlayLoopingSound)
+            names.push_back(part.GetPath(kFieldActionPartFile).GetFullPath());
+    }
     return names;
 }
 
@@ -68,7 +77,7 @@ TEST(DemoSounds, EverySoundOfBothFormsPlays)
             {}, {}, {});
 
         const std::vector<std::string> names = DemoSoundNames(game);
-        ASSERT_EQ(names.size(), 4u);
+        ASSERT_EQ(names.size(), 5u);
         int contained = 0;
         for (const std::string& name : names) {
             SCOPED_TRACE(name);

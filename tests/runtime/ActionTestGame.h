@@ -12,44 +12,12 @@
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
+#include "mmedialib/RecordingSound.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Clock.h"
 #include "runtime/ActionHost.h"
 #include "runtime/ActionInterpreter.h"
 #include "runtime/RunningActions.h"
-
-// Plays nothing; records what the sound parts ask into the host's list of calls.
-// `answer` is what starting a sound and asking whether one plays return.
-class TRecordingSound : public TSilentSound {
-public:
-    explicit TRecordingSound(std::vector<std::string>& calls) : m_Calls(calls) {}
-    bool answer = true;
-
-    bool OpenAndPlay(const std::string& name, int volume, int balance, bool loop, bool keepInMemory, bool fadeIn,
-        int kind) override
-    {
-        m_Calls.push_back("Play " + name + " " + std::to_string(volume) + " " + std::to_string(balance) + " " +
-            std::to_string(loop) + " " + std::to_string(kind));
-        return answer;
-    }
-    void Stop(const std::string& name) override { m_Calls.push_back("Stop " + name); }
-    bool IsPlaying(const std::string& name) override { return answer; }
-    void SetVolume(const std::string& name, int volume, int balance, int kind) override
-    {
-        m_Calls.push_back("SetVolume " + name + " " + std::to_string(volume) + " " + std::to_string(balance) + " " +
-            std::to_string(kind));
-    }
-    void Keep(const std::string& name) override { m_Calls.push_back("Keep " + name); }
-    void ApplyVolumes(int music, int sound, int speech) override
-    {
-        m_Calls.push_back("Volumes " + std::to_string(music) + " " + std::to_string(sound) + " " +
-            std::to_string(speech));
-    }
-    void ResumeAll() override { m_Calls.push_back("ResumeAll"); }
-
-private:
-    std::vector<std::string>& m_Calls;
-};
 
 // Answers from fields the test sets and records every request as a line.
 class TRecordingActionHost : public TActionHost {

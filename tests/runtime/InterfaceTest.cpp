@@ -13,6 +13,7 @@
 #include "graphics/FontManager.h"
 #include "graphics/PictureIOTestUtil.h"
 #include "runtime/Button.h"
+#include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/Interface.h"
 #include "runtime/SceneHost.h"
@@ -79,6 +80,8 @@ public:
     TFontManager* GetFontManager() const override { return fonts; }
     void ResendMousePosition() override { ++resends; }
     void ArrangeInterfacesFor(bool followMouse, TGInterface* interface) override { ++arranged; }
+    std::vector<TGInterface*> GetAllInterfaces() const override { return interfaces; }
+    std::vector<TGInterface*> interfaces;
     TCommandState* state = nullptr;
     TFontManager* fonts = nullptr;
     int resends = 0;
@@ -245,6 +248,33 @@ TEST_F(InterfaceTest, NewItemsStartAfterTheLastStepThatFits)
     EXPECT_EQ(bar.GetInt(kFieldInterfaceFirstVisibleItem), 3);
     panel.SetItems(TQuistralenObjectList());
     EXPECT_EQ(bar.GetInt(kFieldInterfaceFirstVisibleItem), 0);
+}
+
+TEST_F(InterfaceTest, ItemsGivenAndTakenByTheGameShowInTheCurrentCharactersSlots)
+{
+    THInterface panel(bar);
+    sceneHost.interfaces = {&panel};
+    TQuistralenObject data = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    data.SetName("Hero");
+    data.SetLink(kFieldCharacterInventoryInterfaces, bar, false);
+    THCharacter hero(data, scene);
+    hero.RebuildInventoryInterfaces();
+    host.currentCharacter = data;
+    auto run = [&](int mode, const TQuistralenObject& item) {
+        StartAction(AddAction("Give", {{eActionPartGiveOrTakeItem, mode, 0, 0, item, data}}))
+            ->ExecuteActionParts(false, nullptr);
+    };
+    run(0, items[0]);
+    run(0, items[1]);
+    EXPECT_EQ(At(panel, slots[0]), "Item0");
+    EXPECT_EQ(At(panel, slots[1]), "Item1");
+    run(1, items[0]);
+    EXPECT_EQ(At(panel, slots[0]), "Item1");
+    EXPECT_EQ(At(panel, slots[1]), "Slot1") << "an empty slot";
+    // Another character's items are not this bar's.
+    host.currentCharacter = TQuistralenObject();
+    run(0, items[2]);
+    EXPECT_EQ(At(panel, slots[1]), "Slot1");
 }
 
 TEST_F(InterfaceTest, AHiddenSlotTakesNoItem)

@@ -480,6 +480,8 @@ void NestedUpdate(TActionPass& pass, const TTActionPart&)
 
 TEST_F(RunningActionsTest, NestedUpdatesDuringAWalkKeepTheListIntact)
 {
+    // Code 10 is the player's own: it comes back for the tests after this one.
+    const TActionPartFunction previous = (InitActionInterpreter(), GetActionPartFunction(10));
     SetActionPartFunction(10, NestedUpdate);
     TQuistralenObject a = AddValue("a");
     g_Started = AddAction("Started", {Add(a, 100)});
@@ -487,7 +489,7 @@ TEST_F(RunningActionsTest, NestedUpdatesDuringAWalkKeepTheListIntact)
     StartAction(AddAction("Transition", {{10}, Add(a, 10)}));
     StartAction(AddAction("Late", {Add(a, 1000), Pause(10)}));
     ProcessActions();
-    SetActionPartFunction(10, nullptr);
+    SetActionPartFunction(10, previous);
     EXPECT_EQ(ValueOf(a), 1111);
     // The transition finished; the removals asked for inside waited until the walk
     // was over, and then took every finished action out.
@@ -500,13 +502,15 @@ void DeleteEverything(TActionPass&, const TTActionPart&) { DeleteAllActions(); }
 
 TEST_F(RunningActionsTest, DeletingAllActionsFromAPartWaitsForTheWalk)
 {
+    // Code 10 is the player's own: it comes back for the tests after this one.
+    const TActionPartFunction previous = (InitActionInterpreter(), GetActionPartFunction(10));
     SetActionPartFunction(10, DeleteEverything);
     TQuistralenObject a = AddValue("a");
     StartAction(AddAction("Waiting", {Pause(10)}));
     THAction* deleter = StartAction(AddAction("Deleter", {{10}, Add(a, 1)}));
     StartAction(AddAction("After", {Add(a, 10)}));
     ProcessActions();
-    SetActionPartFunction(10, nullptr);
+    SetActionPartFunction(10, previous);
     EXPECT_EQ(ValueOf(a), 0) << "every action was stopped at once";
     EXPECT_EQ(GetRunningActionCount(), 0u);
     EXPECT_EQ(game.GetTableSize(eTableActiveActions), 0);

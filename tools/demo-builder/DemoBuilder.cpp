@@ -21,6 +21,7 @@
 #include "DemoWalking.h"
 #include "DemoPictures.h"
 #include "DemoSounds.h"
+#include "DemoStart.h"
 #include "DemoVideo.h"
 #include "data/ComposedFile.h"
 #include "data/ComposedFileManager.h"
@@ -49,6 +50,8 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     for (auto& [name, picture] : DrawDemoHarbourPictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoWalkingPictures())
+        pictures.emplace(name, std::move(picture));
+    for (auto& [name, picture] : DrawDemoStartPictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoDialogPictures())
         pictures.emplace(name, std::move(picture));

@@ -6,6 +6,7 @@
 #include "DemoModel.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
+#include "DemoStart.h"
 #include "DemoVideo.h"
 
 #include "DemoWalking.h"
@@ -68,16 +69,17 @@ void AddPart(TQuistralenGame& game, TQuistralenObject& action, const std::string
         part.SetLink(kFieldActionPartTarget, target, false);
 }
 
-// The new game's action: the command (and with it the cursor) is chosen, the tide comes
-// in (3), and while it is high the harbour waits a moment and the tide rises once more
-// (4). Running the demo runs these parts.
-void AddArrival(TQuistralenGame& game, TQuistralenObject& root, const TQuistralenObject& harbour,
-    const TQuistralenObject& command)
+// The new game's action: the command (and with it the cursor) is chosen, the hero gets
+// ready, the tide comes in (3), and while it is high the harbour waits a moment and the
+// tide rises once more (4). Running the demo runs these parts.
+TQuistralenObject AddArrival(TQuistralenGame& game, TQuistralenObject& root, const TQuistralenObject& harbour,
+    const TQuistralenObject& command, const TQuistralenObject& hero)
 {
     TQuistralenObject tide = Make(game, eTableValues, harbour, kFieldSceneValues, "Tide");
     tide.SetInt(kFieldValueValue, 0, eChangeIfDifferent);
     TQuistralenObject arrival = Make(game, eTableActions, root, kFieldGameNewGameAction, "Arrival");
     AddPart(game, arrival, "Set the command", eActionPartSetCommand, 0, 0, command);
+    AddDemoStartParts(game, arrival, hero);
     AddPart(game, arrival, "Set value", eActionPartSetValue, 0, 3, tide);       // Tide := 3
     AddPart(game, arrival, "IF value", eActionPartIfValue, 4, 3, tide);         // IF Tide >= 3
     AddPart(game, arrival, "Pause", eActionPartPause, 300, 0);                  //   300 ms
@@ -85,6 +87,7 @@ void AddArrival(TQuistralenGame& game, TQuistralenObject& root, const TQuistrale
     AddPart(game, arrival, "ELSE", eActionPartElse);                            // ELSE
     AddPart(game, arrival, "Set value", eActionPartSetValue, 0, -1, tide);      //   Tide := -1
     AddPart(game, arrival, "END IF", eActionPartEndIf);
+    return arrival;
 }
 
 // The key q quits: the demo has nothing else to end it by while it runs without a
@@ -118,6 +121,8 @@ std::vector<std::string> DemoPictureNames()
     names.push_back(kDemoModelTexture);
 
     for (const std::string& name : DemoWalkingPictureNames())
+        names.push_back(name);
+    for (const std::string& name : DemoStartPictureNames())
         names.push_back(name);
     for (const std::string& name : DemoDialogPictureNames())
         names.push_back(name);
@@ -203,12 +208,13 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     }
     harbour.SetLink(kFieldSceneCursor, cursor, false);
     const TQuistralenObject walk = AddDemoHarbour(game, {harbour, chest, cursor, hero}, pathOf);
-    AddArrival(game, root, harbour, walk);
+    const TQuistralenObject arrival = AddArrival(game, root, harbour, walk, hero);
     AddDemoModelOutfit(game, hero, pathOf);
 
     AddDemoWalking(game, harbour, pathOf);
     AddDemoSounds(game, pathOf);
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);
+    FinishDemoStart(game, arrival, pathOf);
     AddDemoDialog(game, harbour, hero, font, pathOf);
 }

@@ -3,7 +3,7 @@
 // line, defines the main-loop handler and the action-text hook and registers them
 // where the player offers it, and reads and changes the harbour through the object
 // methods (a rename, a value set through setValue, the chest's picture replaced by a
-// sprite made with createSprite).
+// sprite made with createSprite). The arrival ends with a script part of its own.
 
 class TQuistralenGame;
 

@@ -17,6 +17,7 @@
 #include "data/SchemaTables.h"
 #include "mmedialib/SoundDecoder.h"
 #include "platform/Log.h"
+#include "runtime/ActionInterpreter.h"
 
 namespace {
 
@@ -105,6 +106,43 @@ bool CheckSound(const std::string& name, const std::vector<uint8_t>& bytes)
     return peak > 1000;
 }
 
+// One part of an action that works on a sound or the volumes.
+void AddSoundPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
+    const TFileName& file, int value1, int value2, int value3)
+{
+    TQuistralenObject part = game.CreateObject(eTableActionParts, action, kFieldActionParts);
+    part.SetName(name);
+    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
+    if (!file.GetFullPath().empty())
+        part.SetPath(kFieldActionPartFile, file, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue3, value3, eChangeIfDifferent);
+}
+
+// The chest creaks as it opens; the keys - and + make the sounds 10 quieter or louder.
+void AddSoundParts(TQuistralenGame& game, const TFileName& creak)
+{
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject chest, opening;
+    if (root.GetLink(kFieldGameStartScene).FindLinkByName("Chest", kFieldSceneObjects, chest) &&
+        chest.FindLinkByName("Open the chest", kFieldObjectActions, opening)) {
+        // Full volume, in the middle, played on through a scene change's fade.
+        AddSoundPart(game, opening, "Creak", eActionPartPlaySound, creak, 100, 0, 0);
+    }
+    const struct {
+        const char* name;
+        char key;
+        int mode; // 1 louder, 2 quieter
+    } keys[] = {{"Quieter", '-', 2}, {"Louder", '+', 1}};
+    for (const auto& key : keys) {
+        TQuistralenObject action = game.CreateObject(eTableActions, root, kFieldGameKeyActions);
+        action.SetName(key.name);
+        action.SetInt(kFieldActionExecutionType, key.key, eChangeIfDifferent); // the key's character
+        AddSoundPart(game, action, key.name, eActionPartChangeGlobalVolume, TFileName(), 0, key.mode, 10); // sounds
+    }
+}
+
 } // namespace
 
 bool WriteDemoSounds(const std::string& folder)
@@ -185,4 +223,5 @@ void AddDemoSounds(TQuistralenGame& game, const TDemoPicturePath& pathOf)
     cove.SetPath(kFieldSceneMusic, soundPath("cove.mod"), eChangeIfDifferent);
     root.GetLink(kFieldGameStartCharacter).SetPath(kFieldCharacterWalkSound, soundPath(WalkSoundName()),
         eChangeIfDifferent);
+    AddSoundParts(game, soundPath("chest.wav"));
 }

@@ -15,6 +15,7 @@ class TQuistralenGame;
 // back as the player will; false (with the reason logged) on any failure.
 bool WriteDemoSounds(const std::string& folder);
 
-// The loading screen, the scenes' music and the hero's walk sound. A packed game (its
-// pictures are container entries) names the contained sounds by their entry names.
+// The loading screen, the scenes' music, the hero's walk sound, the chest's creak as it
+// opens and the keys - and + for the sound volume. A packed game (its pictures are
+// container entries) names the contained sounds by their entry names.
 void AddDemoSounds(TQuistralenGame& game, const TDemoPicturePath& pathOf);

@@ -1,0 +1,95 @@
+#include "DemoStart.h"
+
+#include "DemoHarbour.h"
+
+#include "data/GameFields.h"
+#include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
+#include "runtime/ActionInterpreter.h"
+#include "runtime/Button.h"
+
+namespace {
+
+// The key's slot in the command bar's upper half, right of the commands; the key is
+// drawn at its centre.
+const TRect kKeySlot(440, 2, 40, 28);
+const char* const kGiveKey = "Give the hero a key";
+const char* const kFisherFollows = "The fisher keeps near the hero";
+
+TQuistralenObject AddPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
+    int value1, int value2, int value3, const TQuistralenObject& target = TQuistralenObject(),
+    const TQuistralenObject& target2 = TQuistralenObject())
+{
+    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, name);
+    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue3, value3, eChangeIfDifferent);
+    if (target.IsValid())
+        part.SetLink(kFieldActionPartTarget, target, false);
+    if (target2.IsValid())
+        part.SetLink(kFieldActionPartTarget2, target2, false);
+    return part;
+}
+
+TQuistralenObject Named(const TQuistralenObject& parent, int fieldId, const std::string& name)
+{
+    TQuistralenObject found;
+    parent.FindLinkByName(name, fieldId, found);
+    return found;
+}
+
+} // namespace
+
+std::vector<std::string> DemoStartPictureNames() { return {"key.png"}; }
+
+void AddDemoStartParts(TQuistralenGame& game, const TQuistralenObject& arrival, const TQuistralenObject& hero)
+{
+    const TQuistralenObject place = hero.GetLink(kFieldCharacterStartObject);
+    const TPoint at = place.GetPoint(kFieldObjectWalkTo);
+    AddPart(game, arrival, "Fade scene changes", eActionPartSetSceneFade, 3, 1000, 0); // out and in, 1 s
+    AddPart(game, arrival, "No shake", eActionPartScreenShake, 1, 0, 0);
+    // The hero stands there already: the walks end at once and the action goes on.
+    AddPart(game, arrival, "Step onto the place", eActionPartWalkToPosition, at.x, at.y, 0);
+    AddPart(game, arrival, "Walk to the place", eActionPartWalkToObject, 1, 0, 0, TQuistralenObject(), place);
+    AddPart(game, arrival, "Face the player", eActionPartTurnCharacter, 270, 0, 0);
+    // The key is linked once it exists; the game's current character receives it.
+    AddPart(game, arrival, kGiveKey, eActionPartGiveOrTakeItem, 0, 1, 0);
+    AddPart(game, arrival, "The view follows the hero", eActionPartScrollFollows, 0, 0, 0);
+}
+
+void FinishDemoStart(TQuistralenGame& game, const TQuistralenObject& arrival, const TDemoPicturePath& pathOf)
+{
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject key = DemoMake(game, eTableObjects, root, kFieldGameItems, "Key");
+    key.SetBool(kFieldObjectIsItem, true, eChangeIfDifferent);
+    key.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, DemoSprite(pathOf("key.png"), TPoint(0, 0)),
+        eChangeIfDifferent);
+    TQuistralenObjectList versions;
+    key.GetLink(kFieldObjectNameText).GetLinks(kFieldTextLanguages, 0, versions);
+    for (TQuistralenObject& version : versions)
+        version.SetString(kFieldTextLanguageText, "Key", eChangeIfDifferent);
+    Named(arrival, kFieldActionParts, kGiveKey).SetLink(kFieldActionPartTarget, key, false);
+
+    TQuistralenObject bar = Named(root, kFieldGameInterfaces, "Commands");
+    TQuistralenObject slot = DemoMake(game, eTableButtons, bar, kFieldInterfaceButtons, "Item slot");
+    slot.SetInt(kFieldButtonType, eButtonPlaceholder, eChangeIfDifferent);
+    slot.SetPointList(kFieldButtonPolygon, DemoBox(kKeySlot), eChangeIfDifferent);
+
+    // The fisher is made after the start action: he starts to follow once the tide rose.
+    const TQuistralenObject fisher = Named(root, kFieldGameCharacters, "Fisher");
+    AddPart(game, arrival, kFisherFollows, eActionPartFollowCharacter, 0, 150, 0, fisher);
+}
+
+std::vector<std::pair<std::string, TDemoPicture>> DrawDemoStartPictures()
+{
+    // A brass key: a ring and a bitted shaft, no white (the action text is white).
+    TDemoPicture key(32, 16);
+    key.FillEllipse(7, 8, 6, 6, 0xc9a227);
+    key.FillEllipse(7, 8, 3, 3, 0x3b2a1a);
+    key.FillRect(12, 7, 18, 3, 0xc9a227);
+    key.FillRect(24, 10, 3, 4, 0xc9a227);
+    key.FillRect(28, 10, 2, 3, 0xc9a227);
+    return {{"key.png", key}};
+}
