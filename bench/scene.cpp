@@ -11,8 +11,8 @@
 #include <fstream>
 #include <memory>
 
-#include "../tests/graphics/PictureFixtures.h"
-#include "../tests/graphics/RecordingGraphics.h"
+#include "BenchPictures.h"
+#include "BenchSceneHost.h"
 #include "Star.h"
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
@@ -26,24 +26,6 @@
 #include "runtime/SceneHost.h"
 
 namespace {
-
-// A game with one scene whose characters the benchmark makes.
-class TBenchHost : public TBasicSceneHost, public TBasicActionHost {
-public:
-    TPaintSize GetGameSize() const override { return {1280, 720}; }
-    std::vector<TGCharacter*> GetAllCharacters() const override
-    {
-        std::vector<TGCharacter*> all;
-        for (const auto& character : characters)
-            all.push_back(character.get());
-        return all;
-    }
-    TQuistralenObject GetGameObject() const override { return game; }
-    TQuistralenObject GetCurrentScene() const override { return scene; }
-    TQuistralenObject game;
-    TQuistralenObject scene;
-    std::vector<std::unique_ptr<TGCharacter>> characters;
-};
 
 struct TBenchScene {
     TQuistralenGame game;
@@ -124,46 +106,29 @@ BENCHMARK(BM_ObjectAt60StarBorders);
 
 void BM_SortAndPaint100Objects8Characters(benchmark::State& state)
 {
-    char folder[] = "/tmp/qz_bench_XXXXXX";
-    if (!mkdtemp(folder)) {
+    TBenchPictures pictures;
+    if (!pictures.IsReady()) {
         state.SkipWithError("no temporary folder");
         return;
     }
-    const std::string path = std::string(folder) + "/object.png";
-    const fixtures::Bytes png = fixtures::MakePng(fixtures::Pattern(32, 32), true);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
-    {
-        RecordingGraphics graphics(1280, 720, true, 8192, 1, 8192);
-        SetGraphicsInterface(&graphics);
-        InstallPictureServices(graphics);
-        InstallPaintViewProvider();
-        TBenchScene bench;
-        TSprite sprite;
-        sprite.SetPath(TFileName(path));
-        sprite.SetTransparency(eTransparencyAlpha);
-        for (int object = 0; object < 100; ++object) {
-            sprite.SetPosition(TPoint((object % 20) * 60, (object / 20) * 120));
-            bench.AddObject(object, {}, sprite);
-        }
-        for (int i = 0; i < 8; ++i) {
-            TQuistralenObject character = bench.game.CreateObject(eTableCharacters, bench.host.game,
-                kFieldGameCharacters);
-            auto runtime = std::make_unique<THCharacter>(character, bench.scene);
-            runtime->PlaceOnScene(bench.scene, TPoint(100 + i * 140, 90 + i * 80), 270);
-            bench.host.characters.push_back(std::move(runtime));
-        }
-        bench.Show();
-        for (auto _ : state) {
-            bench.view->SortPaintList();
-            bench.view->Paint();
-            graphics.log.clear();
-        }
-        state.counters["painted"] = double(bench.view->GetPaintList().size());
-        SetPaintViewProvider(nullptr);
-        bench.view.reset();
-        SetGraphicsInterface(nullptr);
+    TBenchScene bench;
+    for (int object = 0; object < 100; ++object)
+        bench.AddObject(object, {}, pictures.Sprite(TPoint((object % 20) * 60, (object / 20) * 120)));
+    for (int i = 0; i < 8; ++i) {
+        TQuistralenObject character = bench.game.CreateObject(eTableCharacters, bench.host.game,
+            kFieldGameCharacters);
+        auto runtime = std::make_unique<THCharacter>(character, bench.scene);
+        runtime->PlaceOnScene(bench.scene, TPoint(100 + i * 140, 90 + i * 80), 270);
+        bench.host.characters.push_back(std::move(runtime));
     }
-    std::filesystem::remove_all(folder);
+    bench.Show();
+    for (auto _ : state) {
+        bench.view->SortPaintList();
+        bench.view->Paint();
+        pictures.graphics.log.clear();
+    }
+    state.counters["painted"] = double(bench.view->GetPaintList().size());
+    bench.view.reset();
 }
 BENCHMARK(BM_SortAndPaint100Objects8Characters);
 

@@ -5,6 +5,7 @@
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
+#include "graphics/GraphicsInterface.h"
 #include "mmedialib/SoundInterface.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
@@ -185,6 +186,15 @@ void TGameActionHost::ReattachObjectTexts() { m_Control.ReattachObjectTexts(); }
 TQuistralenObject TGameActionHost::GetRunningDialog() const { return m_Control.GetDialog(); }
 void TGameActionHost::StartDialog(const TQuistralenObject& dialog) { m_Control.StartDialog(dialog); }
 void TGameActionHost::EndDialog() { m_Control.EndDialog(); }
+void TGameActionHost::PaintInterfaces() { m_Control.PaintInterfaces(); }
+void TGameActionHost::PaintTexts() { m_Control.PaintTexts(); }
+
+void TGameActionHost::DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot)
+{
+    if (TGraphicsInterface* graphics = GetGraphicsInterface())
+        graphics->DrawTransition(kind, milliseconds, oldSnapshot, newSnapshot, m_Control.GetSoundInterface(),
+            &m_Control);
+}
 
 // --- what the animation, interface and cursor parts ask ---
 

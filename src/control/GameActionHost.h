@@ -67,6 +67,10 @@ public:
     TQuistralenObject GetRunningDialog() const override;
     void StartDialog(const TQuistralenObject& dialog) override;
     void EndDialog() override;
+    void PaintInterfaces() override;
+    void PaintTexts() override;
+    // Runs with the game control receiving the updates and paints of its frames.
+    void DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot) override;
     void SetCursorKeepState(int id, bool byCursorId) override;
     std::vector<TGInterface*> GetActiveInterfaces() const override;
 

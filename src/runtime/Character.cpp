@@ -614,8 +614,12 @@ void TGCharacter::Paint()
 {
     UpdateAnimationPlacement();
     const int tint = GetInt(kFieldCharacterTint);
-    // The light map is drawn with the scene; until then its colour is plain white.
-    SetTintColour(uint32_t(tint) > kLightMapTint ? -1 : tint);
+    if (uint32_t(tint) <= kLightMapTint)
+        SetTintColour(tint);
+    else if (const TGScene* scene = GetShownSceneView())
+        SetTintColour(scene->GetLightAt(GetPosition()));
+    else
+        SetTintColour(-1);
     TManagedObject::Paint();
 }
 

@@ -67,96 +67,6 @@ void THScene::SetSceneObject(const TQuistralenObject& scene)
     ListenTo(scene);
 }
 
-void THScene::ShowScene(const TQuistralenObject& scene, bool transition)
-{
-    if (scene.IsInvalid())
-        return;
-    ListenTo(scene);
-    ChangeScene(transition, scene, TQuistralenObject(), TPoint(0, 0), -1);
-    GetSceneHost().ScrollToFollowedCharacter(GetActionHost().GetGameObject().GetLink(kFieldGameFollowedCharacter));
-}
-
-// --- the scene change ---
-
-void THScene::ChangeScene(bool transition, const TQuistralenObject& scene, const TQuistralenObject& character,
-    const TPoint& point, int direction)
-{
-    TQuistralenObject game = GetActionHost().GetGameObject();
-    // The music, the screen capture for menus, the fades and transitions and the scene
-    // actions belong to the full scene change, which builds on these steps.
-    m_ChangingScene = true;
-    const bool cutscene = game.GetBool(kFieldGameCutscene);
-    game.SetBool(kFieldGameCutscene, true, eChangeAndNotify);
-
-    m_Scene = scene;
-    game.SetLink(kFieldGameShownScene, scene, false);
-
-    if (character.IsValid()) {
-        TGCharacter* runtime = nullptr;
-        for (TGCharacter* candidate : GetSceneHost().GetAllCharacters()) {
-            if (candidate->GetDataObject() == character)
-                runtime = candidate;
-        }
-        if (!runtime)
-            runtime = GetSceneHost().GetCurrentRuntimeCharacter();
-        if (runtime)
-            runtime->PlaceOnScene(scene, point, direction);
-    }
-
-    SetupScene();
-    RebuildSceneObjects();
-
-    m_ObjectFadeState = kFadeHidden;
-    ProcessAnimations();
-
-    game.SetBool(kFieldGameCutscene, cutscene, eChangeAndNotify);
-    m_ChangingScene = false;
-    GetSceneHost().DiscardPendingMouseEvent();
-}
-
-void THScene::SetupScene()
-{
-    if (!m_MenuShown)
-        m_SavedScroll = GetScrollPos();
-
-    m_Background.ReleaseTexture();
-    m_Background.AssignSprite(m_Scene.GetSprite(kFieldSceneBackground));
-    // The background is drawn in scene coordinates: it follows the whole scroll.
-    m_Background.SetScrollFactor(100, 100);
-    if (!m_Background.GetPath().GetFullPath().empty())
-        m_Background.EnsureTexture(false);
-    ApplyBrightness(m_Scene.GetInt(kFieldSceneBrightness));
-
-    const TPaintSize game = GetSceneHost().GetGameSize();
-    SetViewSize(game.width, game.height);
-    ApplyScrollLimits();
-    SetSceneFlag(m_Scene.GetBool(kFieldSceneEdgeScrolling));
-
-    // Menus pause the playable scene: the full scene change fills this in.
-    m_MenuShown = m_Scene.GetBool(kFieldSceneIsMenu);
-    if (!m_MenuShown)
-        m_LastPlayableScene = m_Scene;
-
-    if (m_ReturnScroll == TPoint(-1, -1)) {
-        GetSceneHost().CenterOnCurrentCharacter();
-    } else {
-        SetScrollX(float(m_ReturnScroll.x));
-        SetScrollY(float(m_ReturnScroll.y));
-        m_ReturnScroll = TPoint(-1, -1);
-    }
-    GetSceneHost().ArrangeInterfaces();
-    SelectCursor();
-
-    const TQuistralenObject particles = m_Scene.GetLink(kFieldSceneParticleContainer);
-    m_ParticlesActive = particles.IsValid();
-    if (m_ParticlesActive) {
-        m_Particles.Build(particles);
-        m_ParticleStopwatch.Restart();
-    } else {
-        m_Particles.Clear();
-    }
-}
-
 void THScene::ApplyScrollLimits()
 {
     SetScrollLimits(m_Scene.GetRect(kFieldSceneScrollBounds), m_Background.GetWidth(), m_Background.GetHeight());
@@ -407,6 +317,9 @@ void THScene::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* obje
         break;
     case kFieldSceneScrollBounds:
         ApplyScrollLimits();
+        break;
+    case kFieldSceneLightMap:
+        LoadLightMap();
         break;
     case kFieldSceneBrightness: {
         const int value = m_Scene.GetInt(kFieldSceneBrightness);

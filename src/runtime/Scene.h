@@ -27,6 +27,34 @@ public:
     // The scene change to another scene (or the same one again), with or without the
     // game's transition.
     virtual void ShowScene(const TQuistralenObject& scene, bool transition) = 0;
+    // Scene changes that place a character (an empty one is the current character): at
+    // a point of the scene, or at an object's walk-to point on the object's scene
+    // (direction -1 turns it away from the object's own direction).
+    virtual void ChangeSceneWithCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
+        bool transition, const TPoint& point, int direction)
+    {
+    }
+    virtual void ChangeSceneAtObject(const TQuistralenObject& character, const TQuistralenObject& object,
+        bool transition, int direction)
+    {
+    }
+    // Characters moved between scenes without changing the shown one. Point (-1, -1)
+    // places at the walk-to point of the shown scene's first object.
+    virtual void PlaceCharacter(const TQuistralenObject& character, const TPoint& point, int direction,
+        const TQuistralenObject& scene)
+    {
+    }
+    virtual void MoveCharacterToObject(const TQuistralenObject& character, const TQuistralenObject& object,
+        int direction)
+    {
+    }
+    virtual void MoveCharacterToScene(const TQuistralenObject& character, const TQuistralenObject& scene,
+        const TPoint& point)
+    {
+    }
+    // The tint of a character standing at a scene point: the light map's colour there
+    // (or grey without one) scaled by the brightness.
+    virtual int GetLightAt(const TPoint& point) const { return -1; }
     // The characters whose scene is the shown scene.
     virtual std::vector<TGCharacter*> GetCharacters() const = 0;
     // Once a frame: objects and characters into drawing order.
@@ -41,22 +69,6 @@ public:
     // Scene brightness 0..1 and the alpha of the objects' fade.
     virtual float GetBrightness() const { return 1.0f; }
     virtual float GetObjectAlpha() const { return 1.0f; }
-    // The scene change that brings a character to an object of another (or the same)
-    // scene, with the game's transition or without it; direction -1 keeps the character's.
-    virtual void ChangeSceneAtObject(const TQuistralenObject& character, const TQuistralenObject& object,
-        bool transition, int direction)
-    {
-    }
-    // Puts a character at an object without showing its scene.
-    virtual void MoveCharacterToObject(const TQuistralenObject& character, const TQuistralenObject& object,
-        int direction)
-    {
-    }
-    // Puts a character on a scene at a point without showing that scene.
-    virtual void MoveCharacterToScene(const TQuistralenObject& character, const TQuistralenObject& scene,
-        const TPoint& point)
-    {
-    }
     // Kind 0 or 1: every scene object survives the next count scene changes; kind 0 or
     // 2: every scene character too.
     virtual void KeepObjects(int kind, int count) {}
@@ -81,6 +93,17 @@ public:
     const TQuistralenObject& GetSceneObject() const override { return m_Scene; }
     void SetSceneObject(const TQuistralenObject& scene) override;
     void ShowScene(const TQuistralenObject& scene, bool transition) override;
+    void ChangeSceneWithCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
+        bool transition, const TPoint& point, int direction) override;
+    void ChangeSceneAtObject(const TQuistralenObject& character, const TQuistralenObject& object, bool transition,
+        int direction) override;
+    void PlaceCharacter(const TQuistralenObject& character, const TPoint& point, int direction,
+        const TQuistralenObject& scene) override;
+    void MoveCharacterToObject(const TQuistralenObject& character, const TQuistralenObject& object,
+        int direction) override;
+    void MoveCharacterToScene(const TQuistralenObject& character, const TQuistralenObject& scene,
+        const TPoint& point) override;
+    int GetLightAt(const TPoint& point) const override;
     std::vector<TGCharacter*> GetCharacters() const override { return m_Characters; }
     void SortPaintList() override;
     void ObjectFadeTick() override;
@@ -95,11 +118,19 @@ public:
     TManagedObject* FindManagedObject(const TQuistralenObject& data) const override;
     void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object) override;
 
-    // The scene change: the shown scene becomes the new one, a given character is
-    // placed on it, and the scene is set up, rebuilt and stepped once.
+    // The scene change: fades out with the music, runs the leave actions, switches to the
+    // new scene, places a given character, sets the scene up, rebuilds it, runs its
+    // enter actions and fades in. A change asked for while one runs is refused.
     void ChangeScene(bool transition, const TQuistralenObject& scene, const TQuistralenObject& character,
         const TPoint& point, int direction);
+    // Background, light map, view, menu or playable mode, scroll, interfaces, cursor.
     void SetupScene();
+    // One frame of the shown scene drawn without presenting it.
+    void PaintPreview();
+    // The shown scene's music, or the current one kept or faded out.
+    void StartSceneMusic();
+    void LoadLightMap();
+    const TPictureIO& GetLightMap() const { return m_LightMap; }
     // Objects of the new scene (kept and matching ones reused), then its characters,
     // then the paint list.
     void RebuildSceneObjects();
@@ -119,6 +150,12 @@ public:
 
 private:
     void ListenTo(const TQuistralenObject& scene);
+    // False, with a log line, while a scene change runs.
+    bool MayChangeScene(const TQuistralenObject& scene) const;
+    // Starts and runs at once the shown scene's actions of one execution type.
+    void RunSceneActions(int executionType);
+    void EnterMenu();
+    void LeaveMenu();
     void ApplyBrightness(int percent);
     void ApplyScrollLimits();
     void SelectCursor();
@@ -127,6 +164,9 @@ private:
     TQuistralenObject m_ListenedScene;
     float m_Brightness = 1.0f;
     TPictureIO m_Background;
+    TPictureIO m_LightMap;
+    float m_LightMapScaleX = 0.0f;
+    float m_LightMapScaleY = 0.0f;
     TPoint m_ReturnScroll{-1, -1};
     bool m_MenuShown = true;
     TQuistralenObject m_LastPlayableScene;
@@ -137,6 +177,9 @@ private:
     // Objects of earlier scenes, each owned here only, until their counter runs out.
     std::vector<std::unique_ptr<TManagedObject>> m_KeptObjects;
     bool m_ChangingScene = false;
+    // The fade kind of the running scene change: slides leave the interfaces out of the
+    // snapshots.
+    int m_FadeKind = 0;
     int m_ObjectFadeState = 0;
     int m_ObjectFadeTime = 0;
     TStopwatch m_ObjectFadeStopwatch;

@@ -15,6 +15,7 @@ class TGInterface;
 class TCommandState;
 class TManagedObject;
 class TQuistralenObject;
+struct TTextureSet;
 
 class TSceneHost {
 public:
@@ -67,6 +68,12 @@ public:
     virtual TQuistralenObject GetRunningDialog() const;
     virtual void StartDialog(const TQuistralenObject& dialog) {}
     virtual void EndDialog() {}
+
+    // What a scene change draws: the shown interfaces and the texts over the scene, and
+    // a transition that keeps the game running while it plays (it frees both snapshots).
+    virtual void PaintInterfaces() {}
+    virtual void PaintTexts() {}
+    virtual void DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot);
 
     // The cursor by a cursor's or a command's id, keeping whether it looks active.
     virtual void SetCursorKeepState(int id, bool byCursorId) {}

@@ -2,6 +2,7 @@
 #include <lua.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <set>
@@ -13,9 +14,9 @@
 #include "control/GameParts.h"
 #include "control/InputTranslator.h"
 #include "control/MouseEvents.h"
+#include "data/ActionViews.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
-#include "data/QuistralenObjectList.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -24,8 +25,10 @@
 #include "graphics/GraphicsOGL.h"
 #include "graphics/PictureIO.h"
 #include "graphics/PictureLoadQueue.h"
+#include "mmedialib/SoundInterface.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "runtime/ActionInterpreter.h"
 #include "runtime/Character.h"
 #include "runtime/Dialog.h"
 #include "runtime/RunningActions.h"
@@ -42,6 +45,22 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
+// The OpenGL back end whose frames take 16 ms of the manual clock while a scene change
+// runs: the change's transitions run their own frames until their time is up.
+class TSceneChangeFrames : public TGraphicsOGL {
+public:
+    TSceneChangeFrames(TManualClock& clock) : TGraphicsOGL(nullptr, false, false, 1, 8192, 1, 8192), m_Clock(clock) {}
+    void EndFrame() override
+    {
+        TGraphicsOGL::EndFrame();
+        if (GetShownSceneView() && GetShownSceneView()->IsChangingScene())
+            m_Clock.Advance(16);
+    }
+
+private:
+    TManualClock& m_Clock;
+};
+
 // The demo as the player runs it: the real parts and the OpenGL back end on a hidden
 // window, a manual clock, and frames read back after each paint.
 class DemoFrameTest : public GraphicsOGLFixture {
@@ -57,7 +76,7 @@ protected:
         if (!context.Open(kWidth, kHeight))
             GTEST_SKIP() << "no OpenGL context: " << context.Error();
         // Picture buffers large enough for the wide background.
-        graphics = std::make_unique<TGraphicsOGL>(nullptr, false, false, 1, 8192, 1, 8192);
+        graphics = std::make_unique<TSceneChangeFrames>(clock);
         ASSERT_TRUE(graphics->Init(kWidth, kHeight, kWidth, kHeight, viewport));
         SetGraphicsInterface(graphics.get());
         InstallPictureServices(*graphics);
@@ -734,3 +753,136 @@ TEST_F(DemoArrivalScriptTest, TheArrivalScriptKeepsTheDemoStateAndHearsClicks)
 
 } // namespace
 
+namespace {
+
+// The scene parts the lighthouse's doors and the pause menu use, as their rows say, for
+// a build that does not have them yet; the built-in ones are left as they are.
+class TSceneParts {
+public:
+    TSceneParts()
+    {
+        Install(10, [](TActionPass& pass, const TTActionPart& part) {
+            GetShownSceneView()->ChangeSceneAtObject(part.GetLink(kFieldActionPartTarget2),
+                part.GetLink(kFieldActionPartTarget), part.GetInt(kFieldActionPartValue1) != 0,
+                part.GetInt(kFieldActionPartValue2));
+        });
+        Install(46, [](TActionPass& pass, const TTActionPart& part) {
+            GetShownSceneView()->ShowScene(part.GetLink(kFieldActionPartTarget),
+                part.GetInt(kFieldActionPartValue1) != 0);
+        });
+        Install(54, [](TActionPass& pass, const TTActionPart& part) {
+            GetShownSceneView()->ShowScene(part.GetLink(kFieldActionPartTarget).GetLink(kFieldCharacterScene),
+                part.GetInt(kFieldActionPartValue1) != 0);
+        });
+    }
+    ~TSceneParts()
+    {
+        for (int code : m_Installed)
+            SetActionPartFunction(code, nullptr);
+    }
+
+private:
+    void Install(int code, TActionPartFunction function)
+    {
+        if (GetActionPartFunction(code))
+            return;
+        SetActionPartFunction(code, function);
+        m_Installed.push_back(code);
+    }
+    std::vector<int> m_Installed;
+};
+
+double Distance(const TPoint& a, const TPoint& b) { return std::hypot(double(a.x - b.x), double(a.y - b.y)); }
+
+TEST_F(DemoFrameTest, TheDoorLeadsIntoTheLighthouseAndTheMenuKeyPausesTheGame)
+{
+    TSceneParts parts;
+    TLogCapture capture;
+    TGCharacter* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    TQuistralenObject game = control->GetGame()->GetGameObject();
+    auto value = [&](const char* name) {
+        TQuistralenObject found;
+        TQuistralenObjectList scenes;
+        game.GetLinks(kFieldGameScenes, 0, scenes);
+        for (const TQuistralenObject& scene : scenes) {
+            TQuistralenObjectList values;
+            scene.GetLinks(kFieldSceneValues, 0, values);
+            for (const TQuistralenObject& candidate : values) {
+                if (candidate.GetName() == name)
+                    found = candidate;
+            }
+        }
+        return found.IsValid() ? found.GetInt(kFieldValueValue) : -1;
+    };
+    auto shown = [&]() { return control->GetScene().GetSceneObject().GetName(); };
+    auto click = [&](TPoint at) {
+        LoopFrame(600, {MotionEvent(at.x, at.y)});
+        LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+        return LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    };
+    ASSERT_EQ(shown(), "Harbour");
+    ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
+    EXPECT_NE(control->GetSoundInterface()->GetMusicName().find("harbour.ogg"), std::string::npos);
+    EXPECT_EQ(game.GetInt(kFieldGameSceneFadeKind), 3);
+
+    // The door on the harbour: after the fade the hero stands at the inner door's walk-to
+    // point, facing away from it, and the lighthouse has counted him in. (Entering the
+    // first scene left it too.)
+    const int leaves = value("HarbourLeaves");
+    click(TPoint(65, 375));
+    EXPECT_EQ(shown(), "Lighthouse");
+    EXPECT_EQ(hero->GetPosition(), TPoint(320, 440));
+    EXPECT_EQ(hero->GetDataObject().GetInt(kFieldCharacterDirection), OppositeDirection(90));
+    EXPECT_EQ(value("LighthouseVisits"), 1);
+    EXPECT_EQ(value("HarbourLeaves"), leaves + 1);
+    EXPECT_FALSE(control->GetScene().IsChangingScene());
+    // Its own music took over from the harbour's.
+    const std::string music = control->GetSoundInterface()->GetMusicName();
+    EXPECT_NE(music.find("cove.mod"), std::string::npos) << music;
+    TestImage frame = Frame(16);
+    auto inside = Decoded("lighthouse.png");
+    EXPECT_TRUE(Near(frame.At(20, 20), Rgb(*inside, 20, 20)));
+    // The light map (half the background's size) tints him by the light at his feet.
+    auto light = Decoded("lighthouse_light.png");
+    EXPECT_EQ(hero->GetTintColour(), control->GetScene().GetLightAt(TPoint(320, 440)));
+    const uint32_t lit = Rgb(*light, 160, 220);
+    EXPECT_EQ(uint32_t(hero->GetTintColour()) & 0xFFFFFF,
+        ((lit >> 16) & 0xFF) | (lit & 0xFF00) | ((lit & 0xFF) << 16));
+
+    // Out again through the inner door, to the harbour's door.
+    click(TPoint(320, 360));
+    EXPECT_EQ(shown(), "Harbour");
+    EXPECT_EQ(hero->GetPosition(), TPoint(65, 440));
+    EXPECT_EQ(value("HarbourLeaves"), leaves + 1);
+
+    // The key m shows the pause menu while the hero walks; its own cursor shows.
+    const TPoint start = hero->GetPosition();
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(470, 430), eChangeAndNotify);
+    for (int frames = 0; frames < 10; ++frames)
+        Frame(50);
+    const double before = Distance(start, hero->GetPosition());
+    ASSERT_GT(before, 0.0);
+    ASSERT_TRUE(hero->IsWalking());
+    LoopFrame(16, {KeyEvent(true, SDLK_m, SDL_SCANCODE_M), TextEvent("m")});
+    LoopFrame(16, {KeyEvent(false, SDLK_m, SDL_SCANCODE_M)});
+    EXPECT_EQ(shown(), "Pause");
+    EXPECT_TRUE(control->GetScene().IsMenuShown());
+    frame = LoopFrame(16, {MotionEvent(100, 100)});
+    auto hand = Decoded("menu_cursor.png");
+    EXPECT_TRUE(Near(frame.At(105, 105), Rgb(*hand, 5, 5)));
+    const TPoint paused = hero->GetPosition();
+    for (int frames = 0; frames < 20; ++frames)
+        Frame(250);
+    EXPECT_EQ(hero->GetPosition(), paused);
+
+    // "Back" returns; the five seconds in the menu do not count for his walk.
+    click(TPoint(320, 320));
+    EXPECT_EQ(shown(), "Harbour");
+    EXPECT_FALSE(control->GetScene().IsMenuShown());
+    EXPECT_TRUE(hero->IsWalking());
+    EXPECT_LT(Distance(paused, hero->GetPosition()), before);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace

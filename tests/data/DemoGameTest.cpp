@@ -39,7 +39,7 @@ void ExpectDemoContent(TQuistralenGame& game, const std::string& picturePrefix, 
     EXPECT_EQ(hero.GetLink(kFieldCharacterStartObject).GetParent(), harbour);
     EXPECT_EQ(harbour.GetSprite(kFieldSceneBackground).GetPath().GetFullPath().rfind(picturePrefix, 0), 0u);
     EXPECT_EQ(game.GetTableSize(eTableFonts), 1);
-    EXPECT_EQ(game.GetTableSize(eTableCursors), 1);
+    EXPECT_EQ(game.GetTableSize(eTableCursors), 2); // the arrow and the pause menu's own
     TQuistralenObjectList walk;
     hero.GetLink(kFieldCharacterCurrentOutfit).GetLinks(kFieldOutfitWalkAnimations, 1, walk);
     ASSERT_EQ(walk.size(), 4u);

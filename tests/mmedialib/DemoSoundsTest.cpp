@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -32,8 +33,12 @@ std::vector<std::string> DemoSoundNames(TQuistralenGame& game)
         names.push_back(loadings.Front().GetPath(kFieldLoadingFile).GetFullPath());
     TQuistralenObjectList scenes;
     root.GetLinks(kFieldGameScenes, 0, scenes);
-    for (const TQuistralenObject& scene : scenes)
-        names.push_back(scene.GetPath(kFieldSceneMusic).GetFullPath());
+    // Each music once: scenes without music, or with another scene's, add nothing.
+    for (const TQuistralenObject& scene : scenes) {
+        const std::string music = scene.GetPath(kFieldSceneMusic).GetFullPath();
+        if (!music.empty() && std::find(names.begin(), names.end(), music) == names.end())
+            names.push_back(music);
+    }
     names.push_back(root.GetLink(kFieldGameStartCharacter).GetPath(kFieldCharacterWalkSound).GetFullPath());
     // Sounds the action parts play.
     TQuistralenObjectList parts;

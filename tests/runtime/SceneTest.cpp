@@ -12,25 +12,17 @@
 #include "runtime/SceneHost.h"
 #include "runtime/SceneObject.h"
 #include "ActionTestGame.h"
+#include "SceneTestHost.h"
 
 namespace {
 
-// A 640 x 480 game whose characters the test makes; records the cursor requests.
-class TTestSceneHost : public TBasicSceneHost {
+// Records the cursor requests.
+class TTestSceneHost : public TCharactersSceneHost {
 public:
-    TPaintSize GetGameSize() const override { return {640, 480}; }
-    std::vector<TGCharacter*> GetAllCharacters() const override
-    {
-        std::vector<TGCharacter*> all;
-        for (const auto& character : characters)
-            all.push_back(character.get());
-        return all;
-    }
     void SetCursor(bool active, int id, bool byCursorId) override
     {
         cursors.push_back(std::to_string(id) + (byCursorId ? " cursor" : " command"));
     }
-    std::vector<std::unique_ptr<TGCharacter>> characters;
     std::vector<std::string> cursors;
 };
 

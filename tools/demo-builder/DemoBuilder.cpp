@@ -20,6 +20,7 @@
 
 #include "DemoWalking.h"
 #include "DemoPictures.h"
+#include "DemoLighthouse.h"
 #include "DemoSounds.h"
 #include "DemoStart.h"
 #include "DemoVideo.h"
@@ -52,6 +53,8 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     for (auto& [name, picture] : DrawDemoWalkingPictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoStartPictures())
+        pictures.emplace(name, std::move(picture));
+    for (auto& [name, picture] : DrawDemoLighthousePictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoDialogPictures())
         pictures.emplace(name, std::move(picture));

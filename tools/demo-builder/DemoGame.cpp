@@ -3,6 +3,7 @@
 #include "DemoDialog.h"
 #include "DemoFont.h"
 #include "DemoHarbour.h"
+#include "DemoLighthouse.h"
 #include "DemoModel.h"
 #include "DemoScript.h"
 #include "DemoSounds.h"
@@ -124,6 +125,8 @@ std::vector<std::string> DemoPictureNames()
         names.push_back(name);
     for (const std::string& name : DemoStartPictureNames())
         names.push_back(name);
+    for (const std::string& name : DemoLighthousePictureNames())
+        names.push_back(name);
     for (const std::string& name : DemoDialogPictureNames())
         names.push_back(name);
     return names;
@@ -216,5 +219,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoVideo(game, pathOf);
     AddDemoScript(game);
     FinishDemoStart(game, arrival, pathOf);
+    AddDemoLighthouse(game, pathOf);
     AddDemoDialog(game, harbour, hero, font, pathOf);
 }

@@ -42,6 +42,19 @@ std::vector<TPoint> DemoBox(const TRect& r)
     return {{r.x, r.y}, {r.x + r.width - 1, r.y}, {r.x + r.width - 1, r.y + r.height - 1}, {r.x, r.y + r.height - 1}};
 }
 
+TQuistralenObject DemoObject(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
+    const TFileName& picture, const TRect& border)
+{
+    TQuistralenObject object = DemoMake(game, eTableObjects, scene, kFieldSceneObjects, name);
+    if (picture.GetFullPath().empty())
+        object.GetLink(kFieldObjectPicture).Remove();
+    else
+        object.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, DemoSprite(picture, {border.x, border.y}),
+            eChangeIfDifferent);
+    object.SetPointList(kFieldObjectPolygon, DemoBox(border), eChangeIfDifferent);
+    return object;
+}
+
 namespace {
 
 constexpr int kSceneWidth = 1280;
@@ -58,13 +71,7 @@ constexpr int kPlacedAtOwnPoint = 4;
 TQuistralenObject AddObject(TQuistralenGame& game, const TQuistralenObject& harbour, const std::string& name,
     const TFileName& picture, const TRect& border, int paintOrder)
 {
-    TQuistralenObject object = DemoMake(game, eTableObjects, harbour, kFieldSceneObjects, name);
-    if (picture.GetFullPath().empty())
-        object.GetLink(kFieldObjectPicture).Remove();
-    else
-        object.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, DemoSprite(picture, {border.x, border.y}),
-            eChangeIfDifferent);
-    object.SetPointList(kFieldObjectPolygon, DemoBox(border), eChangeIfDifferent);
+    TQuistralenObject object = DemoObject(game, harbour, name, picture, border);
     object.SetPoint(kFieldObjectWalkTo, TPoint(border.x + border.width / 2, 440), eChangeIfDifferent);
     object.SetInt(kFieldObjectPaintOrder, paintOrder, eChangeIfDifferent);
     return object;

@@ -27,6 +27,10 @@ TSprite DemoSprite(const TFileName& path, TPoint position);
 TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
     const std::string& name);
 std::vector<TPoint> DemoBox(const TRect& r);
+// An object of a scene with a box border and a picture at its corner (none for an
+// empty path).
+TQuistralenObject DemoObject(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
+    const TFileName& picture, const TRect& border);
 // A place without a picture where a character starts, facing the given direction.
 TQuistralenObject DemoPlace(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
     TPoint point, int direction);

@@ -46,13 +46,10 @@ std::vector<std::string> DemoStartPictureNames() { return {"key.png"}; }
 
 void AddDemoStartParts(TQuistralenGame& game, const TQuistralenObject& arrival, const TQuistralenObject& hero)
 {
-    const TQuistralenObject place = hero.GetLink(kFieldCharacterStartObject);
-    const TPoint at = place.GetPoint(kFieldObjectWalkTo);
     AddPart(game, arrival, "Fade scene changes", eActionPartSetSceneFade, 3, 1000, 0); // out and in, 1 s
     AddPart(game, arrival, "No shake", eActionPartScreenShake, 1, 0, 0);
-    // The hero stands there already: the walks end at once and the action goes on.
-    AddPart(game, arrival, "Step onto the place", eActionPartWalkToPosition, at.x, at.y, 0);
-    AddPart(game, arrival, "Walk to the place", eActionPartWalkToObject, 1, 0, 0, TQuistralenObject(), place);
+    // No walk parts here: the definition script has already sent the hero off, and a
+    // walk part would turn him back.
     AddPart(game, arrival, "Face the player", eActionPartTurnCharacter, 270, 0, 0);
     // The key is linked once it exists; the game's current character receives it.
     AddPart(game, arrival, kGiveKey, eActionPartGiveOrTakeItem, 0, 1, 0);

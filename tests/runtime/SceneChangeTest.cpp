@@ -1,0 +1,456 @@
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/GameFields.h"
+#include "graphics/PictureIOTestUtil.h"
+#include "graphics/PictureLoadQueue.h"
+#include "mmedialib/SoundInterface.h"
+#include "platform/Log.h"
+#include "runtime/Character.h"
+#include "runtime/RunningActions.h"
+#include "runtime/Scene.h"
+#include "runtime/SceneHost.h"
+#include "ActionTestGame.h"
+#include "SceneTestHost.h"
+
+namespace {
+
+using TLines = std::vector<std::string>;
+
+std::string FileOf(const std::string& name) { return name.substr(name.find_last_of('/') + 1); }
+
+// Writes what the scene change asks of the sound into the shared log.
+class TSceneSound : public TSilentSound {
+public:
+    explicit TSceneSound(TLines& log) : m_Log(log) {}
+    bool OpenAndPlay(const std::string& name, int volume, int balance, bool loop, bool keepInMemory, bool fadeIn,
+        int kind) override
+    {
+        m_Log.push_back("play " + FileOf(name) + " " + std::to_string(volume) + " " + std::to_string(balance) +
+            (loop ? " looped" : "") + (fadeIn ? " waiting" : "") + " kind " + std::to_string(kind));
+        return true;
+    }
+    void Stop(const std::string& name) override { m_Log.push_back("stop " + FileOf(name)); }
+    void Keep(const std::string& name) override { m_Log.push_back("keep " + FileOf(name)); }
+    void FadeOut(const std::string& name) override { m_Log.push_back("fade out " + FileOf(name)); }
+    void FinishFade() override { m_Log.push_back("finish fade"); }
+    void StartFade(int mode, int duration, bool mark) override
+    {
+        m_Log.push_back("music fade " + std::to_string(mode) + " " + std::to_string(duration) +
+            (mark ? " marked" : ""));
+    }
+
+private:
+    TLines& m_Log;
+};
+
+// Frames begun, screens captured (snapshots answered from a queue, true when empty).
+class TSceneGraphics : public RecordingGraphics {
+public:
+    explicit TSceneGraphics(TLines& log) : RecordingGraphics(640, 480, true, 8192, 1, 8192), m_Log(log) {}
+    void BeginFrame() override { m_Log.push_back("paint"); }
+    bool CaptureScreenTexture(TTextureSet*& set) override
+    {
+        const bool ok = snapshots.empty() || snapshots.front();
+        if (!snapshots.empty())
+            snapshots.erase(snapshots.begin());
+        m_Log.push_back(ok ? "snapshot" : "snapshot failed");
+        set = nullptr;
+        if (!ok)
+            return false;
+        set = new TTextureSet;
+        set->width = 640;
+        set->height = 480;
+        return true;
+    }
+    void FreeTextureSet(TTextureSet* set) override
+    {
+        if (set && set->tiles.empty())
+            m_Log.push_back("free snapshot");
+        RecordingGraphics::FreeTextureSet(set);
+    }
+    void CaptureScreen(bool keep) override { m_Log.push_back("capture screen"); }
+    void ReleaseScreenshot(bool force) override { m_Log.push_back("release screenshot"); }
+    std::vector<bool> snapshots;
+
+private:
+    TLines& m_Log;
+};
+
+// Logs the transitions and the dialog requests.
+class TChangeSceneHost : public TCharactersSceneHost {
+public:
+    explicit TChangeSceneHost(TLines& log) : m_Log(log) {}
+    TGCharacter* GetCurrentRuntimeCharacter() const override
+    {
+        return characters.empty() ? nullptr : characters.front().get();
+    }
+    void DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot) override
+    {
+        m_Log.push_back("transition " + std::to_string(kind) + " " + std::to_string(milliseconds) +
+            (oldSnapshot && newSnapshot ? " between snapshots" : ""));
+        if (duringTransition)
+            duringTransition();
+        delete oldSnapshot;
+        delete newSnapshot;
+    }
+    TQuistralenObject GetRunningDialog() const override { return dialog; }
+    void StartDialog(const TQuistralenObject& started) override
+    {
+        m_Log.push_back("start dialog " + started.GetName());
+        dialog = started;
+    }
+    void EndDialog() override
+    {
+        m_Log.push_back("end dialog " + dialog.GetName());
+        dialog = TQuistralenObject();
+    }
+
+    TQuistralenObject dialog;
+    std::function<void()> duringTransition;
+
+private:
+    TLines& m_Log;
+};
+
+class SceneChangeTest : public ActionTest {
+protected:
+    SceneChangeTest()
+    {
+        char folder[] = "/tmp/qz_scenes_XXXXXX";
+        if (mkdtemp(folder))
+            m_Folder = folder;
+        SetGraphicsInterface(&graphics);
+        InstallPictureServices(graphics);
+        SetSceneHost(&sceneHost);
+        host.sound = &sound;
+        root = game.GetGameObject();
+        harbour = scene;
+        harbour.SetPath(kFieldSceneMusic, TFileName("/music/harbour.ogg"), eChangeAndNotify);
+        lighthouse = AddScene("Lighthouse");
+        lighthouse.SetPath(kFieldSceneMusic, TFileName("/music/lighthouse.ogg"), eChangeAndNotify);
+    }
+    ~SceneChangeTest() override
+    {
+        view.reset();
+        sceneHost.characters.clear();
+        SetSceneHost(nullptr);
+        SetGraphicsInterface(nullptr);
+        if (!m_Folder.empty())
+            std::filesystem::remove_all(m_Folder);
+    }
+
+    TQuistralenObject AddScene(const std::string& name)
+    {
+        TQuistralenObject added = game.CreateObject(eTableScenes, root, kFieldGameScenes);
+        added.SetName(name);
+        return added;
+    }
+    TQuistralenObject AddSceneAction(const TQuistralenObject& owner, int executionType,
+        const std::vector<TPartSpec>& parts)
+    {
+        TQuistralenObject action = game.CreateObject(eTableActions, owner, kFieldSceneActions);
+        action.SetInt(kFieldActionExecutionType, executionType, eChangeAndNotify);
+        for (const TPartSpec& spec : parts)
+            AddPart(action, spec);
+        return action;
+    }
+    TQuistralenObject AddObjectAt(const TQuistralenObject& owner, const std::string& name, const TPoint& walkTo)
+    {
+        TQuistralenObject object = game.CreateObject(eTableObjects, owner, kFieldSceneObjects);
+        object.SetName(name);
+        object.GetLink(kFieldObjectPicture).Remove();
+        object.SetPoint(kFieldObjectWalkTo, walkTo, eChangeAndNotify);
+        return object;
+    }
+    TGCharacter& AddCharacter(const std::string& name, const TQuistralenObject& on)
+    {
+        TQuistralenObject character = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+        character.SetName(name);
+        auto runtime = std::make_unique<THCharacter>(character, on);
+        runtime->PlaceOnScene(on, TPoint(50, 50), 270);
+        sceneHost.characters.push_back(std::move(runtime));
+        return *sceneHost.characters.back();
+    }
+    void SetFade(int kind, int milliseconds)
+    {
+        root.SetInt(kFieldGameSceneFadeKind, kind, eChangeAndNotify);
+        root.SetInt(kFieldGameSceneFadeTime, milliseconds, eChangeAndNotify);
+    }
+    std::string WritePng(const std::string& name, const fixtures::Image& image)
+    {
+        const std::string path = m_Folder + "/" + name;
+        const fixtures::Bytes bytes = fixtures::MakePng(image, false);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+            std::streamsize(bytes.size()));
+        return path;
+    }
+
+    TLines log;
+    TSceneSound sound{log};
+    TSceneGraphics graphics{log};
+    TChangeSceneHost sceneHost{log};
+    TQuistralenObject root;
+    TQuistralenObject harbour;
+    TQuistralenObject lighthouse;
+    std::unique_ptr<THScene> view = std::make_unique<THScene>();
+    std::string m_Folder;
+};
+
+struct TFadeCase {
+    int kind;
+    int milliseconds;
+    bool transition;
+    bool keepMusic;                 // the lighthouse's field 365
+    std::vector<bool> snapshots;    // answers of the captures, in order
+    TLines expected;
+};
+
+TEST_F(SceneChangeTest, FadeKindsDriveTheMusicAndTheTransitions)
+{
+    const TLines newMusic = {"fade out harbour.ogg", "play lighthouse.ogg 100 0 looped waiting kind 0"};
+    auto join = [](std::initializer_list<TLines> parts) {
+        TLines all;
+        for (const TLines& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    const TFadeCase cases[] = {
+        // Half the time out, the switch, half the time in.
+        {3, 1000, true, false, {},
+            join({{"finish fade", "music fade 2 500 marked", "transition 2 500", "paint", "finish fade"}, newMusic,
+                {"music fade 1 500 marked", "transition 1 500", "finish fade"}})},
+        {3, 1001, true, false, {},
+            join({{"finish fade", "music fade 2 500 marked", "transition 2 500", "paint", "finish fade"}, newMusic,
+                {"music fade 1 500 marked", "transition 1 500", "finish fade"}})},
+        {3, 1000, false, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 1 500 marked", "finish fade"}})},
+        // Without a transition the music still fades in.
+        {1, 1000, false, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 1 1000 marked", "finish fade"}})},
+        {1, 1000, true, false, {},
+            join({{"finish fade", "paint", "finish fade"}, newMusic, {"music fade 1 1000 marked", "transition 1 1000",
+                "finish fade"}})},
+        {0, 1000, true, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 0 1000 marked", "finish fade"}})},
+        // Fading out to black starts the new music at once, without a fade after.
+        {2, 1000, true, false, {},
+            {"finish fade", "music fade 2 1000 marked", "transition 2 1000", "paint", "finish fade", "stop harbour.ogg",
+                "play lighthouse.ogg 100 0 looped kind 0", "finish fade"}},
+        {2, 1000, true, true, {},
+            {"keep harbour.ogg", "finish fade", "music fade 2 1000 marked", "transition 2 1000", "paint", "finish fade",
+                "finish fade"}},
+        // Snapshot kinds: the old scene is painted before it is captured.
+        {4, 1000, true, false, {},
+            join({{"paint", "finish fade", "snapshot", "paint", "finish fade"}, newMusic,
+                {"music fade 4 1000 marked", "snapshot", "transition 4 1000 between snapshots", "finish fade"}})},
+        {5, 800, true, false, {},
+            join({{"paint", "finish fade", "snapshot", "paint", "finish fade"}, newMusic,
+                {"music fade 4 800 marked", "snapshot", "transition 5 800 between snapshots", "finish fade"}})},
+        {6, 800, true, true, {},
+            {"keep harbour.ogg", "paint", "finish fade", "snapshot", "paint", "finish fade", "keep harbour.ogg",
+                "music fade 4 800 marked", "snapshot", "transition 6 800 between snapshots", "finish fade"}},
+        {7, 1000, true, false, {},
+            join({{"finish fade", "music fade 2 500 marked", "transition 8 500", "paint", "finish fade"}, newMusic,
+                {"music fade 1 500 marked", "transition 9 500", "finish fade"}})},
+        {11, 600, true, false, {},
+            join({{"paint", "finish fade", "snapshot", "paint", "finish fade"}, newMusic,
+                {"music fade 11 600 marked", "snapshot", "transition 11 600 between snapshots", "finish fade"}})},
+        {4, 1000, false, false, {},
+            join({{"paint", "finish fade"}, newMusic, {"music fade 4 1000 marked", "finish fade"}})},
+        // One failed snapshot frees the other: no transition.
+        {4, 1000, true, false, {false},
+            join({{"paint", "finish fade", "snapshot failed", "paint", "finish fade"}, newMusic,
+                {"music fade 4 1000 marked", "finish fade"}})},
+        {4, 1000, true, false, {true, false},
+            join({{"paint", "finish fade", "snapshot", "paint", "finish fade"}, newMusic,
+                {"music fade 4 1000 marked", "snapshot failed", "free snapshot", "finish fade"}})},
+    };
+    for (const TFadeCase& c : cases) {
+        view = std::make_unique<THScene>();
+        SetFade(0, 0);
+        sound.EndMusic(false);
+        view->ShowScene(harbour, false);
+        lighthouse.SetBool(kFieldSceneContinueMusic, c.keepMusic, eChangeAndNotify);
+        SetFade(c.kind, c.milliseconds);
+        graphics.snapshots = c.snapshots;
+        log.clear();
+        view->ShowScene(lighthouse, c.transition);
+        EXPECT_EQ(log, c.expected) << "kind " << c.kind << " " << c.milliseconds << " ms"
+                                   << (c.transition ? " with transition" : "") << (c.keepMusic ? " keeping" : "");
+        EXPECT_EQ(view->GetSceneObject(), lighthouse);
+        EXPECT_FALSE(view->IsChangingScene());
+        EXPECT_FALSE(root.GetBool(kFieldGameCutscene));
+    }
+}
+
+TEST_F(SceneChangeTest, SceneMusicWithoutAPathFadesOutOrStops)
+{
+    TQuistralenObject quiet = AddScene("Quiet");
+    for (auto [kind, expected] : {std::pair{0, "fade out harbour.ogg"}, {2, "stop harbour.ogg"}}) {
+        view = std::make_unique<THScene>();
+        SetFade(0, 0);
+        sound.EndMusic(false);
+        view->ShowScene(harbour, false);
+        SetFade(kind, 1000);
+        log.clear();
+        view->ShowScene(quiet, false);
+        EXPECT_NE(std::find(log.begin(), log.end(), expected), log.end()) << kind;
+        EXPECT_TRUE(sound.GetMusicName().empty());
+    }
+}
+
+TEST_F(SceneChangeTest, LeaveAndEnterActionsRunAtOnceAndANestedChangeIsRefused)
+{
+    TQuistralenObject left = AddValue("Left");
+    TQuistralenObject entered = AddValue("Entered");
+    AddSceneAction(harbour, 32, {Set(left, 1)});
+    AddSceneAction(harbour, 31, {Set(left, 7)});
+    AddSceneAction(lighthouse, 31, {Set(entered, 1)});
+    view->ShowScene(harbour, false);
+    left.SetInt(kFieldValueValue, 0, eChangeAndNotify);
+
+    TQuistralenObject cave = AddScene("Cave");
+    SetFade(3, 1000);
+    sceneHost.duringTransition = [&]() { view->ShowScene(cave, true); };
+    TLogCapture capture;
+    view->ShowScene(lighthouse, true);
+    EXPECT_EQ(left.GetInt(kFieldValueValue), 1);
+    EXPECT_EQ(entered.GetInt(kFieldValueValue), 1);
+    EXPECT_EQ(view->GetSceneObject(), lighthouse);
+    EXPECT_EQ(capture.Count(eLogWarning), 2) << "once in each transition";
+    EXPECT_TRUE(capture.Contains("The scene change to 'Cave' is refused: a scene change is running"));
+    EXPECT_EQ(std::count(log.begin(), log.end(), "transition 2 500"), 1);
+}
+
+TEST_F(SceneChangeTest, AMenuRoundTripPausesAndShiftsTimersOnce)
+{
+    TQuistralenObject menu = AddScene("Menu");
+    menu.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
+    TQuistralenObject options = AddScene("Options");
+    options.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    TQuistralenObject talk = game.CreateObject(eTableDialogs, bob, kFieldCharacterDialogs);
+    talk.SetName("Talk");
+    TQuistralenObject done = AddValue("Done");
+    view->ShowScene(harbour, false);
+    StartAction(AddAction("Wait", {Pause(1000), Set(done, 1)}));
+    ProcessActions();
+    sceneHost.dialog = talk;
+
+    clock.Advance(400);
+    log.clear();
+    view->ShowScene(menu, false);
+    EXPECT_TRUE(view->IsMenuShown());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "capture screen"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "end dialog Talk"), 1);
+    EXPECT_EQ(root.GetLink(kFieldGameDialogAside), talk);
+    EXPECT_EQ(view->GetLastPlayableScene(), harbour);
+
+    // A menu after a menu captures nothing and restarts no stopwatch.
+    clock.Advance(3000);
+    ProcessActions();
+    log.clear();
+    view->ShowScene(options, false);
+    EXPECT_TRUE(log.end() == std::find(log.begin(), log.end(), "capture screen"));
+    clock.Advance(2000);
+    ProcessActions();
+    EXPECT_EQ(done.GetInt(kFieldValueValue), 0) << "stopped in the menu";
+
+    log.clear();
+    view->ShowScene(harbour, false);
+    EXPECT_FALSE(view->IsMenuShown());
+    EXPECT_EQ(std::count(log.begin(), log.end(), "release screenshot"), 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "start dialog Talk"), 1);
+    EXPECT_TRUE(root.GetLink(kFieldGameDialogAside).IsInvalid());
+    // 400 ms of the pause before the menus, the 5000 ms in them do not count.
+    clock.Advance(500);
+    ProcessActions();
+    EXPECT_EQ(done.GetInt(kFieldValueValue), 0);
+    clock.Advance(200);
+    ProcessActions();
+    EXPECT_EQ(done.GetInt(kFieldValueValue), 1);
+}
+
+TEST_F(SceneChangeTest, PlacingWithoutAPointTakesTheFirstObjectsWalkToPoint)
+{
+    TGCharacter& hero = AddCharacter("Hero", harbour);
+    TQuistralenObject door = AddObjectAt(lighthouse, "Door", TPoint(120, 300));
+    AddObjectAt(lighthouse, "Lamp", TPoint(400, 100));
+    TQuistralenObject empty = AddScene("Empty");
+    root.SetLink(kFieldGameCurrentCharacter, hero.GetDataObject(), false);
+    view->ShowScene(harbour, false);
+
+    view->ChangeSceneWithCharacter(TQuistralenObject(), lighthouse, false, TPoint(-1, -1), 90);
+    EXPECT_EQ(view->GetSceneObject(), lighthouse);
+    EXPECT_EQ(hero.GetPosition(), TPoint(120, 300));
+    EXPECT_EQ(hero.GetDataObject().GetLink(kFieldCharacterScene), lighthouse);
+    EXPECT_EQ(view->GetCharacters().size(), 1u);
+
+    view->ChangeSceneWithCharacter(hero.GetDataObject(), empty, false, TPoint(-1, -1), -1);
+    EXPECT_EQ(hero.GetPosition(), TPoint(-1, -1));
+
+    // At an object: its walk-to point, turned away from the object's direction.
+    door.SetInt(kFieldObjectDirection, 90, eChangeAndNotify);
+    view->ChangeSceneAtObject(TQuistralenObject(), door, false, -1);
+    EXPECT_EQ(view->GetSceneObject(), lighthouse);
+    EXPECT_EQ(hero.GetPosition(), TPoint(120, 300));
+    EXPECT_EQ(hero.GetDataObject().GetInt(kFieldCharacterDirection), OppositeDirection(90));
+
+    // Moving to a scene that is not shown takes the character off the shown one.
+    view->MoveCharacterToScene(hero.GetDataObject(), harbour, TPoint(5, 6));
+    EXPECT_TRUE(view->GetCharacters().empty());
+    EXPECT_EQ(hero.GetPosition(), TPoint(5, 6));
+    view->MoveCharacterToObject(hero.GetDataObject(), door, 180);
+    EXPECT_EQ(view->GetCharacters().size(), 1u);
+    EXPECT_EQ(hero.GetPosition(), TPoint(120, 300));
+}
+
+TEST_F(SceneChangeTest, TheLightMapIsSampledAtItsScaleAndClamped)
+{
+    fixtures::Image map{200, 100, std::vector<fixtures::Rgba>(200 * 100)};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            map.At(x, y) = fixtures::Rgba{uint8_t(x), uint8_t(y * 2), 60, 255};
+    TSprite background;
+    background.SetPath(TFileName(WritePng("background.png", fixtures::Pattern(100, 50))));
+    lighthouse.SetSprite(kFieldSceneBackground, background, eChangeAndNotify);
+    lighthouse.SetPath(kFieldSceneLightMap, TFileName(WritePng("light.png", map)), eChangeAndNotify);
+    lighthouse.SetInt(kFieldSceneBrightness, 100, eChangeAndNotify);
+    view->ShowScene(lighthouse, false);
+    ASSERT_TRUE(view->GetLightMap().HasPixels());
+
+    auto colour = [](int r, int g, int b) { return r | (g << 8) | (b << 16); };
+    struct Case {
+        TPoint point;
+        int light;
+    } cases[] = {
+        {{0, 0}, colour(0, 0, 60)},
+        {{10, 20}, colour(20, 80, 60)},   // every second pixel of the map
+        {{99, 49}, colour(198, 196, 60)},
+        {{-5, 70}, colour(0, 198, 60)},    // clamped to the border
+        {{150, -3}, colour(199, 0, 60)},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(view->GetLightAt(c.point), c.light) << c.point.x << "," << c.point.y;
+
+    // Half the brightness halves the light.
+    lighthouse.SetInt(kFieldSceneBrightness, 50, eChangeAndNotify);
+    EXPECT_EQ(view->GetLightAt(TPoint(10, 20)), colour(10, 40, 30));
+
+    // A background of no size has no light map: the light is the brightness grey.
+    TQuistralenObject dark = AddScene("Dark");
+    dark.SetPath(kFieldSceneLightMap, lighthouse.GetPath(kFieldSceneLightMap), eChangeAndNotify);
+    dark.SetInt(kFieldSceneBrightness, 50, eChangeAndNotify);
+    view->ShowScene(dark, false);
+    EXPECT_FALSE(view->GetLightMap().HasPixels());
+    EXPECT_EQ(uint32_t(view->GetLightAt(TPoint(10, 20))), 0xFF7F7F7Fu);
+}
+
+} // namespace
