@@ -2,7 +2,9 @@
 
 #include "control/CursorControl.h"
 #include "control/GameControl.h"
+#include "data/GameFields.h"
 #include "data/QuistralenGame.h"
+#include "data/SchemaTables.h"
 #include "graphics/GraphicsInterface.h"
 #include "mmedialib/SoundInterface.h"
 #include "runtime/Character.h"
@@ -230,3 +232,34 @@ void TGameActionHost::DrawTransition(int kind, int milliseconds, TTextureSet* ol
         graphics->DrawTransition(kind, milliseconds, oldSnapshot, newSnapshot, m_Control.GetSoundInterface(),
             &m_Control);
 }
+
+// --- what the animation, interface and cursor parts ask ---
+
+void TGameActionHost::StartOwnedAnimation(const TQuistralenObject& animation, bool reverse)
+{
+    ::StartOwnedAnimation(animation, reverse);
+}
+
+void TGameActionHost::StopOwnedAnimation(const TQuistralenObject& animation) { ::StopOwnedAnimation(animation); }
+void TGameActionHost::PreloadAnimation(const TQuistralenObject& animation) { ::PreloadAnimation(animation); }
+void TGameActionHost::UnloadAnimation(const TQuistralenObject& animation) { ::UnloadAnimation(animation); }
+
+bool TGameActionHost::IsAnimationPlaying(const TQuistralenObject& object) const
+{
+    if (object.IsInvalid())
+        return false;
+    switch (object.GetKey().tableId) {
+    // Running and active: a preloaded animation is in the list but does not play.
+    case eTableAnimations: return IsAnimationActive(object);
+    case eTableCharacters: return object.GetInt(kFieldCharacterAnimState) == 4;
+    default: return false;
+    }
+}
+
+void TGameActionHost::SetCursorKeepState(int id, bool byCursorId)
+{
+    if (TCursorControl* cursor = m_Control.GetCursorControl())
+        cursor->SetCursorKeepState(id, byCursorId);
+}
+
+std::vector<TGInterface*> TGameActionHost::GetActiveInterfaces() const { return m_Control.GetActiveInterfaces(); }

@@ -37,6 +37,11 @@ public:
     void PlaySound(const TFileName& file, int volume, int balance, bool loop, int kind, bool fade) override;
     TSoundInterface* GetSoundInterface() override;
     bool PlayVideo(const TFileName& file, bool flag, int soundMode) override;
+    void StartOwnedAnimation(const TQuistralenObject& animation, bool reverse) override;
+    void StopOwnedAnimation(const TQuistralenObject& animation) override;
+    void PreloadAnimation(const TQuistralenObject& animation) override;
+    void UnloadAnimation(const TQuistralenObject& animation) override;
+    bool IsAnimationPlaying(const TQuistralenObject& object) const override;
 
     // What the scene view asks.
     TPaintSize GetGameSize() const override;
@@ -79,6 +84,8 @@ public:
     void PaintTexts() override;
     // Runs with the game control receiving the updates and paints of its frames.
     void DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot) override;
+    void SetCursorKeepState(int id, bool byCursorId) override;
+    std::vector<TGInterface*> GetActiveInterfaces() const override;
 
 private:
     TGameControl& m_Control;

@@ -190,11 +190,13 @@ public:
     virtual void SkipText();
     // Object texts are handed to the objects of the scene shown now.
     virtual void ReattachObjectTexts();
-    // The running dialog's data object (empty when none); the dialog handling fills
-    // these in.
-    virtual TQuistralenObject GetDialog() const { return {}; }
-    virtual void StartDialog(const TQuistralenObject& dialog) {}
-    virtual void EndDialog() {}
+    // The running dialog's data object (empty when none).
+    virtual TQuistralenObject GetDialog() const;
+    // Shows the dialog with the current character's dialog cursor, unless one runs.
+    // A dialog with no line to choose ends at once: nothing else could end it.
+    virtual void StartDialog(const TQuistralenObject& dialog);
+    // Clears the panel; the cursor goes back to the selected command's.
+    virtual void EndDialog();
 
 protected:
     // The steps of Update, in their order.

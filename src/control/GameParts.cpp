@@ -32,7 +32,7 @@ std::unique_ptr<TVideoPlayer> TGameParts::CreateVideoPlayer() { return std::make
 
 std::unique_ptr<TGScene> TGameParts::CreateScene() { return std::make_unique<THScene>(); }
 
-std::unique_ptr<TGDialog> TGameParts::CreateDialog() { return std::make_unique<TNoDialog>(); }
+std::unique_ptr<TGDialog> TGameParts::CreateDialog() { return std::make_unique<TGDialog>(); }
 
 std::unique_ptr<TConsole> TGameParts::CreateConsole() { return std::make_unique<TConsole>(); }
 

@@ -84,6 +84,14 @@ public:
     virtual void SkipText() {}
     // The active text shows that text and runs.
     virtual bool IsActiveText(const TQuistralenObject& text) const { return false; }
+
+    // Animations the animation parts start, stop, preload and wait for; an animation
+    // plays while running and active, a character while it plays an explicit animation.
+    virtual void StartOwnedAnimation(const TQuistralenObject& animation, bool reverse) {}
+    virtual void StopOwnedAnimation(const TQuistralenObject& animation) {}
+    virtual void PreloadAnimation(const TQuistralenObject& animation) {}
+    virtual void UnloadAnimation(const TQuistralenObject& animation) {}
+    virtual bool IsAnimationPlaying(const TQuistralenObject& object) const { return false; }
 };
 
 class TBasicActionHost : public TActionHost {

@@ -118,7 +118,19 @@ void InitActionInterpreter()
     RegisterSceneActionParts();
     RegisterTextActionParts();
     RegisterSavegameActionParts();
+    RegisterInterfaceActionParts();
     InstallActionPartNames();
+}
+
+bool IsLinkOfTable(const TActionPass& pass, const TQuistralenObject& object, int table, const char* partName,
+    const char* kind)
+{
+    if (object.GetKey().tableId == table)
+        return true;
+    const TQuistralenObject& data = pass.action.GetDataObject();
+    LogWarning("'%s' action part of action '%s' (data id: %d) was not executed because '%s' is not a %s", partName,
+        data.GetName().c_str(), data.GetKey().objectId, object.GetName().c_str(), kind);
+    return false;
 }
 
 uint64_t GetExecutedActionPartCount() { return g_ExecutedParts; }

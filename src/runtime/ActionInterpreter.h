@@ -27,8 +27,11 @@ constexpr int kLastActionPartCode = 156;
 enum TActionPartCode : int {
     eActionPartElse = 5,
     eActionPartEndIf = 6,
+    eActionPartStartDialog = 13,
+    eActionPartEndDialog = 14,
     eActionPartStopAction = 16,
     eActionPartStartOrStopAnimation = 19,
+    eActionPartWaitForAnimation = 22,
     eActionPartCharacterText = 23,
     eActionPartPlaySound = 24,
     eActionPartPause = 30,
@@ -109,6 +112,21 @@ enum TActionPartCode : int {
     eActionPartGiveOrTakeItem = 150,
     eActionPartFadeSceneObjects = 153,
     eActionPartPreloadCharacter = 154,
+    // Animations, interfaces, buttons, the command, the cursor and dialogs.
+    eActionPartShowHideInterface = 56,
+    eActionPartReplaceInterface = 90,
+    eActionPartSetCursor = 94,
+    eActionPartSaveObject = 99,
+    eActionPartUpdateObject = 100,
+    eActionPartHighlightButton = 105,
+    eActionPartForgetObject = 106,
+    eActionPartFadeObject = 111,
+    eActionPartFadeInterface = 112,
+    eActionPartSetUsedItem = 117,
+    eActionPartSetFirstFrame = 134,
+    eActionPartSetLastFrame = 135,
+    eActionPartPreloadAnimation = 149,
+    eActionPartMoveAnimation = 152,
 };
 
 // One call of TGAction::ExecuteActionParts. Part functions read the part, act, and
@@ -164,8 +182,16 @@ void RegisterSceneActionParts();
 void RegisterTextActionParts();
 // The codes that save, load, delete and page savegames (ActionPartsSavegames.cpp).
 void RegisterSavegameActionParts();
+// The codes of animations, interfaces, buttons, the command, the cursor and dialogs
+// (ActionPartsInterface.cpp).
+void RegisterInterfaceActionParts();
 // The command names part descriptions start from (ActionPartNames.cpp).
 void InstallActionPartNames();
+
+// A link of a broken project to an object of another table is refused with a warning
+// naming the part and the kind of object it needs.
+bool IsLinkOfTable(const TActionPass& pass, const TQuistralenObject& object, int table, const char* partName,
+    const char* kind);
 
 // Fills the table of built-in codes and the command names that action-part
 // descriptions start from. Runs once; the running actions call it on first use.

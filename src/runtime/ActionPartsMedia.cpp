@@ -22,18 +22,6 @@ int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3
 TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
 std::string SoundName(const TTActionPart& part) { return part.GetPath(kFieldActionPartFile).GetFullPath(); }
 
-// A link of a broken project to an object of another table is refused with a warning.
-bool IsOfTable(const TActionPass& pass, const TQuistralenObject& object, int table, const char* partName,
-    const char* kind)
-{
-    if (object.GetKey().tableId == table)
-        return true;
-    const TQuistralenObject& data = pass.action.GetDataObject();
-    LogWarning("'%s' action part of action '%s' (data id: %d) was not executed because '%s' is not a %s", partName,
-        data.GetName().c_str(), data.GetKey().objectId, object.GetName().c_str(), kind);
-    return false;
-}
-
 TSoundInterface* Sound() { return GetActionHost().GetSoundInterface(); }
 
 void Play(TActionPass& pass, const TTActionPart& part, bool loop)
@@ -146,7 +134,7 @@ void RunScriptObject(TActionPass& pass, const TTActionPart& part)
     const TQuistralenObject script = Target(part);
     if (script.IsInvalid())
         return;
-    if (!IsOfTable(pass, script, eTableScripts, "Run script", "script"))
+    if (!IsLinkOfTable(pass, script, eTableScripts, "Run script", "script"))
         return;
     RunScript(pass, script.GetString(kFieldScriptSource));
 }
@@ -178,7 +166,7 @@ void SetLanguage(TActionPass& pass, const TTActionPart& part)
         pass.game.ClearLink(kFieldGameCurrentLanguage, true);
         return;
     }
-    if (!IsOfTable(pass, language, eTableLanguages, "Set language", "language"))
+    if (!IsLinkOfTable(pass, language, eTableLanguages, "Set language", "language"))
         return;
     pass.game.SetLink(kFieldGameCurrentLanguage, language, true);
 }

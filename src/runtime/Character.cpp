@@ -520,7 +520,7 @@ void TGCharacter::SayComment(const TQuistralenObject& command)
     if (chosen->texts.empty())
         return;
     const TQuistralenObject& text = chosen->texts[GameRandom() % int(chosen->texts.size())];
-    GetSceneHost().ShowActiveText(*this, text, GetActionHost().GetGameObject().GetInt(kFieldGameSpeechOutputMode));
+    GetSceneHost().ShowActiveText(*this, text, GetActionHost().GetGameObject().GetInt(kFieldGameCharacterTextParameter));
 }
 
 // --- inventories and items ---

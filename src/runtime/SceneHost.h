@@ -74,6 +74,11 @@ public:
     virtual void PaintInterfaces() {}
     virtual void PaintTexts() {}
     virtual void DrawTransition(int kind, int milliseconds, TTextureSet* oldSnapshot, TTextureSet* newSnapshot);
+
+    // The cursor by a cursor's or a command's id, keeping whether it looks active.
+    virtual void SetCursorKeepState(int id, bool byCursorId) {}
+    // The interfaces shown now, in their shown order.
+    virtual std::vector<TGInterface*> GetActiveInterfaces() const { return {}; }
 };
 
 class TBasicSceneHost : public TSceneHost {

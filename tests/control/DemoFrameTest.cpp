@@ -14,12 +14,13 @@
 #include "control/GameParts.h"
 #include "control/InputTranslator.h"
 #include "control/MouseEvents.h"
+#include "data/ActionViews.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
-#include "data/QuistralenObjectList.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
-#include "data/ActionViews.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
 #include "data/XmlFileReader.h"
 #include "graphics/GraphicsOGL.h"
 #include "graphics/PictureIO.h"
@@ -29,6 +30,8 @@
 #include "platform/Log.h"
 #include "runtime/ActionInterpreter.h"
 #include "runtime/Character.h"
+#include "runtime/Dialog.h"
+#include "runtime/RunningActions.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
@@ -418,6 +421,57 @@ TEST_F(DemoFrameTest, TheViewFollowsTheHeroWhenHeWalksRight)
     EXPECT_GT(scroll, 890 - kWidth) << "the hero stays in view";
     auto background = Decoded("harbour.png");
     EXPECT_TRUE(Near(image.At(20, 20), Rgb(*background, 20 + scroll, 20)));
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+
+TEST_F(DemoFrameTest, TheHarbourMasterOffersHisLinesAndForgetsTheOnceOnlyOne)
+{
+    TLogCapture capture;
+    Frame(16);
+    TQuistralenObject talking;
+    ASSERT_TRUE(control->GetGame()->GetObjectByName("Talk to the master", eTableActions, talking));
+    StartAction(talking);
+    const TGDialog& panel = control->GetDialogPanel();
+    // The hero waves first; the dialog opens when the flag is down.
+    Frame(16);
+    EXPECT_FALSE(panel.IsRunning());
+    for (int frames = 0; frames < 100 && !panel.IsRunning(); ++frames)
+        Frame(50);
+    ASSERT_TRUE(panel.IsRunning());
+    const std::vector<std::string> lines = {"Nice weather today.", "The tide is high, isn't it?",
+        "Tell me about the ships.", "Any work for me?", "Where is the lighthouse?", "Goodbye."};
+    EXPECT_EQ(panel.GetLineTexts(), lines);
+    EXPECT_TRUE(panel.CanScrollDown());
+
+    const TRect first = panel.GetLineRects().front();
+    control->DispatchMouseEvent(eEvtMouseMove, first.x + 4, first.y + first.height / 2);
+    control->OnMouseClick(first.x + 4, first.y + first.height / 2, eClickLeft);
+    EXPECT_FALSE(panel.IsRunning());
+    // The chosen line's action: the hero says it, the master answers, the dialog returns.
+    TQuistralenObjectList parts;
+    control->GetGame()->GetGameObject().GetLink(kFieldGameDialogAction).GetLinks(kFieldActionParts, 0, parts);
+    std::vector<int> codes;
+    for (const TQuistralenObject& part : parts)
+        codes.push_back(part.GetInt(kFieldActionPartCode));
+    EXPECT_EQ(codes, (std::vector<int> {23, 23, 13}));
+    for (int frames = 0; frames < 200 && !panel.IsRunning(); ++frames)
+        Frame(50);
+    ASSERT_TRUE(panel.IsRunning());
+    EXPECT_EQ(panel.GetLineTexts(), std::vector<std::string>(lines.begin() + 1, lines.end()));
+
+    // The arrow beside the panel scrolls the lines up by one, and the other one back.
+    const TPoint down(kWidth - 20, 330 + 60 - 8);
+    control->DispatchMouseEvent(eEvtMouseMove, down.x, down.y);
+    control->OnMouseClick(down.x, down.y, eClickLeft);
+    EXPECT_EQ(panel.GetFirstShownLine(), 1);
+    EXPECT_TRUE(panel.CanScrollUp());
+    EXPECT_TRUE(panel.IsRunning());
+    const TPoint up(kWidth - 20, 330 + 8);
+    control->DispatchMouseEvent(eEvtMouseMove, up.x, up.y);
+    control->OnMouseClick(up.x, up.y, eClickLeft);
+    EXPECT_EQ(panel.GetFirstShownLine(), 0);
+    EXPECT_FALSE(panel.CanScrollUp());
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 

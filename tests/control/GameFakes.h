@@ -239,7 +239,11 @@ public:
     bool IsRunning() const override { return running; }
     bool HasHoveredLine() const override { return hovered; }
     void Paint() override { Add("paint dialog"); }
-    void HitTest(const TPoint& screen) override { Add(Format("dialog hover %d,%d", screen.x, screen.y)); }
+    int HitTest(const TPoint& screen) override
+    {
+        Add(Format("dialog hover %d,%d", screen.x, screen.y));
+        return -1;
+    }
     void Click(const TPoint& screen, int clickKind) override
     {
         Add(Format("dialog click %d,%d kind %d", screen.x, screen.y, clickKind));

@@ -55,7 +55,7 @@ TEST(QuistralenGame, NewGameHasItsDefaults)
     EXPECT_EQ(root.GetInt(kFieldGameScrollSpeed), 300);
     EXPECT_EQ(root.GetInt(kFieldGameCommandResetMode), 2);
     EXPECT_EQ(root.GetInt(kFieldGameVideoCount), 2);
-    EXPECT_EQ(root.GetInt(kFieldGameSpeechOutputMode), 2);
+    EXPECT_EQ(root.GetInt(kFieldGameCharacterTextParameter), 2);
     EXPECT_EQ(root.GetInt(kFieldGameActionTextMode), 1);
     EXPECT_TRUE(root.GetBool(kFieldGameKeepSceneCharacters));
     EXPECT_TRUE(root.GetBool(kFieldGameMenuHidesInterfaces));

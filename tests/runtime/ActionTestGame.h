@@ -204,11 +204,22 @@ protected:
         return object;
     }
 
-    TQuistralenObject AddSceneObject(const std::string& name)
+    TQuistralenObject AddSceneObject(const std::string& name) { return AddNamed(eTableObjects, scene, kFieldSceneObjects, name); }
+
+    TQuistralenObject AddNamed(int table, const TQuistralenObject& parent, int field, const std::string& name)
     {
-        TQuistralenObject object = game.CreateObject(eTableObjects, scene, kFieldSceneObjects);
+        TQuistralenObject object = game.CreateObject(table, parent, field);
         object.SetName(name);
         return object;
+    }
+
+    // The text in the first language version.
+    static void SetText(const TQuistralenObject& text, const std::string& value)
+    {
+        TQuistralenObjectList versions;
+        text.GetLinks(kFieldTextLanguages, 0, versions);
+        ASSERT_FALSE(versions.empty());
+        versions[0].SetString(kFieldTextLanguageText, value, eChangeAndNotify);
     }
 
     TQuistralenObject AddInterfaceButton(const TQuistralenObject& interface, const std::string& name, int type)

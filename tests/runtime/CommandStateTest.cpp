@@ -102,13 +102,6 @@ protected:
     }
 
     TQuistralenObject AddButton(const std::string& name, int type) { return AddInterfaceButton(bar, name, type); }
-    static void SetText(const TQuistralenObject& text, const std::string& value)
-    {
-        TQuistralenObjectList versions;
-        text.GetLinks(kFieldTextLanguages, 0, versions);
-        ASSERT_FALSE(versions.empty());
-        versions[0].SetString(kFieldTextLanguageText, value, eChangeAndNotify);
-    }
     // The command, the used item and whether the cursor carries it.
     void Select(const TQuistralenObject& command, const TQuistralenObject& item, bool carried)
     {

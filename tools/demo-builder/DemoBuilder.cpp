@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DemoDialog.h"
 #include "DemoFont.h"
 #include "DemoGame.h"
 #include "DemoHarbour.h"
@@ -54,6 +55,8 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     for (auto& [name, picture] : DrawDemoStartPictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoLighthousePictures())
+        pictures.emplace(name, std::move(picture));
+    for (auto& [name, picture] : DrawDemoDialogPictures())
         pictures.emplace(name, std::move(picture));
     const char* const directions[] = {"front", "back", "left", "right"};
     const int degrees[] = {270, 90, 180, 0};

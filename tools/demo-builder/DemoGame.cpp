@@ -1,5 +1,6 @@
 #include "DemoGame.h"
 
+#include "DemoDialog.h"
 #include "DemoFont.h"
 #include "DemoHarbour.h"
 #include "DemoLighthouse.h"
@@ -127,6 +128,8 @@ std::vector<std::string> DemoPictureNames()
         names.push_back(name);
     for (const std::string& name : DemoLighthousePictureNames())
         names.push_back(name);
+    for (const std::string& name : DemoDialogPictureNames())
+        names.push_back(name);
     return names;
 }
 
@@ -171,10 +174,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     chest.SetInt(kFieldObjectDirection, 90, eChangeIfDifferent);
 
     // Where the hero starts: a place without a picture.
-    TQuistralenObject start = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Start");
-    start.GetLink(kFieldObjectPicture).Remove();
-    start.SetPoint(kFieldObjectWalkTo, TPoint(200, 436), eChangeIfDifferent);
-    start.SetInt(kFieldObjectDirection, 270, eChangeIfDifferent);
+    TQuistralenObject start = DemoPlace(game, harbour, "Start", TPoint(200, 436), 270);
 
     TQuistralenObject hero = Make(game, eTableCharacters, root, kFieldGameCharacters, "Hero");
     SetText(hero.GetLink(kFieldCharacterNameText), "Hero");
@@ -224,4 +224,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     FinishDemoStart(game, arrival, pathOf);
     AddDemoLighthouse(game, pathOf);
     AddDemoSavegames(game, font, pathOf);
+    AddDemoDialog(game, harbour, hero, font, pathOf);
 }

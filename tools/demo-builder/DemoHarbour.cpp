@@ -27,6 +27,16 @@ TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenOb
     return object;
 }
 
+TQuistralenObject DemoPlace(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
+    TPoint point, int direction)
+{
+    TQuistralenObject place = DemoMake(game, eTableObjects, scene, kFieldSceneObjects, name);
+    place.GetLink(kFieldObjectPicture).Remove();
+    place.SetPoint(kFieldObjectWalkTo, point, eChangeIfDifferent);
+    place.SetInt(kFieldObjectDirection, direction, eChangeIfDifferent);
+    return place;
+}
+
 std::vector<TPoint> DemoBox(const TRect& r)
 {
     return {{r.x, r.y}, {r.x + r.width - 1, r.y}, {r.x + r.width - 1, r.y + r.height - 1}, {r.x, r.y + r.height - 1}};

@@ -31,6 +31,9 @@ std::vector<TPoint> DemoBox(const TRect& r);
 // empty path).
 TQuistralenObject DemoObject(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
     const TFileName& picture, const TRect& border);
+// A place without a picture where a character starts, facing the given direction.
+TQuistralenObject DemoPlace(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
+    TPoint point, int direction);
 
 std::vector<std::string> DemoHarbourPictureNames();
 // Gives the command bar's first command (Walk).
