@@ -83,6 +83,22 @@ std::ostream& operator<<(std::ostream& out, const TPartLine& line)
     return out << "{" << line.code << " " << line.target << " " << line.speaker << "}";
 }
 
+// What running the chosen action asks of the game: each line said as the active text,
+// then the next dialog or the end.
+std::vector<std::string> CallsOf(const std::vector<TPartLine>& parts)
+{
+    std::vector<std::string> calls;
+    for (const TPartLine& part : parts) {
+        if (part.code == 23)
+            calls.push_back("ShowActiveText " + part.target + " " + part.speaker + " 2 - 0,0");
+        else if (part.code == 13)
+            calls.push_back("StartDialog " + part.target);
+        else if (part.code == 14)
+            calls.push_back("EndDialog");
+    }
+    return calls;
+}
+
 class DialogTest : public ActionTest {
 protected:
     DialogTest()
@@ -242,9 +258,7 @@ TEST_P(DialogClickTest, ChosenLineBuildsItsAction)
     dialog.FindLinkByName(c.line, kFieldDialogParts, part);
     EXPECT_EQ(part.GetBool(kFieldDialogPartAvailable), c.lineStaysAvailable);
     Frame();
-    const TPartLine& last = c.parts.back();
-    EXPECT_EQ(host.calls,
-        (std::vector<std::string> {last.code == 14 ? "EndDialog" : "StartDialog " + last.target}));
+    EXPECT_EQ(host.calls, CallsOf(c.parts));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DialogClickTest,
@@ -262,7 +276,7 @@ TEST_F(DialogTest, ClickOnTheLineShownUsesThePartsFullText)
     ClickLine("Hello");
     EXPECT_EQ(ChosenAction().front(), (TPartLine {23, "Hello<p500ms> there", "Hero"}));
     Frame();
-    EXPECT_EQ(host.calls, (std::vector<std::string> {"StartDialog Talk"}));
+    EXPECT_EQ(host.calls, CallsOf(ChosenAction()));
     // The once-only line is not offered again.
     panel.SetDialog(talk);
     EXPECT_EQ(panel.GetLineTexts(), (std::vector<std::string> {"Boats?", "Goodbye"}));
@@ -317,7 +331,7 @@ TEST_F(DialogTest, OwnActionRunsAsACopyAfterTheSpokenLines)
     EXPECT_EQ(ownParts.size(), 1u);
     Frame();
     EXPECT_EQ(ValueOf(value), 3);
-    EXPECT_EQ(host.calls, (std::vector<std::string> {"EndDialog"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string> {"ShowActiveText Goodbye Hero 2 - 0,0", "EndDialog"}));
 
     // An own action that starts the next dialog is not followed by an end.
     TQuistralenObject next = AddAction("Next", {{eActionPartStartDialog, 0, 0, 0, boats}});
@@ -327,7 +341,7 @@ TEST_F(DialogTest, OwnActionRunsAsACopyAfterTheSpokenLines)
     ClickLine("Goodbye");
     EXPECT_EQ(ChosenAction(), (std::vector<TPartLine> {{23, "Goodbye", "Hero"}, {13, "Boats", ""}}));
     Frame();
-    EXPECT_EQ(host.calls, (std::vector<std::string> {"StartDialog Boats"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string> {"ShowActiveText Goodbye Hero 2 - 0,0", "StartDialog Boats"}));
 }
 
 TEST_F(DialogTest, PaintDrawsTheLinesInsideThePanelTheHoveredOneInTheActiveFont)
