@@ -172,6 +172,7 @@ const THeardSound kDemoSounds[] = {
     {"the loading tone while loading", 660.0f, -std::numeric_limits<float>::infinity(), 0.0f, 0.05f, true},
     {"the loading tone after loading", 660.0f, 0.3f, 8.0f, 0.05f, false},
     {"the hero's footsteps as he walks off", 0.0f, 0.3f, 8.0f, 0.02f, true},
+    {"the harbour music (its chord's middle note)", 277.18f, 0.3f, 8.0f, 0.01f, true},
 };
 
 constexpr float kBlockSeconds = 0.05f;
