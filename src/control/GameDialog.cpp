@@ -17,7 +17,7 @@ void TGameControl::StartDialog(const TQuistralenObject& dialog)
         return;
     const TQuistralenObject character =
         m_CurrentCharacter ? m_CurrentCharacter->GetDataObject() : TQuistralenObject();
-    const TQuistralenObject cursor = character.GetLink(kFieldCharacterDialog);
+    const TQuistralenObject cursor = character.GetLink(kFieldCharacterDialogCursor);
     if (cursor.IsValid()) {
         if (cursor.GetKey().tableId != eTableCursors) {
             LogWarning("The dialog cursor of character '%s' (id: %d) is '%s', which is not a cursor",

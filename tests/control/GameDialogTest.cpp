@@ -47,7 +47,7 @@ protected:
 TEST_F(GameDialogTest, StartShowsTheDialogWithTheCharactersCursorOnce)
 {
     const TQuistralenObject arrow = FindObject(*control->GetGame(), eTableCursors, "Arrow");
-    hero.SetLink(kFieldCharacterDialog, arrow, false);
+    hero.SetLink(kFieldCharacterDialogCursor, arrow, false);
     control->StartDialog(talk);
     EXPECT_EQ(control->GetDialog(), talk);
     EXPECT_TRUE(Logged("cursor keep state " + std::to_string(arrow.GetKey().objectId) + " cursor"));
@@ -62,7 +62,7 @@ TEST_F(GameDialogTest, StartShowsTheDialogWithTheCharactersCursorOnce)
 
 TEST_F(GameDialogTest, DialogCursorMustBeACursor)
 {
-    hero.SetLink(kFieldCharacterDialog, talk, false);
+    hero.SetLink(kFieldCharacterDialogCursor, talk, false);
     TLogCapture capture;
     control->StartDialog(talk);
     EXPECT_TRUE(capture.Contains("is not a cursor"));
