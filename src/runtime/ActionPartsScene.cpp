@@ -433,10 +433,7 @@ void SetWaySystem(TActionPass&, const TTActionPart& part)
     const TGScene* view = GetShownSceneView();
     if (view && view->GetSceneObject() == scene)
         return;
-    for (TGCharacter* runtime : GetSceneHost().GetAllCharacters()) {
-        if (runtime->GetDataObject().GetLink(kFieldCharacterScene) == scene)
-            runtime->SetWaySystem(waySystem, true);
-    }
+    GiveWaySystem(scene, waySystem);
 }
 
 void KeepSceneObjects(TActionPass&, const TTActionPart& part)

@@ -752,6 +752,25 @@ void THCharacter::OnOutfitChanged()
     SetOutfit(m_ListenedOutfit);
 }
 
+void THCharacter::OnSceneWritten(const TQuistralenObject& previous)
+{
+    TGScene* view = GetShownSceneView();
+    if (!view)
+        return;
+    // The character goes there through the scene view, which writes the field itself.
+    const TQuistralenObject scene = GetLink(kFieldCharacterScene);
+    SetLink(kFieldCharacterScene, previous, false);
+    TPoint point = GetPosition();
+    TQuistralenObjectList objects;
+    scene.GetLinksSorted(kFieldSceneObjects, objects);
+    if (!objects.empty() && objects.Front().IsValid())
+        point = objects.Front().GetPoint(kFieldObjectWalkTo);
+    if (GetActionHost().GetGameObject().GetLink(kFieldGameCurrentCharacter) == *this)
+        view->ChangeSceneWithCharacter(*this, scene, true, point, GetInt(kFieldCharacterDirection));
+    else
+        view->MoveCharacterToScene(*this, scene, point);
+}
+
 void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object)
 {
     switch (fieldId) {
@@ -769,6 +788,10 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
         break;
     case kFieldCharacterShown:
         SetShown(GetBool(kFieldCharacterShown));
+        break;
+    case kFieldCharacterScene:
+        if (object && object->IsValid())
+            OnSceneWritten(*object);
         break;
     case kFieldCharacterFollowing: {
         const TQuistralenObject followed = GetLink(kFieldCharacterFollowing);

@@ -236,6 +236,9 @@ public:
 
 private:
     void OnOutfitChanged();
+    // Its scene was written: moved there, taking the shown scene along when it is the
+    // current character.
+    void OnSceneWritten(const TQuistralenObject& previous);
 
     // The outfit listened to (its walk speed).
     TQuistralenObject m_ListenedOutfit;

@@ -322,6 +322,19 @@ void THScene::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* obje
     case kFieldSceneLightMap:
         LoadLightMap();
         break;
+    case kFieldSceneMusic:
+        RestartSceneMusic();
+        break;
+    case kFieldSceneMusicVolume:
+    case kFieldSceneMusicBalance:
+        ApplyMusicVolume();
+        break;
+    case kFieldSceneActiveWaySystem: {
+        const TQuistralenObject waySystem = m_Scene.GetLink(kFieldSceneActiveWaySystem);
+        const TQuistralenObject owner = waySystem.GetParent();
+        GiveWaySystem(owner.IsValid() ? owner : m_Scene, waySystem);
+        break;
+    }
     case kFieldSceneBrightness: {
         const int value = m_Scene.GetInt(kFieldSceneBrightness);
         if (value < 0)
@@ -394,6 +407,14 @@ void BuildAllActionAreas(const TQuistralenObject& game)
 }
 
 void DeleteAllActionAreas() { g_ActionAreas.clear(); }
+
+void GiveWaySystem(const TQuistralenObject& scene, const TQuistralenObject& waySystem)
+{
+    for (TGCharacter* runtime : GetSceneHost().GetAllCharacters()) {
+        if (runtime->GetDataObject().GetLink(kFieldCharacterScene) == scene)
+            runtime->SetWaySystem(waySystem, true);
+    }
+}
 
 const std::vector<std::unique_ptr<TSceneActionArea>>* GetActionAreas(const TQuistralenObject& scene)
 {

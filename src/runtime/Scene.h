@@ -150,6 +150,10 @@ public:
     void PaintPreview();
     // The shown scene's music, or the current one kept or faded out.
     void StartSceneMusic();
+    // The shown scene's music changed while shown: cross-faded to the new one.
+    void RestartSceneMusic();
+    // The shown scene's music volume or balance changed while it plays.
+    void ApplyMusicVolume();
     void LoadLightMap();
     const TPictureIO& GetLightMap() const { return m_LightMap; }
     // Objects of the new scene (kept and matching ones reused), then its characters,
@@ -248,5 +252,8 @@ void BuildAllActionAreas(const TQuistralenObject& game);
 void DeleteAllActionAreas();
 // The action areas of a scene; null when it has none.
 const std::vector<std::unique_ptr<TSceneActionArea>>* GetActionAreas(const TQuistralenObject& scene);
+// Every character on the scene walks the given way system from now on (keeping its
+// rows).
+void GiveWaySystem(const TQuistralenObject& scene, const TQuistralenObject& waySystem);
 // Frees the scene module's program-wide caches (the action areas) at game teardown.
 void FreeSceneCaches();

@@ -25,6 +25,8 @@ constexpr int kExecutionAtBeginningOfScene = 31;
 constexpr int kExecutionAtEndOfScene = 32;
 // Characters kept loaded while a menu is shown live this many scene changes.
 constexpr int kMenuSceneCounter = 3;
+// The cross-fade to a scene's music changed while the scene is shown.
+constexpr int kMusicChangeFadeTime = 3000;
 
 // Fade kinds of the game.
 enum TSceneFadeKind : int {
@@ -307,6 +309,28 @@ void THScene::StartSceneMusic()
         PlayMusic(*sound, m_Scene, true);
     else
         sound->EndMusic(true);
+}
+
+void THScene::RestartSceneMusic()
+{
+    TSoundInterface* sound = GetActionHost().GetSoundInterface();
+    if (!sound)
+        return;
+    sound->FinishFade();
+    if (HasMusic(m_Scene))
+        PlayMusic(*sound, m_Scene, true);
+    else
+        sound->EndMusic(true);
+    // Only the music cross-fades; the other sounds play on.
+    sound->StartFade(eFadeToNew, kMusicChangeFadeTime, false);
+}
+
+void THScene::ApplyMusicVolume()
+{
+    if (TSoundInterface* sound = GetActionHost().GetSoundInterface()) {
+        sound->SetVolume(m_Scene.GetPath(kFieldSceneMusic).GetFullPath(), m_Scene.GetInt(kFieldSceneMusicVolume),
+            m_Scene.GetInt(kFieldSceneMusicBalance), eSoundMusic);
+    }
 }
 
 void THScene::PaintPreview()

@@ -2,7 +2,9 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,11 @@ public:
     void Keep(const std::string& name) override { m_Log.push_back("keep " + FileOf(name)); }
     void FadeOut(const std::string& name) override { m_Log.push_back("fade out " + FileOf(name)); }
     void FinishFade() override { m_Log.push_back("finish fade"); }
+    void SetVolume(const std::string& name, int volume, int balance, int kind) override
+    {
+        m_Log.push_back("volume " + FileOf(name) + " " + std::to_string(volume) + " " + std::to_string(balance) +
+            " kind " + std::to_string(kind));
+    }
     void StartFade(int mode, int duration, bool mark) override
     {
         m_Log.push_back("music fade " + std::to_string(mode) + " " + std::to_string(duration) +
@@ -451,6 +458,101 @@ TEST_F(SceneChangeTest, TheLightMapIsSampledAtItsScaleAndClamped)
     view->ShowScene(dark, false);
     EXPECT_FALSE(view->GetLightMap().HasPixels());
     EXPECT_EQ(uint32_t(view->GetLightAt(TPoint(10, 20))), 0xFF7F7F7Fu);
+}
+
+TEST_F(SceneChangeTest, TheShownScenesMusicFieldsReachTheSound)
+{
+    const TFileName storm("/music/storm.ogg");
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        TLines expected;
+    } cases[] = {
+        {"new music", [&]() { harbour.SetPath(kFieldSceneMusic, storm, eChangeAndNotify); },
+            {"finish fade", "fade out harbour.ogg", "play storm.ogg 80 -20 looped waiting kind 0",
+                "music fade 4 3000"}},
+        {"no music", [&]() { harbour.SetPath(kFieldSceneMusic, TFileName(), eChangeAndNotify); },
+            {"finish fade", "fade out harbour.ogg", "music fade 4 3000"}},
+        {"volume", [&]() { harbour.SetInt(kFieldSceneMusicVolume, 40, eChangeAndNotify); },
+            {"volume harbour.ogg 40 -20 kind 0"}},
+        {"balance", [&]() { harbour.SetInt(kFieldSceneMusicBalance, 30, eChangeAndNotify); },
+            {"volume harbour.ogg 80 30 kind 0"}},
+        {"a scene not shown", [&]() {
+             lighthouse.SetPath(kFieldSceneMusic, storm, eChangeAndNotify);
+             lighthouse.SetInt(kFieldSceneMusicVolume, 10, eChangeAndNotify);
+         },
+            {}},
+    };
+    for (const Case& c : cases) {
+        harbour.SetPath(kFieldSceneMusic, TFileName("/music/harbour.ogg"), eChangeQuietlyIfDifferent);
+        harbour.SetInt(kFieldSceneMusicVolume, 80, eChangeQuietlyIfDifferent);
+        harbour.SetInt(kFieldSceneMusicBalance, -20, eChangeQuietlyIfDifferent);
+        sound.EndMusic(false);
+        view = std::make_unique<THScene>();
+        SetFade(0, 0);
+        view->ShowScene(harbour, false);
+        log.clear();
+        c.change();
+        EXPECT_EQ(log, c.expected) << c.what;
+    }
+}
+
+TEST_F(SceneChangeTest, TheShownScenesNewWaySystemReachesItsCharacters)
+{
+    TGCharacter& hero = AddCharacter("Hero", harbour);
+    TGCharacter& fisher = AddCharacter("Fisher", lighthouse);
+    view->ShowScene(harbour, false);
+    TQuistralenObject ways = game.CreateObject(eTableWaySystems, harbour, kFieldSceneWaySystems);
+    ways.SetPointList(kFieldWaySystemWalkBorder, {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, eChangeAndNotify);
+    EXPECT_FALSE(hero.HasWalkArea());
+    harbour.SetLink(kFieldSceneActiveWaySystem, ways, true);
+    EXPECT_TRUE(hero.HasWalkArea());
+    EXPECT_FALSE(fisher.HasWalkArea());
+    harbour.ClearLink(kFieldSceneActiveWaySystem, true);
+    EXPECT_FALSE(hero.HasWalkArea());
+}
+
+TEST_F(SceneChangeTest, WritingACharactersSceneMovesItOrChangesTheShownScene)
+{
+    TGCharacter& hero = AddCharacter("Hero", harbour);
+    TGCharacter& fisher = AddCharacter("Fisher", harbour);
+    TQuistralenObject heroData = hero.GetDataObject();
+    TQuistralenObject fisherData = fisher.GetDataObject();
+    AddObjectAt(lighthouse, "Door", TPoint(120, 300));
+    AddObjectAt(lighthouse, "Lamp", TPoint(400, 100));
+    TQuistralenObject empty = AddScene("Empty");
+    root.SetLink(kFieldGameCurrentCharacter, heroData, false);
+    view->ShowScene(harbour, false);
+    SetFade(3, 1000);
+    log.clear();
+
+    // Another character moves without a scene change: to the first object's walk-to
+    // point, or where it stands when the scene has no objects.
+    fisherData.SetLink(kFieldCharacterScene, lighthouse, true);
+    EXPECT_EQ(view->GetSceneObject(), harbour);
+    EXPECT_EQ(fisherData.GetLink(kFieldCharacterScene), lighthouse);
+    EXPECT_EQ(fisher.GetPosition(), TPoint(120, 300));
+    EXPECT_EQ(view->GetCharacters(), std::vector<TGCharacter*> {&hero});
+    fisherData.SetLink(kFieldCharacterScene, empty, true);
+    EXPECT_EQ(fisherData.GetLink(kFieldCharacterScene), empty);
+    EXPECT_EQ(fisher.GetPosition(), TPoint(120, 300));
+    EXPECT_TRUE(log.end() == std::find(log.begin(), log.end(), "transition 2 500"));
+
+    // The current character takes the shown scene with it, with the transition, facing
+    // as it did.
+    heroData.SetInt(kFieldCharacterDirection, 90, eChangeAndNotify);
+    heroData.SetLink(kFieldCharacterScene, lighthouse, true);
+    EXPECT_EQ(view->GetSceneObject(), lighthouse);
+    EXPECT_EQ(heroData.GetLink(kFieldCharacterScene), lighthouse);
+    EXPECT_EQ(hero.GetPosition(), TPoint(120, 300));
+    EXPECT_EQ(heroData.GetInt(kFieldCharacterDirection), 90);
+    EXPECT_EQ(view->GetCharacters(), std::vector<TGCharacter*> {&hero});
+    EXPECT_EQ(std::count(log.begin(), log.end(), "transition 2 500"), 1);
+
+    // No scene at all is no place to go: the character stays.
+    heroData.ClearLink(kFieldCharacterScene, true);
+    EXPECT_EQ(heroData.GetLink(kFieldCharacterScene), lighthouse);
+    EXPECT_EQ(view->GetSceneObject(), lighthouse);
 }
 
 } // namespace
