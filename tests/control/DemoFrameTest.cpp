@@ -21,6 +21,7 @@
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
+#include "data/SText.h"
 #include "data/XmlFileReader.h"
 #include "graphics/GraphicsOGL.h"
 #include "graphics/PictureIO.h"
@@ -555,6 +556,126 @@ TEST_F(DemoSoundTest, TheChestCreaksAsItOpensAndTheKeysChangeTheSoundVolume)
     }
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
+
+// The game's text records whose segment is that text (the active text, remarks and
+// object texts alike).
+std::vector<TQuistralenObject> TextRecords(TQuistralenGame& game, const std::string& segment)
+{
+    TQuistralenObjectList records;
+    game.GetObjects(eTableActiveTexts, records, false);
+    std::vector<TQuistralenObject> found;
+    for (const TQuistralenObject& record : records) {
+        if (record.GetBool(kFieldActiveTextRunning) && record.GetString(kFieldActiveTextSegment) == segment)
+            found.push_back(record);
+    }
+    return found;
+}
+
+// Pure white pixels (the font's glyphs) in a box of the frame.
+int GlyphPixels(const TestImage& image, const TRect& box)
+{
+    int count = 0;
+    for (int y = std::max(box.y, 0); y < std::min(box.y + box.height, kHeight); ++y) {
+        for (int x = std::max(box.x, 0); x < std::min(box.x + box.width, kWidth); ++x)
+            count += image.At(x, y) == 0xffffffu ? 1 : 0;
+    }
+    return count;
+}
+
+TEST_F(DemoSoundTest, TheKeyTMakesTheHeroSpeakAboveHimInTheScrolledView)
+{
+    TLogCapture capture;
+    TQuistralenGame& game = *control->GetGame();
+    // The view scrolls right first; the mouse then rests in the middle.
+    LoopFrame(600, {MotionEvent(kWidth - 1, 240)});
+    for (int frame = 0; frame < 40 && control->GetScene().GetScrollPos().x < 40; ++frame)
+        LoopFrame(16);
+    LoopFrame(16, {MotionEvent(320, 200)});
+    const TPoint scroll = control->GetScene().GetScrollPos();
+    ASSERT_GE(scroll.x, 40);
+    TQuistralenObject tide;
+    ASSERT_TRUE(game.GetGameObject().GetLink(kFieldGameStartScene).FindLinkByName("Tide", kFieldSceneValues, tide));
+    const std::string told = "the tide is " + std::to_string(tide.GetInt(kFieldValueValue));
+
+    // The key t: a remark in the background, then the hero's "Ahoy" with the speech.
+    TestImage frame = LoopFrame(16, {KeyEvent(true, SDLK_t, SDL_SCANCODE_T), TextEvent("t")});
+    frame = LoopFrame(16, {KeyEvent(false, SDLK_t, SDL_SCANCODE_T)});
+    const TQuistralenObject record = game.GetGameObject().GetLink(kFieldGameActiveText);
+    ASSERT_TRUE(record.IsValid());
+    EXPECT_EQ(record.GetString(kFieldActiveTextSegment), "Ahoy");
+    EXPECT_EQ(record.GetInt(kFieldActiveTextDuration), 1500);
+    auto* sound = static_cast<TPlayingSound*>(control->GetSoundInterface());
+    const auto speech = std::find_if(sound->playing.begin(), sound->playing.end(),
+        [](const std::string& name) { return name.find("speech.wav") != std::string::npos; });
+    ASSERT_NE(speech, sound->playing.end()) << "the speech plays";
+    const std::string speechName = *speech;
+    const std::vector<TQuistralenObject> remarks = TextRecords(game, "Gulls circle.");
+    ASSERT_EQ(remarks.size(), 1u);
+    EXPECT_TRUE(remarks[0].GetBool(kFieldActiveTextBackground));
+
+    // Above the hero, inside the scrolled view, and drawn there.
+    const TRect hero = Hero()->GetScreenRect();
+    const TPoint at = record.GetPoint(kFieldActiveTextPosition);
+    EXPECT_LT(at.y, hero.y);
+    EXPECT_GE(at.x, scroll.x);
+    EXPECT_LE(at.x, hero.x + hero.width);
+    EXPECT_GE(at.x + 80, hero.x);
+    EXPECT_GT(GlyphPixels(frame, TRect(at.x - scroll.x, at.y - scroll.y, 60, 20)), 10);
+
+    // The first segment lasts 1500 ms from the frame the text started in.
+    frame = LoopFrame(1500 - 16 - 1);
+    EXPECT_EQ(record.GetString(kFieldActiveTextSegment), "Ahoy");
+    LoopFrame(1);
+    EXPECT_EQ(record.GetString(kFieldActiveTextSegment), told);
+    // The last one lasts as long as the speech plays.
+    for (int frames = 0; frames < 50; ++frames)
+        LoopFrame(100);
+    EXPECT_EQ(record.GetString(kFieldActiveTextSegment), told);
+    const TQuistralenObject said = record.GetLink(kFieldActiveTextText);
+    EXPECT_TRUE(control->IsActiveText(said));
+    sound->playing.erase(speechName);
+    LoopFrame(16);
+    EXPECT_FALSE(control->IsActiveText(said));
+    // Then the hero adds a line without speech: 130 ms a character.
+    std::vector<TQuistralenObject> second;
+    int waited = 0;
+    for (; waited < 10 && second.empty(); ++waited) {
+        second = TextRecords(game, "Fair winds.");
+        if (second.empty())
+            LoopFrame(1);
+    }
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second[0].GetInt(kFieldActiveTextDuration), 11 * TSText::kCharacterMilliseconds);
+    LoopFrame(11 * 130 - 1);
+    EXPECT_EQ(TextRecords(game, "Fair winds.").size(), 1u);
+    LoopFrame(1);
+    EXPECT_TRUE(TextRecords(game, "Fair winds.").empty());
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
+}
+
+TEST_F(DemoFrameTest, ARightClickOnTheChestShowsAKnockAtTheChest)
+{
+    TLogCapture capture;
+    TQuistralenGame& game = *control->GetGame();
+    TQuistralenObject chest;
+    ASSERT_TRUE(game.GetObjectByName("Chest", eTableObjects, chest));
+    const TRect lid(440, 336, 80, 60);
+    LoopFrame(600, {MotionEvent(470, 350)});
+    const TestImage before = LoopFrame(16, {MotionEvent(300, 150)});
+    LoopFrame(16, {MotionEvent(470, 350)});
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_RIGHT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_RIGHT)});
+    const TestImage shown = LoopFrame(16, {MotionEvent(300, 150)});
+    const std::vector<TQuistralenObject> knocks = TextRecords(game, "Knock, knock.");
+    ASSERT_EQ(knocks.size(), 1u);
+    EXPECT_EQ(knocks[0].GetLink(kFieldActiveTextOwner), chest);
+    // Drawn just above the lid, over the chest's width.
+    const TRect above(lid.x - 10, lid.y - 30, lid.width + 60, 30);
+    EXPECT_GT(GlyphPixels(shown, above), GlyphPixels(before, above) + 20);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
 
 // The demo's script sends the hero off while the game loads; the scene is shown after.
 class DemoWalkSoundTest : public DemoSoundTest {

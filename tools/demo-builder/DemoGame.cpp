@@ -9,6 +9,7 @@
 #include "DemoScript.h"
 #include "DemoSounds.h"
 #include "DemoStart.h"
+#include "DemoTexts.h"
 #include "DemoVideo.h"
 
 #include "DemoWalking.h"
@@ -225,4 +226,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoLighthouse(game, pathOf);
     AddDemoSavegames(game, font, pathOf);
     AddDemoDialog(game, harbour, hero, font, pathOf);
+    AddDemoTexts(game, hero, chest, font);
 }
