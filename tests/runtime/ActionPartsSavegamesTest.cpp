@@ -97,4 +97,35 @@ TEST_F(SavegamePartTest, DeletingAndPagingAddressTheList)
                               "ScrollSavegameSlots back"}));
 }
 
+TEST_F(SavegamePartTest, SavegamePartsRunTheSameWhenACutsceneIsSkipped)
+{
+    // Savegames and the list are lasting state: skipping runs them as a normal pass does.
+    struct Case {
+        const char* label;
+        TPartSpec part;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"save", Part(eActionPartLoadOrSaveGame, 0, 1), {"SaveGame -1", "DeleteSavegame 77"}},
+        {"load", Part(eActionPartLoadOrSaveGame, 1), {"LoadGameSlot -1"}},
+        {"autosave", Part(eActionPartLoadOrSaveAutosave, 0, 4, 1), {"SaveGame 4", "DeleteSavegame 77"}},
+        {"autosave load", Part(eActionPartLoadOrSaveAutosave, 1, 4), {"LoadGameSlot 4"}},
+        {"autosave slot 100", Part(eActionPartLoadOrSaveAutosave, 1, 100), {"DeleteSavegame 77"}},
+        {"delete", Part(eActionPartDeleteSavegame, 1, 5), {"DeleteSavegame 5", "DeleteSavegame 77"}},
+        {"page back", Part(eActionPartPageSavegames, 1), {"ScrollSavegameSlots back", "DeleteSavegame 77"}},
+    };
+    for (const Case& c : cases) {
+        for (bool skip : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.label << (skip ? " skipped" : ""));
+            host.calls.clear();
+            TSkipRecord record;
+            TGAction* action = StartAction(AddAction("Run", {c.part, Marker()}));
+            action->ExecuteActionParts(skip, skip ? &record : nullptr);
+            EXPECT_EQ(host.calls, c.calls);
+            EXPECT_TRUE(action->IsFinished());
+            DeleteAllActions();
+            RemoveFinishedActions();
+        }
+    }
+}
+
 } // namespace
