@@ -89,6 +89,31 @@ TEST_F(SavegamePartTest, ALoadEndsThePassBeforeTheGameIsReplaced)
     EXPECT_TRUE(action->IsFinished());
 }
 
+TEST_F(SavegamePartTest, ALoadInsideTheActionWalkLeavesTheLoadedStateAlone)
+{
+    // The loading action started a cutscene; the savegame holds a cutscene of an action
+    // with the same record, which must go on after the old pass ends.
+    TGAction* loading = StartAction(AddAction("Load", {Part(eActionPartLoadOrSaveGame, 1), Marker()}));
+    TQuistralenObject record = *loading;
+    TQuistralenObject gameObject = game.GetGameObject();
+    gameObject.SetBool(kFieldGameCutscene, true, eChangeIfDifferent);
+    gameObject.SetLink(kFieldGameCutsceneAction, record, true);
+    TQuistralenObject waiting = AddAction("Loaded", {Wait()});
+    host.onLoad = [&] {
+        DeleteAllActions();
+        StartAction(waiting);
+        gameObject.SetBool(kFieldGameCutscene, true, eChangeIfDifferent);
+        gameObject.SetLink(kFieldGameCutsceneAction, record, true);
+    };
+    ProcessActions();
+    host.onLoad = nullptr;
+    EXPECT_EQ(host.calls, (std::vector<std::string> {"LoadGameSlot -1"}));
+    EXPECT_TRUE(gameObject.GetBool(kFieldGameCutscene));
+    EXPECT_EQ(gameObject.GetLink(kFieldGameCutsceneAction), record);
+    ASSERT_EQ(GetRunningActionCount(), 1u);
+    EXPECT_EQ(GetRunningAction(0)->GetDataObject(), waiting);
+}
+
 TEST_F(SavegamePartTest, DeletingAndPagingAddressTheList)
 {
     RunOnce(AddAction("Delete", {Part(eActionPartDeleteSavegame, 0, 5), Part(eActionPartDeleteSavegame, 1, 5),
