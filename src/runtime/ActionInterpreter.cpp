@@ -165,8 +165,9 @@ void TGAction::ExecuteActionParts(bool skip, TSkipRecord* record)
     pass.position = index;
     if (pass.position < pass.GetPartCount()) {
         RunParts(pass);
-        if (pass.quit) {
-            // The program ends after this frame; nothing else of the pass matters.
+        if (pass.quit || pass.replaced) {
+            // The program ends after this frame, or the game was replaced by a load:
+            // nothing else of the pass matters.
             m_Executing = false;
             return;
         }
@@ -192,7 +193,7 @@ void TGAction::RunParts(TActionPass& pass)
                 SetInt(kFieldActiveActionSkipLevel, 0, eChangeIfDifferent);
         } else if (TActionPartFunction function = GetActionPartFunction(code)) {
             function(pass, part);
-            if (pass.quit)
+            if (pass.quit || pass.replaced)
                 return;
         }
         ++g_ExecutedParts;

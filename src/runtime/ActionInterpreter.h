@@ -153,6 +153,9 @@ struct TActionPass {
     bool resumeSounds = false;
     // The program ends: the pass returns at once.
     bool quit = false;
+    // A savegame was loaded: the state the pass walked is replaced, so the pass returns
+    // at once and touches nothing more.
+    bool replaced = false;
 
     int GetPartCount() const { return static_cast<int>(parts.size()); }
     // The part at an index; empty when out of range or deleted meanwhile.

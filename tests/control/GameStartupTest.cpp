@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "TestGame.h"
@@ -16,6 +18,7 @@
 #include "data/QuistralenGame.h"
 #include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
+#include "runtime/Savegame.h"
 #include "runtime/Scene.h"
 #include "support/TempFolder.h"
 
@@ -39,13 +42,15 @@ protected:
         TComposedFileManager::Reset();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
-    bool Start(const std::string& gameFile)
+    bool Start(const std::string& gameFile, const char* slot = nullptr)
     {
         startup = std::make_unique<TStartup>(services, window, input, TStartupFolders {program.Path(), userData.Path()});
         const char* words[] = {"qzplayer", "-w", gameFile.c_str()};
+        const char* withSlot[] = {"qzplayer", "-w", "-s", slot, gameFile.c_str()};
         TSize windowSize {640, 480};
         TSize gameSize;
-        return startup->Init("qzplayer", windowSize, gameSize, 3, words);
+        return slot ? startup->Init("qzplayer", windowSize, gameSize, 5, withSlot)
+                    : startup->Init("qzplayer", windowSize, gameSize, 3, words);
     }
 
     TTempFolder games;
@@ -92,6 +97,36 @@ TEST_F(GameStartupTest, AMissingGameFileEndsStartUpWithItsMessage)
     std::string missing = games / "missing.qmd";
     EXPECT_FALSE(Start(missing));
     EXPECT_TRUE(capture.Contains("Error loading game from file '" + missing + "'!"));
+}
+
+TEST_F(GameStartupTest, ASavegameThatDoesNotLoadAtStartStartsANewGameWithAWarning)
+{
+    struct TCase {
+        const char* title;
+        const char* content; // null: no file
+    } const cases[] = {{"no file", nullptr}, {"not a savegame", "QUL3 and nothing more"}};
+    const std::string path = games / "Savegames/savegame07.dat";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        std::filesystem::create_directories(games / "Savegames");
+        std::filesystem::remove(path);
+        if (c.content)
+            std::ofstream(path) << c.content;
+        TLogCapture capture;
+        ASSERT_TRUE(Start(files.projectFile, "7"));
+        EXPECT_EQ(TMSavegame::GetFolderName(), games / "Savegames");
+        THGameControl* control = services.GetControl();
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(capture.Contains("Savegame 7 could not be loaded. A new game starts."));
+        EXPECT_EQ(control->GetScene().GetSceneObject().GetName(), "Hall");
+        EXPECT_EQ(control->GetGame()->GetGameObject().GetLink(kFieldGameShownScene).GetName(), "Hall");
+        control->Update();
+        control->Paint(true);
+        // The file is left as it was.
+        EXPECT_EQ(std::filesystem::exists(path), c.content != nullptr);
+        startup->Shutdown();
+        startup.reset();
+    }
 }
 
 } // namespace

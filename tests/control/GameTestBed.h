@@ -7,7 +7,10 @@
 #include "GameFakes.h"
 #include "TestGame.h"
 #include "data/ComposedFileManager.h"
+#include "data/GameFields.h"
 #include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
 #include "data/XmlFileReader.h"
 #include "graphics/GraphicsInterface.h"
 #include "graphics/RecordingGraphics.h"
@@ -44,6 +47,17 @@ struct TGameTestBed {
         TQuistralenObject object;
         game.GetObjectByName(name, table, object);
         return object;
+    }
+    // A new text of the game saying `words` in every language.
+    static TQuistralenObject MakeText(TQuistralenGame& game, const std::string& words)
+    {
+        TQuistralenObject text = game.CreateObject(eTableTexts, TQuistralenObject(), -1);
+        text.SetName(words);
+        TQuistralenObjectList versions;
+        text.GetLinks(kFieldTextLanguages, 0, versions);
+        for (size_t i = 0; i < versions.size(); ++i)
+            versions[i].SetString(kFieldTextLanguageText, words, eChangeAndNotify);
+        return text;
     }
 
     TTempFolder folder;

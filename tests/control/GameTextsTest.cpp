@@ -69,16 +69,7 @@ protected:
 
     TQuistralenObject Game() const { return control->GetGame()->GetGameObject(); }
     // A text of the game in every language.
-    TQuistralenObject Text(const std::string& words)
-    {
-        TQuistralenObject text = control->GetGame()->CreateObject(eTableTexts, TQuistralenObject(), -1);
-        text.SetName(words);
-        TQuistralenObjectList versions;
-        text.GetLinks(kFieldTextLanguages, 0, versions);
-        for (size_t i = 0; i < versions.size(); ++i)
-            versions[i].SetString(kFieldTextLanguageText, words, eChangeAndNotify);
-        return text;
-    }
+    TQuistralenObject Text(const std::string& words) { return MakeText(*control->GetGame(), words); }
     TQuistralenObject Door() const { return FindObject(*control->GetGame(), eTableObjects, "Door"); }
     size_t RecordCount() const
     {

@@ -89,12 +89,68 @@ TEST_F(SavegamePartTest, ALoadEndsThePassBeforeTheGameIsReplaced)
     EXPECT_TRUE(action->IsFinished());
 }
 
+TEST_F(SavegamePartTest, ALoadInsideTheActionWalkLeavesTheLoadedStateAlone)
+{
+    // The loading action started a cutscene; the savegame holds a cutscene of an action
+    // with the same record, which must go on after the old pass ends.
+    TGAction* loading = StartAction(AddAction("Load", {Part(eActionPartLoadOrSaveGame, 1), Marker()}));
+    TQuistralenObject record = *loading;
+    TQuistralenObject gameObject = game.GetGameObject();
+    gameObject.SetBool(kFieldGameCutscene, true, eChangeIfDifferent);
+    gameObject.SetLink(kFieldGameCutsceneAction, record, true);
+    TQuistralenObject waiting = AddAction("Loaded", {Wait()});
+    host.onLoad = [&] {
+        DeleteAllActions();
+        StartAction(waiting);
+        gameObject.SetBool(kFieldGameCutscene, true, eChangeIfDifferent);
+        gameObject.SetLink(kFieldGameCutsceneAction, record, true);
+    };
+    ProcessActions();
+    host.onLoad = nullptr;
+    EXPECT_EQ(host.calls, (std::vector<std::string> {"LoadGameSlot -1"}));
+    EXPECT_TRUE(gameObject.GetBool(kFieldGameCutscene));
+    EXPECT_EQ(gameObject.GetLink(kFieldGameCutsceneAction), record);
+    ASSERT_EQ(GetRunningActionCount(), 1u);
+    EXPECT_EQ(GetRunningAction(0)->GetDataObject(), waiting);
+}
+
 TEST_F(SavegamePartTest, DeletingAndPagingAddressTheList)
 {
     RunOnce(AddAction("Delete", {Part(eActionPartDeleteSavegame, 0, 5), Part(eActionPartDeleteSavegame, 1, 5),
                                     Part(eActionPartPageSavegames, 0), Part(eActionPartPageSavegames, 1)}));
     EXPECT_EQ(host.calls, (std::vector<std::string> {"DeleteSavegame -1", "DeleteSavegame 5", "ScrollSavegameSlots",
                               "ScrollSavegameSlots back"}));
+}
+
+TEST_F(SavegamePartTest, SavegamePartsRunTheSameWhenACutsceneIsSkipped)
+{
+    // Savegames and the list are lasting state: skipping runs them as a normal pass does.
+    struct Case {
+        const char* label;
+        TPartSpec part;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {"save", Part(eActionPartLoadOrSaveGame, 0, 1), {"SaveGame -1", "DeleteSavegame 77"}},
+        {"load", Part(eActionPartLoadOrSaveGame, 1), {"LoadGameSlot -1"}},
+        {"autosave", Part(eActionPartLoadOrSaveAutosave, 0, 4, 1), {"SaveGame 4", "DeleteSavegame 77"}},
+        {"autosave load", Part(eActionPartLoadOrSaveAutosave, 1, 4), {"LoadGameSlot 4"}},
+        {"autosave slot 100", Part(eActionPartLoadOrSaveAutosave, 1, 100), {"DeleteSavegame 77"}},
+        {"delete", Part(eActionPartDeleteSavegame, 1, 5), {"DeleteSavegame 5", "DeleteSavegame 77"}},
+        {"page back", Part(eActionPartPageSavegames, 1), {"ScrollSavegameSlots back", "DeleteSavegame 77"}},
+    };
+    for (const Case& c : cases) {
+        for (bool skip : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << c.label << (skip ? " skipped" : ""));
+            host.calls.clear();
+            TSkipRecord record;
+            TGAction* action = StartAction(AddAction("Run", {c.part, Marker()}));
+            action->ExecuteActionParts(skip, skip ? &record : nullptr);
+            EXPECT_EQ(host.calls, c.calls);
+            EXPECT_TRUE(action->IsFinished());
+            DeleteAllActions();
+            RemoveFinishedActions();
+        }
+    }
 }
 
 } // namespace

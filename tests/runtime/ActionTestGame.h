@@ -128,7 +128,12 @@ public:
         if (onSave)
             onSave();
     }
-    void LoadGameSlot(int slot) override { calls.push_back("LoadGameSlot " + std::to_string(slot)); }
+    void LoadGameSlot(int slot) override
+    {
+        calls.push_back("LoadGameSlot " + std::to_string(slot));
+        if (onLoad)
+            onLoad();
+    }
     void DeleteSavegame(int slot) override { calls.push_back("DeleteSavegame " + std::to_string(slot)); }
     void ScrollSavegameSlots(bool back) override
     {
@@ -136,6 +141,8 @@ public:
     }
     // Runs while a save is made: what the savegame would hold.
     std::function<void()> onSave;
+    // Runs while a savegame is loaded: what the load replaces.
+    std::function<void()> onLoad;
 };
 
 struct TPartSpec {
