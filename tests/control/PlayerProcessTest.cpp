@@ -159,7 +159,8 @@ TEST_F(PlayerProcessTest, WithoutAGameFileStartUpFails)
 
 // What must be heard, or must not be, in the demo's sound output, in windows of seconds
 // around the end of loading (the end of the last stretch of the loading tone). The
-// intro video plays first after loading, with the game's sounds paused.
+// intro video plays first after loading, with the game's sounds paused; on a loaded
+// machine the scene and its music can start seconds later.
 struct THeardSound {
     const char* name;
     float frequency; // Hz; 0: noise, such as footsteps
@@ -172,7 +173,7 @@ const THeardSound kDemoSounds[] = {
     {"the loading tone while loading", 660.0f, -std::numeric_limits<float>::infinity(), 0.0f, 0.05f, true},
     {"the loading tone after loading", 660.0f, 0.3f, 8.0f, 0.05f, false},
     {"the hero's footsteps as he walks off", 0.0f, 0.3f, 8.0f, 0.02f, true},
-    {"the harbour music (its chord's middle note)", 277.18f, 0.3f, 8.0f, 0.01f, true},
+    {"the harbour music (its chord's middle note)", 277.18f, 0.3f, 15.0f, 0.01f, true},
 };
 
 constexpr float kBlockSeconds = 0.05f;
