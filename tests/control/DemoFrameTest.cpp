@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -34,12 +35,14 @@
 #include "runtime/Dialog.h"
 #include "runtime/RunningActions.h"
 #include "runtime/RunningAnimations.h"
+#include "runtime/Savegame.h"
 #include "runtime/Scene.h"
 #include "graphics/GraphicsOGLFixture.h"
 #include "SdlEvents.h"
 #include "script/LuaBridge.h"
 #include "script/ScriptSystem.h"
 #include "mmedialib/RecordingSound.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -82,6 +85,8 @@ protected:
         SetGraphicsInterface(graphics.get());
         InstallPictureServices(*graphics);
         ASSERT_TRUE(control->InitGame(reader, ""));
+        // Savegames the demo writes stay in the test's own folder.
+        TMSavegame::SetFolder(savegames.Path() + "Savegames");
         control->WatchGameObject();
         WhileLoading();
         control->EnterCurrentScene();
@@ -99,6 +104,7 @@ protected:
         game.reset();
         SetPaintViewProvider(nullptr);
         SetGraphicsInterface(nullptr);
+        TMSavegame::SetFolder(previousSavegames);
         GraphicsOGLFixture::TearDown();
     }
 
@@ -145,11 +151,12 @@ protected:
         return (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
     }
     // Colours drawn through GL may be a step off.
-    static bool Near(uint32_t a, uint32_t b)
+    static bool Near(uint32_t a, uint32_t b) { return Close(a, b, 2); }
+    static bool Close(uint32_t a, uint32_t b, int tolerance)
     {
         for (int shift : {0, 8, 16}) {
             const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-            if (d < -2 || d > 2)
+            if (d < -tolerance || d > tolerance)
                 return false;
         }
         return true;
@@ -161,6 +168,8 @@ protected:
     TInputSettings settings;
     // Made once the control exists; fed as the main loop feeds it.
     std::unique_ptr<TInputTranslator> input;
+    TTempFolder savegames;
+    std::string previousSavegames = TMSavegame::GetFolderName();
 };
 
 TEST_F(DemoFrameTest, TheHarbourDrawsItsBackgroundChestGullAndParallaxShip)
@@ -1103,6 +1112,195 @@ TEST_F(DemoFrameTest, TheDoorLeadsIntoTheLighthouseAndTheMenuKeyPausesTheGame)
     EXPECT_TRUE(hero->IsWalking());
     EXPECT_LT(Distance(paused, hero->GetPosition()), before);
     EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The demo with its scripts, driven by keys and clicks: the logbook and the lighthouse's
+// autosave.
+class DemoLogbookTest : public DemoArrivalScriptTest {
+protected:
+    void Click(TPoint at)
+    {
+        LoopFrame(600, {MotionEvent(at.x, at.y)});
+        LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+        LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+        // Actions started by the click run their parts in the next frame.
+        LoopFrame(16);
+    }
+    void PressL()
+    {
+        LoopFrame(16, {KeyEvent(true, SDLK_l, SDL_SCANCODE_L), TextEvent("l")});
+        LoopFrame(16, {KeyEvent(false, SDLK_l, SDL_SCANCODE_L)});
+    }
+    std::string Shown() const { return control->GetScene().GetSceneObject().GetName(); }
+    const TSavegameList& List() const { return dynamic_cast<const THScene&>(control->GetScene()).GetSavegameList(); }
+    std::string Savegame(const std::string& name) const { return TMSavegame::GetFolderName() + "/" + name; }
+    int Value(const std::string& name) const
+    {
+        TQuistralenObjectList scenes, values;
+        control->GetGame()->GetGameObject().GetLinks(kFieldGameScenes, 0, scenes);
+        for (const TQuistralenObject& scene : scenes) {
+            scene.GetLinks(kFieldSceneValues, 0, values);
+            for (const TQuistralenObject& value : values) {
+                if (value.GetName() == name)
+                    return value.GetInt(kFieldValueValue);
+            }
+        }
+        return -1;
+    }
+    // How many pixels of the rectangle differ from the same pixels of another frame.
+    static int Changed(const TestImage& frame, const TestImage& before, const TRect& r)
+    {
+        int changed = 0;
+        for (int y = r.y; y < r.y + r.height; y += 2) {
+            for (int x = r.x; x < r.x + r.width; x += 2)
+                changed += Close(frame.At(x, y), before.At(x, y), 8) ? 0 : 1;
+        }
+        return changed;
+    }
+    // Where the shown screen differs from the empty logbook, the snapshot in the savegame
+    // area shows the screen at 120 x 90.
+    static void ExpectSnapshot(const TestImage& frame, const TestImage& empty, const TestImage& screen, TPoint corner)
+    {
+        int differing = 0, matching = 0;
+        for (int y = 1; y < 90; y += 4) {
+            for (int x = 1; x < 120; x += 4) {
+                const uint32_t expected = screen.At(x * 640 / 120 + 2, y * 480 / 90 + 2);
+                if (Close(empty.At(corner.x + x, corner.y + y), expected, 40))
+                    continue;
+                ++differing;
+                matching += Close(frame.At(corner.x + x, corner.y + y), expected, 40) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(differing, 50) << corner.y;
+        EXPECT_GE(matching * 10, differing * 8) << corner.y << ": " << matching << " of " << differing;
+    }
+};
+
+// The logbook's savegame areas (a snapshot each) and the lines of their texts below them;
+// its buttons.
+const TRect kAreas[] = {TRect(260, 20, 120, 90), TRect(260, 135, 120, 90), TRect(260, 250, 120, 90)};
+TRect TextOf(const TRect& area) { return TRect(140, area.y + 91, 360, 16); }
+TPoint Centre(const TRect& r) { return TPoint(r.x + r.width / 2, r.y + r.height / 2); }
+const TPoint kPrevious(100, 390), kSave(240, 390), kDelete(380, 390), kNext(520, 390), kBackButton(320, 445);
+
+TEST_F(DemoLogbookTest, TheKeyLOpensTheLogbookWhoseButtonsSaveDeleteAndPageTheSavegames)
+{
+    TSceneParts parts;
+    TLogCapture capture;
+    const TestImage harbour = LoopFrame(16);
+    ASSERT_EQ(Shown(), "Harbour");
+    PressL();
+    ASSERT_EQ(Shown(), "Logbook");
+    EXPECT_TRUE(control->GetScene().IsMenuShown());
+    ASSERT_EQ(List().GetAreas().size(), 3u);
+    EXPECT_TRUE(List().GetSlots().empty());
+    const TestImage empty = LoopFrame(16);
+
+    // An area chosen, "Save" writes a list savegame that shows in it: the harbour's
+    // snapshot and the savegame's text.
+    Click(Centre(kAreas[0]));
+    Click(kSave);
+    EXPECT_EQ(savegames.Names(), std::vector<std::string>{"Savegames"});
+    EXPECT_TRUE(TFileName(Savegame("savegame00.dat")).FileExists());
+    ASSERT_EQ(List().GetSlots().size(), 1u);
+    EXPECT_EQ(List().GetSlots()[0]->GetText().rfind("Harbour ", 0), 0u) << List().GetSlots()[0]->GetText();
+    TestImage frame = LoopFrame(16);
+    ExpectSnapshot(frame, empty, harbour, TPoint(kAreas[0].x, kAreas[0].y));
+    EXPECT_GT(Changed(frame, empty, TextOf(kAreas[0])), 20);
+    EXPECT_EQ(Changed(frame, empty, kAreas[1]), 0);
+    EXPECT_EQ(Changed(frame, empty, TextOf(kAreas[1])), 0);
+
+    // "Delete" removes the chosen one.
+    Click(kDelete);
+    EXPECT_FALSE(TFileName(Savegame("savegame00.dat")).FileExists());
+    EXPECT_TRUE(List().GetSlots().empty());
+    frame = LoopFrame(16);
+    EXPECT_EQ(Changed(frame, empty, kAreas[0]), 0);
+    EXPECT_EQ(Changed(frame, empty, TextOf(kAreas[0])), 0);
+
+    // Three savegames fill the page; "Next" turns to an empty one, where a fourth goes.
+    for (const TRect& area : kAreas) {
+        Click(Centre(area));
+        Click(kSave);
+    }
+    frame = LoopFrame(16);
+    for (const TRect& area : kAreas)
+        EXPECT_GT(Changed(frame, empty, area), 100) << area.y;
+    Click(kNext);
+    EXPECT_EQ(List().GetFirstVisible(), 3);
+    frame = LoopFrame(16);
+    for (const TRect& area : kAreas)
+        EXPECT_EQ(Changed(frame, empty, area), 0) << area.y;
+    Click(Centre(kAreas[0]));
+    Click(kSave);
+    EXPECT_TRUE(TFileName(Savegame("savegame03.dat")).FileExists());
+    ASSERT_EQ(List().GetSlots().size(), 4u);
+
+    // Paging stops at either end: the second page shows the fourth alone.
+    const struct {
+        TPoint button;
+        int first;
+    } pages[] = {{kNext, 3}, {kPrevious, 0}, {kPrevious, 0}, {kNext, 3}};
+    for (const auto& page : pages) {
+        Click(page.button);
+        EXPECT_EQ(List().GetFirstVisible(), page.first);
+        frame = LoopFrame(16);
+        EXPECT_GT(Changed(frame, empty, kAreas[0]), 100);
+        for (const TRect& area : {kAreas[1], kAreas[2]})
+            EXPECT_EQ(Changed(frame, empty, area) > 0, page.first == 0) << page.first << ", " << area.y;
+    }
+    std::vector<std::string> files;
+    for (int slot = 0; slot < 4; ++slot)
+        files.push_back("savegame0" + std::to_string(slot) + ".dat");
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(TMSavegame::GetFolderName()))
+        found.push_back(entry.path().filename().string());
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, files);
+
+    // "Back" returns to the harbour.
+    Click(kBackButton);
+    EXPECT_EQ(Shown(), "Harbour");
+    EXPECT_FALSE(control->GetScene().IsMenuShown());
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+    EXPECT_EQ(capture.Count(eLogWarning), 0) << AllLines(capture);
+}
+
+TEST_F(DemoLogbookTest, EnteringTheLighthouseKeepsAnAutosaveWhoseLoadLogsTheVisit)
+{
+    TSceneParts parts;
+    TLogCapture capture;
+    const TPoint outerDoor(65, 375), innerDoor(320, 360);
+    const std::string autosave = Savegame("bookmark02.dat");
+    for (int visit = 1; visit <= 2; ++visit) {
+        Click(outerDoor);
+        ASSERT_EQ(Shown(), "Lighthouse");
+        EXPECT_EQ(Value("LighthouseVisits"), visit);
+        // The welcome saves once the fade is well over.
+        EXPECT_EQ(TFileName(autosave).FileExists(), visit > 1);
+        for (int frames = 0; frames < 15; ++frames)
+            LoopFrame(100);
+        EXPECT_TRUE(TFileName(autosave).FileExists()) << visit;
+        Click(innerDoor);
+        ASSERT_EQ(Shown(), "Harbour");
+    }
+    // Its own slot, not the quick save's.
+    EXPECT_FALSE(TFileName(Savegame("bookmark01.dat")).FileExists());
+    EXPECT_TRUE(LinesStarting(capture, "Loaded the demo").empty()) << AllLines(capture);
+
+    control->LoadGameSlot(2);
+    for (int frames = 0; frames < 3; ++frames)
+        LoopFrame(16);
+    EXPECT_EQ(Shown(), "Lighthouse");
+    EXPECT_EQ(LinesStarting(capture, "Loaded the demo"), std::vector<std::string>{"Loaded the demo at visit 2"})
+        << AllLines(capture);
+    // The load counts no visit of its own.
+    EXPECT_EQ(Value("LighthouseVisits"), 2);
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "DemoWalking.h"
 #include "DemoPictures.h"
 #include "DemoLighthouse.h"
+#include "DemoSavegames.h"
 #include "DemoSounds.h"
 #include "DemoStart.h"
 #include "DemoVideo.h"
@@ -55,6 +56,8 @@ bool WritePictures(const std::string& folder, std::vector<TRect>& fontRects)
     for (auto& [name, picture] : DrawDemoStartPictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoLighthousePictures())
+        pictures.emplace(name, std::move(picture));
+    for (auto& [name, picture] : DrawDemoSavegamesPictures())
         pictures.emplace(name, std::move(picture));
     for (auto& [name, picture] : DrawDemoDialogPictures())
         pictures.emplace(name, std::move(picture));

@@ -29,6 +29,9 @@ const TPunctuation kPunctuation[] = {
 // Tight pairs of the blocky capitals, and a little room after the r.
 const char* const kKerning = "AV=2|VA=2|AT=2|TA=2|LT=2|Te=1|To=1|Yo=1|r=1";
 constexpr int kLineSpacing = 4;
+// Between characters, and the width of a space.
+constexpr int kCharacterSpacing = 2;
+constexpr int kSpaceWidth = 8;
 
 std::string Alphabet()
 {
@@ -56,9 +59,42 @@ TDemoPicture DrawDemoFont(std::vector<TRect>& rects)
     return picture;
 }
 
+int DrawDemoText(TDemoPicture& picture, int x, int y, const std::string& text, uint32_t rgb)
+{
+    std::vector<TRect> rects;
+    const TDemoPicture font = DrawDemoFont(rects);
+    const std::string alphabet = Alphabet();
+    int left = x;
+    for (char character : text) {
+        const size_t index = alphabet.find(character);
+        if (character == ' ' || index == std::string::npos || index >= rects.size()) {
+            left += character == ' ' ? kSpaceWidth : 0;
+            continue;
+        }
+        const TRect& glyph = rects[index];
+        for (int row = 0; row < glyph.height; ++row) {
+            for (int column = 0; column < glyph.width; ++column) {
+                const size_t at = (size_t(glyph.y + row) * size_t(font.width) + size_t(glyph.x + column)) * 4;
+                if (font.pixels[at + 3] != 0)
+                    picture.Set(left + column, y + row, rgb);
+            }
+        }
+        left += glyph.width + kCharacterSpacing;
+    }
+    return left - x;
+}
+
+int DemoTextWidth(const std::string& text)
+{
+    TDemoPicture nowhere(0, 0);
+    return DrawDemoText(nowhere, 0, 0, text, 0);
+}
+
 void SetUpDemoFont(TQuistralenObject& font)
 {
     font.SetString(kFieldFontAlphabet, Alphabet(), eChangeIfDifferent);
     font.SetString(kFieldFontKerning, kKerning, eChangeIfDifferent);
     font.SetInt(kFieldFontLineHeight, kLineSpacing, eChangeIfDifferent);
+    font.SetInt(kFieldFontSpacing, kCharacterSpacing, eChangeIfDifferent);
+    font.SetInt(kFieldFontSpaceWidth, kSpaceWidth, eChangeIfDifferent);
 }

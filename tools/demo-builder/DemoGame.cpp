@@ -129,6 +129,8 @@ std::vector<std::string> DemoPictureNames()
         names.push_back(name);
     for (const std::string& name : DemoLighthousePictureNames())
         names.push_back(name);
+    for (const std::string& name : DemoSavegamesPictureNames())
+        names.push_back(name);
     for (const std::string& name : DemoDialogPictureNames())
         names.push_back(name);
     return names;
@@ -148,8 +150,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     TQuistralenObject font = Make(game, eTableFonts, root, kFieldGameFonts, "Default");
     font.SetSprite(kFieldFontPicture, Sprite(pathOf("font.png"), TPoint(0, 0), eTransparencyAlpha), eChangeIfDifferent);
     font.SetRectList(kFieldFontRects, fontRects, eChangeIfDifferent);
-    font.SetInt(kFieldFontSpacing, 2, eChangeIfDifferent);
-    font.SetInt(kFieldFontSpaceWidth, 8, eChangeIfDifferent);
     SetUpDemoFont(font);
     root.SetLink(kFieldGameActionTextFont, font, false);
     root.SetRect(kFieldGameActionTextRect, TRect(0, kHeight - 30, kWidth, 30), eChangeIfDifferent);

@@ -27,6 +27,17 @@ TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenOb
     return object;
 }
 
+TQuistralenObject DemoPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
+    int value1, int value2, int value3)
+{
+    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, name);
+    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
+    part.SetInt(kFieldActionPartValue3, value3, eChangeIfDifferent);
+    return part;
+}
+
 TQuistralenObject DemoPlace(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,
     TPoint point, int direction)
 {

@@ -27,6 +27,9 @@ TSprite DemoSprite(const TFileName& path, TPoint position);
 TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
     const std::string& name);
 std::vector<TPoint> DemoBox(const TRect& r);
+// An action part with its code and its first three values, last in the action's list.
+TQuistralenObject DemoPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
+    int value1, int value2 = 0, int value3 = 0);
 // An object of a scene with a box border and a picture at its corner (none for an
 // empty path).
 TQuistralenObject DemoObject(TQuistralenGame& game, const TQuistralenObject& scene, const std::string& name,

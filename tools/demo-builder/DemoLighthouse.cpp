@@ -27,10 +27,7 @@ const TRect kBack(260, 300, 120, 40);
 TQuistralenObject AddPart(TQuistralenGame& game, TQuistralenObject& action, const std::string& name, int code,
     const TQuistralenObject& target, int value1, int value2 = 0)
 {
-    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, name);
-    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
+    TQuistralenObject part = DemoPart(game, action, name, code, value1, value2);
     part.SetLink(kFieldActionPartTarget, target, false);
     return part;
 }

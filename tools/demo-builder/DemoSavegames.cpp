@@ -1,6 +1,8 @@
 #include "DemoSavegames.h"
 
+#include "DemoFont.h"
 #include "DemoHarbour.h"
+#include "DemoScript.h"
 #include "data/GameFields.h"
 #include "data/SchemaTables.h"
 #include "runtime/ActionInterpreter.h"
@@ -11,19 +13,82 @@ namespace {
 constexpr int kKeyF5 = 286;
 constexpr int kKeyF9 = 290;
 constexpr int kQuickSlot = 1;
+// Execution type of an object's action: a left click, at once.
+constexpr int kLeftClickAtOnce = 7;
 
-void AddQuickKey(TQuistralenGame& game, const std::string& name, int key, bool load)
+// The logbook's buttons, below its savegame areas, each a picture with its label.
+struct TLogbookButton {
+    const char* label;
+    const char* picture;
+    TRect border;
+    int code;
+    int value1;
+};
+const TLogbookButton kButtons[] = {
+    {"Previous", "logbook_previous.png", TRect(40, 370, 120, 40), eActionPartPageSavegames, 1},
+    // Into the chosen area; the action ends before the save, so the savegame holds
+    // nothing of it.
+    {"Save", "logbook_save.png", TRect(180, 370, 120, 40), eActionPartLoadOrSaveGame, 0},
+    {"Delete", "logbook_delete.png", TRect(320, 370, 120, 40), eActionPartDeleteSavegame, 0},
+    {"Next", "logbook_next.png", TRect(460, 370, 120, 40), eActionPartPageSavegames, 0},
+    {"Back", "logbook_back.png", TRect(260, 425, 120, 40), eActionPartShowCharacter, 1},
+};
+
+TQuistralenObject AddKeyAction(TQuistralenGame& game, const std::string& name, int key)
 {
     TQuistralenObject root = game.GetGameObject();
     TQuistralenObject action = DemoMake(game, eTableActions, root, kFieldGameKeyActions, name);
     action.SetInt(kFieldActionExecutionType, key, eChangeIfDifferent);
-    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, name);
-    part.SetInt(kFieldActionPartCode, eActionPartLoadOrSaveAutosave, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue1, load ? 1 : 0, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue2, kQuickSlot, eChangeIfDifferent);
+    return action;
+}
+
+void AddQuickKey(TQuistralenGame& game, const std::string& name, int key, bool load)
+{
+    TQuistralenObject action = AddKeyAction(game, name, key);
+    DemoPart(game, action, name, eActionPartLoadOrSaveAutosave, load ? 1 : 0, kQuickSlot);
+}
+
+void AddLogbookButtons(TQuistralenGame& game, const TQuistralenObject& logbook, const TDemoPicturePath& pathOf)
+{
+    const TQuistralenObject hero = game.GetGameObject().GetLink(kFieldGameStartCharacter);
+    for (const TLogbookButton& button : kButtons) {
+        TQuistralenObject object = DemoObject(game, logbook, button.label, pathOf(button.picture), button.border);
+        TQuistralenObject action = DemoMake(game, eTableActions, object, kFieldObjectActions, button.label);
+        action.SetInt(kFieldActionExecutionType, kLeftClickAtOnce, eChangeIfDifferent);
+        TQuistralenObject part = DemoPart(game, action, button.label, button.code, button.value1);
+        // "Back" shows the scene the hero is in, as the pause menu's does.
+        if (button.code == eActionPartShowCharacter)
+            part.SetLink(kFieldActionPartTarget, hero, false);
+    }
+}
+
+// Once the welcome has counted the visit, an autosave that goes on after its part when
+// loaded: the script after it then tells the visit the savegame holds. Savegames are not
+// made while the scene changes, and actions go on running during its fade: the welcome
+// first waits out the whole fade.
+void AddLighthouseAutosave(TQuistralenGame& game, const TQuistralenObject& root)
+{
+    TQuistralenObject lighthouse, welcome;
+    if (!root.FindLinkByName("Lighthouse", kFieldGameScenes, lighthouse) ||
+        !lighthouse.FindLinkByName("Welcome", kFieldSceneActions, welcome))
+        return;
+    DemoPart(game, welcome, "Wait for the fade", eActionPartPause, 2 * root.GetInt(kFieldGameSceneFadeTime));
+    TQuistralenObject before = DemoPart(game, welcome, "Mark the autosave", eActionPartRunPartScript, 0);
+    before.SetString(kFieldActionPartString, DemoBeforeAutosaveScript(), eChangeIfDifferent);
+    DemoPart(game, welcome, "Autosave", eActionPartLoadOrSaveAutosave, 0, kDemoLighthouseSlot, 1);
+    TQuistralenObject after = DemoPart(game, welcome, "Tell a loaded visit", eActionPartRunPartScript, 0);
+    after.SetString(kFieldActionPartString, DemoAfterAutosaveScript(), eChangeIfDifferent);
 }
 
 } // namespace
+
+std::vector<std::string> DemoSavegamesPictureNames()
+{
+    std::vector<std::string> names;
+    for (const TLogbookButton& button : kButtons)
+        names.push_back(button.picture);
+    return names;
+}
 
 void AddDemoSavegames(TQuistralenGame& game, const TQuistralenObject& font, const TDemoPicturePath& pathOf)
 {
@@ -32,11 +97,35 @@ void AddDemoSavegames(TQuistralenGame& game, const TQuistralenObject& font, cons
     logbook.SetBool(kFieldSceneIsMenu, true, eChangeIfDifferent);
     logbook.SetSprite(kFieldSceneBackground, DemoSprite(pathOf("harbour.png"), TPoint(0, 0)), eChangeIfDifferent);
     logbook.SetLink(kFieldSceneFont, font, false);
-    // Three snapshots of 160 x 120 side by side, their texts below them.
+    // Three snapshots of 120 x 90 one above the other, each with its text below it: a
+    // savegame's text is wider than its snapshot.
     logbook.SetRectList(kFieldSceneSavegameAreas,
-        {TRect(40, 100, 160, 140), TRect(240, 100, 160, 140), TRect(440, 100, 160, 140)}, eChangeIfDifferent);
+        {TRect(260, 20, 120, 90), TRect(260, 135, 120, 90), TRect(260, 250, 120, 90)}, eChangeIfDifferent);
     logbook.SetInt(kFieldSceneSavegameScrollStep, 3, eChangeIfDifferent);
+    // The pause menu's hand.
+    TQuistralenObject hand;
+    if (root.FindLinkByName("Menu hand", kFieldGameCursors, hand))
+        logbook.SetLink(kFieldSceneCursor, hand, false);
+    AddLogbookButtons(game, logbook, pathOf);
+    TQuistralenObject open = AddKeyAction(game, "Logbook", kDemoLogbookKey);
+    DemoPart(game, open, "Show scene", eActionPartShowScene, 1).SetLink(kFieldActionPartTarget, logbook, false);
 
     AddQuickKey(game, "Quick save", kKeyF5, false);
     AddQuickKey(game, "Quick load", kKeyF9, true);
+    AddLighthouseAutosave(game, root);
+}
+
+std::vector<std::pair<std::string, TDemoPicture>> DrawDemoSavegamesPictures()
+{
+    std::vector<std::pair<std::string, TDemoPicture>> pictures;
+    for (const TLogbookButton& button : kButtons) {
+        const int width = button.border.width, height = button.border.height;
+        TDemoPicture picture(width, height);
+        picture.FillRect(0, 0, width, height, 0xf1faee);
+        picture.FillRect(3, 3, width - 6, height - 6, 0xa8dadc);
+        const int textWidth = DemoTextWidth(button.label);
+        DrawDemoText(picture, (width - textWidth) / 2, (height - kDemoFontHeight) / 2, button.label, 0x1d3557);
+        pictures.emplace_back(button.picture, std::move(picture));
+    }
+    return pictures;
 }

@@ -63,6 +63,21 @@ const char* const kArrivalLines[] = {
     "  tostring(getSteamAchievement('ARRIVED')))",
 };
 
+// Around the lighthouse's autosave: a mark in a table savegames leave out is set before
+// the save and cleared by the part after it, so that part logs only when a load resumes
+// the welcome there.
+const char* const kBeforeAutosaveLines[] = {
+    "demoAutosave = {_temporary_ = true, saving = true}",
+};
+const char* const kAfterAutosaveLines[] = {
+    "if demoAutosave and demoAutosave.saving then",
+    "  demoAutosave.saving = false",
+    "else",
+    "  local visits = getObject('Scenes[Lighthouse].T332[LighthouseVisits]'):getInt(T328)",
+    "  print('Loaded the demo at visit ' .. visits)",
+    "end",
+};
+
 // A game file keeps a script's lines joined with "<br/>".
 template <size_t count>
 std::string JoinLines(const char* const (&lines)[count])
@@ -74,6 +89,10 @@ std::string JoinLines(const char* const (&lines)[count])
 }
 
 } // namespace
+
+std::string DemoBeforeAutosaveScript() { return JoinLines(kBeforeAutosaveLines); }
+
+std::string DemoAfterAutosaveScript() { return JoinLines(kAfterAutosaveLines); }
 
 void AddDemoScript(TQuistralenGame& game)
 {
