@@ -72,6 +72,37 @@ TColourKey::TColourKey(const TPictureMEM& picture)
     m_Blue = (key >> 16) & 0xff;
 }
 
+TPixelPalette::TPixelPalette(const int* colours, const TPictureMEM& picture, const TColourKey& key)
+{
+    const bool rgbOrder = picture.IsRgbOrder();
+    for (int i = 0; i < 256; ++i) {
+        const uint8_t red = colours[i] & 0xff, green = (colours[i] >> 8) & 0xff, blue = (colours[i] >> 16) & 0xff;
+        const uint8_t alpha = key.Alpha(red, green, blue);
+        keyed = keyed || alpha == 0;
+        uint8_t pixel[4];
+        if (rgbOrder)
+            PutPixel<4, true>(pixel, red, green, blue, alpha);
+        else
+            PutPixel<4, false>(pixel, red, green, blue, alpha);
+        std::memcpy(&pixels[i], pixel, 4);
+    }
+}
+
+void TPixelPalette::PutRow(uint8_t* out, const uint8_t* indices, int width, int bytesPerPixel) const
+{
+    if (width <= 0)
+        return;
+    if (bytesPerPixel == 4) {
+        for (int x = 0; x < width; ++x, out += 4)
+            std::memcpy(out, &pixels[indices[x]], 4);
+        return;
+    }
+    // Four bytes a pixel, each store overlapping the next pixel; the last one takes three.
+    for (int x = 0; x < width - 1; ++x, out += 3)
+        std::memcpy(out, &pixels[indices[x]], 4);
+    std::memcpy(out, &pixels[indices[width - 1]], 3);
+}
+
 bool DecodePixels(TPictureStream& file, const std::string& extension, TPictureMEM& picture)
 {
     picture.FreeBuffer();

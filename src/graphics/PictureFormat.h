@@ -125,6 +125,18 @@ private:
     uint8_t m_Red = 0, m_Green = 0, m_Blue = 0;
 };
 
+// A palette of 256 colours (0xBBGGRR) as pixels in a picture's layout, four bytes each
+// (3-byte pictures leave out the fourth, the alpha), keyed by the picture's colour key:
+// palette pictures then write whole rows with a word per pixel.
+struct TPixelPalette {
+    uint32_t pixels[256];
+    bool keyed = false; // some colour is the key
+
+    TPixelPalette(const int* colours, const TPictureMEM& picture, const TColourKey& key);
+    // A row of indices as pixels of 3 or 4 bytes.
+    void PutRow(uint8_t* out, const uint8_t* indices, int width, int bytesPerPixel) const;
+};
+
 // Decodes a whole picture from memory into picture: reads the header, resolves the
 // transparency mode, reserves the buffer (in the picture's block when one is attached)
 // and reads the pixels; the sprite fields are left alone, the header stays with the

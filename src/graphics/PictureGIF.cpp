@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <new>
+#include <span>
 
 #include "graphics/PictureMEM.h"
 #include "platform/Log.h"
@@ -15,8 +16,6 @@ constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kTrailer = 0x3B;
 constexpr int kMaxCodeSize = 12;
 constexpr int kTableSize = 4097;
-
-constexpr uint16_t kCodeMasks[13] = { 0, 1, 3, 7, 15, 31, 63, 127, 255, 511, 1023, 2047, 4095 };
 
 // Where the rows of an interlaced picture go: first row and step of each pass.
 constexpr int kPassStart[4] = { 0, 4, 2, 1 };
@@ -119,93 +118,101 @@ bool TPictureGIF::ReadHeader(TPictureStream& file, int& width, int& height)
     return true;
 }
 
-bool TPictureGIF::ReadCode(TPictureStream& file, int& code)
+namespace {
+
+// Copies a string of earlier output in whole 16-byte blocks. The source ends where the
+// destination starts or before, so the bytes that matter are never overwritten before
+// they are read; what a block writes past the string is overwritten by the next one.
+inline void CopyEarlier(uint8_t* to, const uint8_t* from, size_t count)
 {
-    while (m_BitCount < m_CodeSize) {
-        if (m_BlockLeft == 0) {
-            uint8_t length;
-            if (m_DataEnded || !file.ReadByte(length) || length == 0) {
-                m_DataEnded = true;
-                return false;
-            }
-            m_BlockLeft = length;
-        }
-        uint8_t byte;
-        if (!file.ReadByte(byte)) {
-            m_DataEnded = true;
-            return false;
-        }
-        --m_BlockLeft;
-        m_Bits |= uint32_t(byte) << m_BitCount;
-        m_BitCount += 8;
+    for (size_t i = 0; i < count; i += 16) {
+        // Through a local: a block may overlap the bytes it is copied to.
+        uint8_t block[16];
+        std::memcpy(block, from + i, 16);
+        std::memcpy(to + i, block, 16);
     }
-    code = int(m_Bits & kCodeMasks[m_CodeSize]);
-    m_Bits >>= m_CodeSize;
-    m_BitCount -= m_CodeSize;
-    return true;
 }
+
+} // namespace
 
 bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
 {
     if (!picture.HasPixels() || m_MinCodeSize == 0)
         return false;
     const char* name = file.GetName().c_str();
-    const TColourKey key(picture);
     const int width = std::min(m_Width, picture.GetPixelWidth());
     const int height = std::min(m_Height, picture.GetPixelHeight());
     const int bytesPerPixel = picture.GetBytesPerPixel();
+    const TPixelPalette palette(m_Palette, picture, TColourKey(picture));
 
-    struct Tables {
-        uint8_t stack[kTableSize];
-        uint8_t suffix[kTableSize];
-        uint16_t prefix[kTableSize];
+    // The indices in the order they are stored, so that a code's string is a copy of
+    // output made before: rows go to the picture as they fill.
+    const size_t total = size_t(m_Width) * size_t(m_Height);
+    constexpr size_t kSlack = 16;
+    constexpr size_t kOnStack = 16384;
+    uint8_t onStack[kOnStack + kSlack];
+    std::unique_ptr<uint8_t[]> onHeap;
+    uint8_t* indices = onStack;
+    if (total > kOnStack) {
+        onHeap.reset(new (std::nothrow) uint8_t[total + kSlack]);
+        if (!onHeap) {
+            LogWarning("GIF file %s is too large to decode", name);
+            return false;
+        }
+        indices = onHeap.get();
+    }
+    // Each code above the roots as where its string was written and its length.
+    uint32_t stringStart[kTableSize];
+    uint16_t stringLength[kTableSize];
+
+    // Sub-blocks of data read as one run of bits.
+    const std::span<const uint8_t> bytes = file.GetBytes();
+    const uint8_t* in = bytes.data() + std::min(file.Tell(), bytes.size());
+    const uint8_t* const end = bytes.data() + bytes.size();
+    uint32_t bits = 0;
+    int bitCount = 0, blockLeft = 0, codeSize = 0;
+    bool dataEnded = false;
+    // Next code of the current size; false at the end of the data.
+    auto readCode = [&](int& code) {
+        while (bitCount < codeSize) {
+            if (blockLeft == 0) {
+                if (dataEnded || in == end || *in == 0) {
+                    dataEnded = true;
+                    return false;
+                }
+                blockLeft = *in++;
+            }
+            if (in == end) {
+                dataEnded = true;
+                return false;
+            }
+            --blockLeft;
+            bits |= uint32_t(*in++) << bitCount;
+            bitCount += 8;
+        }
+        code = int(bits & ((1u << codeSize) - 1));
+        bits >>= codeSize;
+        bitCount -= codeSize;
+        return true;
     };
-    auto tables = std::make_unique<Tables>();
-    uint8_t* stack = tables->stack;
-    uint8_t* suffix = tables->suffix;
-    uint16_t* prefix = tables->prefix;
 
-    m_ClearCode = 1 << m_MinCodeSize;
-    m_EndCode = m_ClearCode + 1;
-    m_FirstFree = m_ClearCode + 2;
+    const int clearCode = 1 << m_MinCodeSize;
+    const int endCode = clearCode + 1;
+    const int firstFree = clearCode + 2;
+    int limit = 0, nextCode = 0;
     auto resetTable = [&] {
-        m_CodeSize = m_MinCodeSize + 1;
-        m_Limit = 1 << m_CodeSize;
-        m_NextCode = m_FirstFree;
+        codeSize = m_MinCodeSize + 1;
+        limit = 1 << codeSize;
+        nextCode = firstFree;
     };
     resetTable();
-    m_BitCount = 0;
-    m_Bits = 0;
-    m_BlockLeft = 0;
-    m_DataEnded = false;
 
-    // Output position; complete once every row of every pass has been passed.
-    int x = 0, y = 0, pass = 0;
+    // Stored rows go to their picture rows (by the passes when interlaced); complete
+    // once every row of every pass has been passed.
+    size_t made = 0, rowEnd = size_t(m_Width);
+    int y = 0, pass = 0;
     bool complete = false;
-    uint8_t* out = picture.GetRow(0);
-    // Rows the data has filled, so that only the others are cleared when an end code
-    // closes the picture early: clearing all first would touch every page twice.
-    std::vector<bool> rowDone(size_t(picture.GetPixelHeight()), false);
-    // Each palette entry once as its pixel in the buffer's layout, keyed or not.
-    uint8_t entries[256][4];
-    for (int i = 0; i < 256; ++i) {
-        const int colour = m_Palette[i];
-        const uint8_t red = colour & 0xff, green = (colour >> 8) & 0xff, blue = (colour >> 16) & 0xff;
-        picture.WritePixel(entries[i], red, green, blue, key.Alpha(red, green, blue));
-    }
-    auto put = [&](uint8_t index) {
-        // Sizes known when compiled: a copy of a run-time size is a call per pixel.
-        if (x < width && y < height) {
-            if (bytesPerPixel == 4)
-                std::memcpy(out + size_t(x) * 4, entries[index], 4);
-            else
-                std::memcpy(out + size_t(x) * 3, entries[index], 3);
-        }
-        if (++x < m_Width)
-            return;
-        x = 0;
-        if (y < height)
-            rowDone[size_t(y)] = true;
+    auto nextRow = [&] {
         if (!m_Interlaced) {
             ++y;
         } else {
@@ -215,75 +222,87 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
                 y = kPassStart[pass];
             }
         }
-        if (y >= m_Height)
-            complete = true;
-        else
-            out = picture.GetRow(y);
+        return y < m_Height;
+    };
+    auto putRows = [&] {
+        while (made >= rowEnd && !complete) {
+            if (y < height)
+                palette.PutRow(picture.GetRow(y), indices + rowEnd - size_t(m_Width), width, bytesPerPixel);
+            rowEnd += size_t(m_Width);
+            complete = !nextRow();
+        }
     };
 
-    int code, oldCode = 0, firstChar = 0;
+    // The previous code's string.
+    size_t oldStart = 0;
+    int oldLength = 0;
+    int code = 0;
     bool started = false, ended = false;
-    while (!complete && !ended) {
-        if (!ReadCode(file, code))
+    while (!complete) {
+        if (!readCode(code))
             break;
-        if (code == m_EndCode) {
+        if (code == endCode) {
             ended = true;
             break;
         }
-        if (code == m_ClearCode || !started) {
-            if (code == m_ClearCode) {
+        if (code == clearCode || !started) {
+            if (code == clearCode) {
                 resetTable();
                 do {
-                    if (!ReadCode(file, code))
+                    if (!readCode(code))
                         break;
-                } while (code == m_ClearCode);
-                if (m_DataEnded)
+                } while (code == clearCode);
+                if (dataEnded)
                     break;
-                if (code == m_EndCode) {
+                if (code == endCode) {
                     ended = true;
                     break;
                 }
             }
-            if (code >= m_NextCode)
+            if (code >= nextCode)
                 code = 0;
-            oldCode = code;
-            firstChar = code;
             started = true;
-            put(uint8_t(code));
+            indices[made] = uint8_t(code);
+            oldStart = made++;
+            oldLength = 1;
+            putRows();
             continue;
         }
-        int in = code;
-        int top = 0;
-        if (code > m_NextCode) {
+        if (code > nextCode) {
             LogWarning("GIF file %s has an invalid code", name);
             return false;
         }
-        if (code == m_NextCode) {
-            stack[top++] = uint8_t(firstChar);
-            code = oldCode;
+        // Past the last row the rest of a string is dropped.
+        const size_t room = total - made;
+        int length;
+        if (code < clearCode) {
+            indices[made] = uint8_t(code);
+            length = 1;
+        } else if (code == nextCode) {
+            // The previous string and its own first index.
+            CopyEarlier(indices + made, indices + oldStart, std::min(size_t(oldLength), room));
+            if (size_t(oldLength) < room)
+                indices[made + size_t(oldLength)] = indices[oldStart];
+            length = oldLength + 1;
+        } else {
+            length = stringLength[code];
+            CopyEarlier(indices + made, indices + stringStart[code], std::min(size_t(length), room));
         }
-        while (code >= m_FirstFree) {
-            if (top >= kTableSize - 1) {
-                LogWarning("GIF file %s has an invalid code", name);
-                return false;
-            }
-            stack[top++] = suffix[code];
-            code = prefix[code];
+        // The new code is the previous string and this one's first index, which
+        // follows the previous string in the output.
+        if (nextCode < limit) {
+            stringStart[nextCode] = uint32_t(oldStart);
+            stringLength[nextCode] = uint16_t(oldLength + 1);
+            ++nextCode;
         }
-        stack[top++] = uint8_t(code);
-        if (m_NextCode < m_Limit) {
-            suffix[m_NextCode] = uint8_t(code);
-            prefix[m_NextCode] = uint16_t(oldCode);
-            ++m_NextCode;
+        if (nextCode >= limit && codeSize < kMaxCodeSize) {
+            limit <<= 1;
+            ++codeSize;
         }
-        if (m_NextCode >= m_Limit && m_CodeSize < kMaxCodeSize) {
-            m_Limit <<= 1;
-            ++m_CodeSize;
-        }
-        firstChar = code;
-        oldCode = in;
-        while (top > 0 && !complete)
-            put(stack[--top]);
+        oldStart = made;
+        oldLength = length;
+        made += std::min(size_t(length), room);
+        putRows();
     }
     // An end code may close a picture early (its rest stays clear); running out
     // of data may not.
@@ -291,12 +310,20 @@ bool TPictureGIF::ReadPixels(TPictureStream& file, TPictureMEM& picture)
         LogWarning("GIF file %s ends before its last row", name);
         return false;
     }
-    // Pictures closed early show clear pixels where data is missing.
-    for (int row = 0; row < picture.GetPixelHeight(); ++row) {
-        if (rowDone[size_t(row)])
-            continue;
-        size_t from = row == y && !complete ? size_t(std::min(x, width)) * bytesPerPixel : 0;
-        std::memset(picture.GetRow(row) + from, 0, size_t(picture.GetRowSize()) - from);
+    if (complete)
+        return true;
+    // The row being filled keeps what it has; it and the rows never reached are clear.
+    const size_t kept = std::min(made - (rowEnd - size_t(m_Width)), size_t(width));
+    auto clearFrom = [&](size_t from) {
+        uint8_t* row = picture.GetRow(y);
+        std::memset(row + from * size_t(bytesPerPixel), 0, size_t(picture.GetRowSize()) - from * size_t(bytesPerPixel));
+    };
+    if (y < height) {
+        palette.PutRow(picture.GetRow(y), indices + rowEnd - size_t(m_Width), int(kept), bytesPerPixel);
+        clearFrom(kept);
     }
+    while (nextRow())
+        if (y < height)
+            clearFrom(0);
     return true;
 }

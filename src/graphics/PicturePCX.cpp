@@ -79,13 +79,39 @@ void PutPlaneRow(uint8_t* out, const uint8_t* lines, int lineLength, int width, 
                  : PutPlaneRow<3, false>(out, lines, greens, blues, width, key);
 }
 
-// One pixel written `count` times; the pixel size is known when compiled, so no call
-// is made per pixel.
-template <int Out>
-void FillPixels(uint8_t* out, const uint8_t* pixel, int count)
+// Palette files with no keyed colour: each row's run-length code into a line of indices,
+// then the line through the palette. False when the data ends before the last row.
+bool ReadIndexRows(const uint8_t* in, const uint8_t* const end, int lineLength, TPictureMEM& picture,
+    const TPixelPalette& palette)
 {
-    for (int i = 0; i < count; ++i, out += Out)
-        std::memcpy(out, pixel, Out);
+    // A run is written as 64 bytes at once (it has at most 63): the line has room for it.
+    constexpr int kRunBlock = 64;
+    constexpr int kOnStack = 4096;
+    uint8_t onStack[kOnStack + kRunBlock];
+    std::vector<uint8_t> onHeap;
+    uint8_t* line = onStack;
+    if (lineLength > kOnStack) {
+        onHeap.resize(size_t(lineLength) + kRunBlock);
+        line = onHeap.data();
+    }
+    const int width = picture.GetPixelWidth(), height = picture.GetPixelHeight();
+    const int bytesPerPixel = picture.GetBytesPerPixel();
+    for (int y = 0; y < height; ++y) {
+        // A run that goes past the line's end is cut there.
+        for (int x = 0; x < lineLength;) {
+            if (in == end || (*in >= 192 && end - in < 2))
+                return false;
+            if (*in < 192) {
+                line[x++] = *in++;
+                continue;
+            }
+            std::memset(line + x, in[1], kRunBlock);
+            x += std::min(*in & 63, lineLength - x);
+            in += 2;
+        }
+        palette.PutRow(picture.GetRow(y), line, width, bytesPerPixel);
+    }
+    return true;
 }
 
 } // namespace
@@ -100,37 +126,33 @@ bool TPicturePCX::ReadPixels(TPictureStream& file, TPictureMEM& picture)
     const int bytesPerPixel = picture.GetBytesPerPixel();
     const bool rgbOrder = picture.IsRgbOrder();
     const int lineLength = m_BytesPerLine;
-    // 24-bit files: one line of each plane, written as a row once the third is full.
-    const int planes = m_HasPalette ? 1 : 3;
-    std::vector<uint8_t> planeLines(m_HasPalette ? 0 : size_t(lineLength) * 3);
-
-    // Each palette entry as its pixel in the buffer's layout, once as a single byte
-    // gives it and once as a run does: keyed pixels that come from a run are written
-    // black, as the games were made with.
-    uint8_t entries[2][256][4] = {};
-    if (m_HasPalette) {
-        for (int i = 0; i < 256; ++i) {
-            const int colour = m_Palette[i];
-            const uint8_t red = colour & 0xff, green = (colour >> 8) & 0xff, blue = (colour >> 16) & 0xff;
-            const uint8_t alpha = key.Alpha(red, green, blue);
-            picture.WritePixel(entries[0][i], red, green, blue, alpha);
-            if (alpha == 0)
-                picture.WritePixel(entries[1][i], 0, 0, 0, 0);
-            else
-                picture.WritePixel(entries[1][i], red, green, blue, alpha);
-        }
-    }
-
     const std::span<const uint8_t> bytes = file.GetBytes();
     const uint8_t* in = bytes.data() + sizeof m_Header;
     const uint8_t* const end = bytes.data() + bytes.size();
+    auto endsEarly = [&] {
+        LogWarning("PCX file %s ends before its last row", file.GetName().c_str());
+        return false;
+    };
+
+    const TPixelPalette palette(m_Palette, picture, key);
+    if (m_HasPalette && !palette.keyed)
+        return ReadIndexRows(in, end, lineLength, picture, palette) || endsEarly();
+    // Each palette entry as a run gives it: keyed pixels that come from a run are
+    // written black, as the games were made with.
+    uint32_t runPixels[256];
+    for (int i = 0; i < 256 && m_HasPalette; ++i) {
+        const int colour = m_Palette[i];
+        const bool keyed = key.Matches(colour & 0xff, (colour >> 8) & 0xff, (colour >> 16) & 0xff);
+        runPixels[i] = keyed ? 0 : palette.pixels[i];
+    }
+    // 24-bit files: one line of each plane, written as a row once the third is full.
+    const int planes = m_HasPalette ? 1 : 3;
+    std::vector<uint8_t> planeLines(m_HasPalette ? 0 : size_t(lineLength) * 3);
     int x = 0, y = 0, plane = 0;
     uint8_t* row = picture.GetRow(0);
     while (y < height) {
-        if (in == end || (*in >= 192 && end - in < 2)) {
-            LogWarning("PCX file %s ends before its last row", file.GetName().c_str());
-            return false;
-        }
+        if (in == end || (*in >= 192 && end - in < 2))
+            return endsEarly();
         const bool run = *in >= 192;
         int count = run ? *in & 63 : 1;
         const uint8_t value = run ? in[1] : in[0];
@@ -140,13 +162,10 @@ bool TPicturePCX::ReadPixels(TPictureStream& file, TPictureMEM& picture)
         while (count > 0) {
             const int n = count < lineLength - x ? count : lineLength - x;
             if (m_HasPalette) {
-                const uint8_t* entry = entries[run ? 1 : 0][value];
+                const uint32_t pixel = run ? runPixels[value] : palette.pixels[value];
                 uint8_t* out = row + size_t(x) * size_t(bytesPerPixel);
-                const int pixels = std::min(x + n, width) - x;
-                if (bytesPerPixel == 4)
-                    FillPixels<4>(out, entry, pixels);
-                else
-                    FillPixels<3>(out, entry, pixels);
+                for (int i = std::min(x + n, width) - x; i > 0; --i, out += bytesPerPixel)
+                    std::memcpy(out, &pixel, size_t(bytesPerPixel));
             } else {
                 std::memset(planeLines.data() + size_t(plane) * size_t(lineLength) + size_t(x), value, size_t(n));
             }

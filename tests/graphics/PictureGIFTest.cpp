@@ -213,6 +213,38 @@ TEST(GifDecode, EarlyEndCodeKeepsWhatWasDecoded)
     EXPECT_EQ(PixelAt(*picture, 3, 1), (Rgba { 0, 0, 0, 255 }));
 }
 
+TEST(GifDecode, DataPastTheLastRowIsDropped)
+{
+    // Files coded with more rows than their header gives: the last string in the
+    // picture runs past its end. Flat colour makes long strings.
+    struct {
+        const char* name;
+        int width, height, codedHeight;
+        bool flat;
+    } cases[] = {
+        { "flat, strings of up to 6", 7, 2, 5, true },
+        { "flat, strings of up to 15", 37, 3, 6, true },
+        { "pattern", 30, 4, 7, false },
+    };
+    for (auto& c : cases) {
+        fixtures::GifSpec spec;
+        spec.minCodeSize = 4;
+        spec.globalPalette = Palette(16);
+        std::vector<uint8_t> coded = c.flat ? std::vector<uint8_t>(size_t(c.width) * c.codedHeight, 3)
+                                            : Indices(c.width, c.codedHeight, 16);
+        Bytes file = fixtures::MakeGif(c.width, c.codedHeight, coded, spec);
+        const size_t descriptor = 13 + 16 * 3;
+        ASSERT_EQ(file[descriptor], 0x2C);
+        file[8] = file[descriptor + 7] = uint8_t(c.height);
+        bool ok = false;
+        auto picture = DecodeBytes(file, "gif", eTransparencyUndefined, 0, &ok);
+        ASSERT_TRUE(ok) << c.name;
+        coded.resize(size_t(c.width) * c.height);
+        EXPECT_TRUE(PixelsMatch(*picture, Expected(c.width, c.height, coded, spec.globalPalette)))
+            << c.name;
+    }
+}
+
 namespace {
 
 // Resident bytes of this process.

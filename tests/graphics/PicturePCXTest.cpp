@@ -38,7 +38,8 @@ Image Expected(int width, int height, const std::vector<uint8_t>& indices)
 
 TEST(PcxDecode, PaletteAnd24BitFiles)
 {
-    for (int width : { 1, 7, 64, 130 }) {
+    // 4100: lines longer than the decoder keeps on its stack.
+    for (int width : { 1, 7, 64, 130, 4100 }) {
         const int height = 9;
         std::vector<uint8_t> indices = Indices(width, height);
         bool ok = false;
@@ -119,6 +120,11 @@ TEST(PcxDecode, MalformedFilesFailCleanly)
     shortLine[66] = 15;
     bad.push_back({ "line shorter than the width", shortLine });
     bad.push_back({ "24-bit data cut short", Bytes(rgb.begin(), rgb.end() - 10) });
+    // 4097 rows claimed: the data runs on into the palette and ends there.
+    Bytes tall = palette;
+    tall[10] = 0;
+    tall[11] = 16;
+    bad.push_back({ "palette data cut short", tall });
     Bytes negative = rgb;
     negative[4] = 20; // Xmin above Xmax
     bad.push_back({ "negative width", negative });
@@ -133,6 +139,38 @@ TEST(PcxDecode, MalformedFilesFailCleanly)
     }
     EXPECT_TRUE(log.Contains("ends before its last row"));
     EXPECT_TRUE(log.Contains("invalid line length"));
+}
+
+TEST(PaletteDecode, EveryLayoutAndPixelSize)
+{
+    // An odd width: a 3-byte row's last pixel is written on its own.
+    const int width = 13, height = 5;
+    const std::vector<uint8_t> indices = Indices(width, height);
+    fixtures::GifSpec spec;
+    spec.globalPalette = Palette();
+    const struct {
+        const char* extension;
+        Bytes file;
+    } files[] = { { "gif", fixtures::MakeGif(width, height, indices, spec) },
+        { "pcx", fixtures::MakePcxPalette(width, height, indices, Palette()) } };
+    // No palette colour is this key: 4 bytes a pixel, all opaque.
+    const int unusedKey = 0x000100;
+    for (const auto& f : files)
+        for (bool rgbOrder : { true, false })
+            for (bool bottomUp : { false, true })
+                for (bool keyed : { false, true }) {
+                    SetPicturePixelFormat(rgbOrder, bottomUp);
+                    bool ok = false;
+                    auto picture = DecodeBytes(f.file, f.extension,
+                        keyed ? eTransparencyColorKey : eTransparencyUndefined, unusedKey, &ok);
+                    SetPicturePixelFormat(true, false);
+                    const std::string name = std::string(f.extension) + (rgbOrder ? " RGB" : " BGR")
+                        + (bottomUp ? " bottom-up" : "") + (keyed ? " keyed" : "");
+                    ASSERT_TRUE(ok) << name;
+                    EXPECT_EQ(picture->GetBytesPerPixel(), keyed ? 4 : 3) << name;
+                    EXPECT_EQ(picture->IsRgbOrder(), rgbOrder) << name;
+                    EXPECT_TRUE(PixelsMatch(*picture, Expected(width, height, indices))) << name;
+                }
 }
 
 TEST(PictureFormat, ExtensionsChooseTheDecoder)
