@@ -114,7 +114,7 @@ public:
     void HandleKeyBinding(int unicode, int keySymbol, int modifiers);
     // The first binding of the key's code, or null.
     const TKeyBinding* FindKeyBinding(int unicode, int keySymbol) const;
-    bool IsAnyTextRunning() const;
+    bool IsActiveTextRunning() const;
 
     // --- what the game control owns ---
     TGScene& GetScene() const { return *m_Scene; }

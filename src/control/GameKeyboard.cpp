@@ -27,15 +27,10 @@ const TKeyBinding* TGameControl::FindKeyBinding(int unicode, int keySymbol) cons
     return nullptr;
 }
 
-bool TGameControl::IsAnyTextRunning() const
+// Only the active text holds keys back; characters' remarks run beside the game.
+bool TGameControl::IsActiveTextRunning() const
 {
-    for (const auto* texts : {&m_CharacterTexts, &m_ObjectTexts}) {
-        for (const auto& text : *texts) {
-            if (text && text->IsRunning())
-                return true;
-        }
-    }
-    return false;
+    return m_ActiveText && m_ActiveText->IsRunning();
 }
 
 void TGameControl::OnKeyDown(int unicode, int keySymbol, int modifiers)
@@ -62,7 +57,7 @@ void TGameControl::OnKeyDown(int unicode, int keySymbol, int modifiers)
     if (!game.GetBool(kFieldGameSkipTextsWhileBlocked))
         return;
     const TKeyBinding* binding = FindKeyBinding(unicode, keySymbol);
-    if (binding && binding->worksWhileBlocked && IsAnyTextRunning())
+    if (binding && binding->worksWhileBlocked && IsActiveTextRunning())
         StartAction(binding->action);
 }
 
@@ -76,6 +71,6 @@ void TGameControl::HandleKeyBinding(int unicode, int keySymbol, int modifiers)
         return;
     }
     const bool dialogRuns = m_Dialog && m_Dialog->IsRunning();
-    if ((!dialogRuns || GetGameObject().GetBool(kFieldGameActionsDuringDialog)) && !IsAnyTextRunning())
+    if ((!dialogRuns || GetGameObject().GetBool(kFieldGameActionsDuringDialog)) && !IsActiveTextRunning())
         StartAction(binding->action);
 }

@@ -549,11 +549,13 @@ TEST_F(ConsoleGameTest, TypedCommandsChangeTheRunningGame)
     for (const TCase& entry : cases) {
         log.clear();
         EXPECT_EQ(Enter(console, entry.line), entry.reply) << entry.line;
-        if (entry.logged)
+        if (entry.logged) {
             EXPECT_TRUE(Logged(entry.logged)) << entry.line << " did not log: " << entry.logged << "\n"
                                               << testing::PrintToString(log);
-        if (std::string(entry.line) == "SHOW SCENE Hall now")
+        }
+        if (std::string(entry.line) == "SHOW SCENE Hall now") {
             EXPECT_FALSE(Logged("show scene Hall")) << "the scene changed";
+        }
     }
     EXPECT_EQ(control->GetCurrentCharacter()->GetDataObject(), Find(eTableCharacters, "Cat"));
     EXPECT_EQ(hero.GetLink(kFieldCharacterCurrentOutfit), suit);

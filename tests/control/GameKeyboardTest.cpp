@@ -19,6 +19,7 @@ constexpr int kEscape = 27;
 class TKeyboardControl : public THGameControl {
 public:
     using THGameControl::THGameControl;
+    using TGameControl::ActiveText;
     using TGameControl::CharacterTexts;
     using TMasterControl::GetGameObject;
 };
@@ -78,6 +79,7 @@ TEST_F(GameKeyboardTest, KeysStartTheirActionsAsTheGameStateAllows)
         bool skipWhileBlocked; // game flag 565
         bool dialog, actionsInDialog, text, consoleTakes;
         const char* started;
+        bool backgroundText = false; // a character's remark, which blocks nothing
     };
     const Case cases[] = {
         {"a plain key", 'a', 'a', false, false, false, false, false, false, "Plain"},
@@ -94,6 +96,8 @@ TEST_F(GameKeyboardTest, KeysStartTheirActionsAsTheGameStateAllows)
         {"blocked: skippers work over a running text", 'b', 'b', true, true, false, false, true, false, "Skipper"},
         {"blocked: not without a running text", 'b', 'b', true, true, false, false, false, false, ""},
         {"blocked: never plain keys", 'a', 'a', true, true, false, false, true, false, ""},
+        {"a background text holds nothing back", 'a', 'a', false, false, false, false, false, false, "Plain", true},
+        {"blocked: a background text is no text to skip", 'b', 'b', true, true, false, false, false, false, "", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -102,13 +106,17 @@ TEST_F(GameKeyboardTest, KeysStartTheirActionsAsTheGameStateAllows)
         game.SetBool(kFieldGameActionsDuringDialog, c.actionsInDialog, eChangeQuietlyIfDifferent);
         parts.dialog->running = c.dialog;
         parts.console->takesKeys = c.consoleTakes;
+        control->ActiveText().reset();
         control->CharacterTexts().clear();
         if (c.text)
-            control->CharacterTexts().push_back(std::make_unique<TFakeText>(log, "speech", true));
+            control->ActiveText() = std::make_unique<TFakeText>(log, "speech", true);
+        if (c.backgroundText)
+            control->CharacterTexts().push_back(std::make_unique<TFakeText>(log, "remark", true));
         control->OnKeyDown(c.unicode, c.symbol, 0);
         EXPECT_EQ(Started(), c.started);
         DeleteAllActions();
     }
+    control->ActiveText().reset();
     control->CharacterTexts().clear();
 }
 
