@@ -698,6 +698,7 @@ void TGCharacter::ShiftTimersByPause(int milliseconds)
     m_WalkStopwatch.ShiftStart(milliseconds);
     if (m_WalkStopwatch.GetElapsed() < 0)
         m_WalkStopwatch.Restart();
+    ShiftFadeByPause(milliseconds);
 }
 
 // --- the shown scene ---

@@ -27,6 +27,13 @@ struct TFade {
             alpha = target;
         return true;
     }
+    // Time in a menu does not count; a start pushed past now begins again.
+    void ShiftByPause(int milliseconds)
+    {
+        clock.ShiftStart(milliseconds);
+        if (clock.GetElapsed() < 0)
+            clock.Restart();
+    }
 
     float alpha = 1.0f;
     float start = 1.0f;

@@ -165,6 +165,7 @@ protected:
     // The data link of the object's own animation (objects 171, buttons 545).
     virtual int GetOwnAnimationField() const;
     void FadeStep();
+    void ShiftFadeByPause(int milliseconds) { m_Fade.ShiftByPause(milliseconds); }
     void HideCurrentAnimation();
 
 private:

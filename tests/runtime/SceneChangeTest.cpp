@@ -385,6 +385,22 @@ TEST_F(SceneChangeTest, AMenuRoundTripPausesAndShiftsTimersOnce)
     EXPECT_EQ(done.GetInt(kFieldValueValue), 1);
 }
 
+TEST_F(SceneChangeTest, TimeInAMenuDoesNotCountForACharactersFade)
+{
+    TQuistralenObject menu = AddScene("Menu");
+    menu.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
+    TGCharacter& hero = AddCharacter("Hero", harbour);
+    view->ShowScene(harbour, false);
+    hero.StartFade(0, 1000);
+    clock.Advance(400);
+    view->ShowScene(menu, false);
+    clock.Advance(5000);
+    view->ShowScene(harbour, false);
+    clock.Advance(100);
+    hero.Paint();
+    EXPECT_FLOAT_EQ(hero.GetAlpha(), 0.5f) << "400 ms before the menu and 100 after it";
+}
+
 TEST_F(SceneChangeTest, PlacingWithoutAPointTakesTheFirstObjectsWalkToPoint)
 {
     TGCharacter& hero = AddCharacter("Hero", harbour);
