@@ -97,6 +97,9 @@ bool TGraphicsOGL::Init(int surfaceWidth, int surfaceHeight, int renderWidth, in
         m_MaxTextureSize = std::min(m_MaxTextureSize, m_Limits.maxTextureSize);
     m_HasMultitexture = !m_Limits.noMultitexture
         && (version >= 13 || epoxy_has_gl_extension("GL_ARB_multitexture"));
+    m_HasTextureSwizzle = !m_Limits.noTextureSwizzle
+        && (version >= 33 || epoxy_has_gl_extension("GL_ARB_texture_swizzle")
+            || epoxy_has_gl_extension("GL_EXT_texture_swizzle"));
 
     // Some servers (Xvfb among them) refuse to sync with the display; frames then simply
     // are not synced.
@@ -586,7 +589,14 @@ bool TGraphicsOGL::CreateVideoTexture(int frameWidth, int frameHeight, bool keep
     glBindTexture(GL_TEXTURE_2D, video->name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    // Frames come with an unused fourth byte: a four-byte texture takes their rows as they
+    // are, its alpha read as one; without swizzles a three-byte texture drops that byte.
+    if (m_HasTextureSwizzle) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    }
     m_Video = std::move(video);
     return true;
 }
@@ -598,7 +608,7 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* pixels)
     const TVideoTexture& video = *m_Video;
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, video.name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, video.frameWidth, video.frameHeight, GL_RGB,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, video.frameWidth, video.frameHeight, GL_RGBA,
         GL_UNSIGNED_BYTE, pixels);
     glColor4ub(255, 255, 255, 255);
     glBegin(GL_QUADS);

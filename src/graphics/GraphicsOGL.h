@@ -18,6 +18,7 @@ struct TGLLimits {
     bool noFramebufferBlit = false;
     bool noS3tc = false;
     bool noMultitexture = false;
+    bool noTextureSwizzle = false;
 };
 
 struct TVideoTexture {
@@ -118,6 +119,7 @@ private:
     int m_MaxTextureSize = 0;
     TGLLimits m_Limits;
     bool m_HasMultitexture = false;
+    bool m_HasTextureSwizzle = false; // the video texture's alpha read as one
     int m_ProjectionMode = eProjectionNone;
 
     std::array<TStagingBuffer, kStagingRingSize> m_StagingRing;
