@@ -27,7 +27,8 @@ struct TVideoTexture {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     float u = 0.0f, v = 0.0f;
     int side = 0; // square texture, power of two
-    unsigned int name = 0;
+    unsigned int name = 0;  // holds the frame last drawn
+    unsigned int spare = 0; // takes the next frame while the driver may still draw from name
 };
 
 enum TProjectionMode : int {

@@ -438,6 +438,21 @@ TEST_F(GraphicsOGLTest, VideoFramesShowTheirColoursWhateverTheFourthByte)
         EXPECT_EQ(image.At(21, 19), 0u);
         EXPECT_EQ(image.At(43, 24), 0u);
         EXPECT_EQ(image.At(30, 29), 0u);
+
+        // Each following frame shows its own pixels, and what is drawn over it blends.
+        for (uint8_t red : {40, 90, 140}) {
+            for (size_t i = 0; i < frame.size(); i += 4)
+                frame[i] = red;
+            graphics->BeginFrame();
+            graphics->DrawVideoFrame(frame.data());
+            graphics->FillRect({22, 19, 4, 4}, 0x000000, 0.5f);
+            const TestImage next = Capture();
+            graphics->EndFrame();
+            EXPECT_EQ(next.At(30, 24), uint32_t(red) << 16 | 0xC81Eu);
+            const uint32_t shaded = next.At(23, 20);
+            EXPECT_NEAR(int(shaded >> 16), red / 2, 1);
+            EXPECT_NEAR(int(shaded >> 8 & 0xFF), 100, 1);
+        }
         graphics->DeleteVideoTexture();
         ExpectNoGLError();
     }
