@@ -17,6 +17,7 @@
 
 #include "../tests/graphics/GlTestContext.h"
 #include "graphics/GraphicsOGL.h"
+#include "mmedialib/MoviePictureConverter.h"
 #include "mmedialib/SdlVideoPlayer.h"
 
 namespace {
@@ -128,7 +129,7 @@ bool OpenGraphics(benchmark::State& state, GlTestContext& context, std::unique_p
     return true;
 }
 
-// Upload and drawing alone: one RGB picture of the clip's size a frame.
+// Upload and drawing alone: one picture of the clip's size a frame.
 void BM_UploadFrames(benchmark::State& state)
 {
     GlTestContext context;
@@ -136,7 +137,7 @@ void BM_UploadFrames(benchmark::State& state)
     if (!OpenGraphics(state, context, graphics))
         return;
     TGraphicsMovieSink sink(*graphics);
-    std::vector<uint8_t> pixels(size_t(kWidth) * kHeight * 3);
+    std::vector<uint8_t> pixels(TMoviePictureConverter::GetBufferSize(kWidth, kHeight));
     for (size_t i = 0; i < pixels.size(); ++i)
         pixels[i] = uint8_t(i * 7);
     if (!sink.CreatePicture(kWidth, kHeight)) {

@@ -4,7 +4,9 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "platform/Log.h"
 
@@ -97,6 +99,9 @@ bool TGraphicsOGL::Init(int surfaceWidth, int surfaceHeight, int renderWidth, in
         m_MaxTextureSize = std::min(m_MaxTextureSize, m_Limits.maxTextureSize);
     m_HasMultitexture = !m_Limits.noMultitexture
         && (version >= 13 || epoxy_has_gl_extension("GL_ARB_multitexture"));
+    m_HasTextureSwizzle = !m_Limits.noTextureSwizzle
+        && (version >= 33 || epoxy_has_gl_extension("GL_ARB_texture_swizzle")
+            || epoxy_has_gl_extension("GL_EXT_texture_swizzle"));
 
     // Some servers (Xvfb among them) refuse to sync with the display; frames then simply
     // are not synced.
@@ -582,11 +587,20 @@ bool TGraphicsOGL::CreateVideoTexture(int frameWidth, int frameHeight, bool keep
     }
     video->u = w / float(side);
     video->v = h / float(side);
-    glGenTextures(1, &video->name);
-    glBindTexture(GL_TEXTURE_2D, video->name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    // Frames come with an unused fourth byte: a four-byte texture takes their rows as they
+    // are, its alpha read as one; without swizzles a three-byte texture drops that byte.
+    for (unsigned int* name : {&video->name, &video->spare}) {
+        glGenTextures(1, name);
+        glBindTexture(GL_TEXTURE_2D, *name);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        if (m_HasTextureSwizzle) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+        } else {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+    }
     m_Video = std::move(video);
     return true;
 }
@@ -595,11 +609,26 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* pixels)
 {
     if (!m_Video || pixels == nullptr)
         return;
-    const TVideoTexture& video = *m_Video;
+    TVideoTexture& video = *m_Video;
+    // Two textures in turn: the upload need not wait until the last frame is drawn.
+    std::swap(video.name, video.spare);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, video.name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, video.frameWidth, video.frameHeight, GL_RGB,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, video.frameWidth, video.frameHeight, GL_RGBA,
         GL_UNSIGNED_BYTE, pixels);
+    // A frame on whole pixels at its own size samples texel centres: the nearest texel is
+    // what filtering gives there, found faster.
+    const bool ownPixels =
+        m_UseFramebuffer || (m_Viewport.width == m_RenderWidth && m_Viewport.height == m_RenderHeight);
+    const bool ownSize = ownPixels && video.right - video.left == float(video.frameWidth)
+        && video.bottom - video.top == float(video.frameHeight) && video.left == std::floor(video.left)
+        && video.top == std::floor(video.top);
+    const GLint filter = ownSize ? GL_NEAREST : GL_LINEAR;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // The picture is opaque: blending would give its colours back unchanged.
+    const GLboolean blend = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
     glColor4ub(255, 255, 255, 255);
     glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
@@ -611,11 +640,19 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* pixels)
     glTexCoord2f(0.0f, video.v);
     glVertex2f(video.left, video.bottom);
     glEnd();
+    if (blend)
+        glEnable(GL_BLEND);
+    // The driver starts drawing while the next frame is decoded.
+    glFlush();
 }
 
 void TGraphicsOGL::DeleteVideoTexture()
 {
-    if (m_Video && m_GLAvailable && m_Video->name != 0)
-        glDeleteTextures(1, &m_Video->name);
+    if (m_Video && m_GLAvailable) {
+        for (unsigned int* name : {&m_Video->name, &m_Video->spare}) {
+            if (*name != 0)
+                glDeleteTextures(1, name);
+        }
+    }
     m_Video.reset();
 }

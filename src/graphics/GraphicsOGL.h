@@ -18,6 +18,7 @@ struct TGLLimits {
     bool noFramebufferBlit = false;
     bool noS3tc = false;
     bool noMultitexture = false;
+    bool noTextureSwizzle = false;
 };
 
 struct TVideoTexture {
@@ -26,7 +27,8 @@ struct TVideoTexture {
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     float u = 0.0f, v = 0.0f;
     int side = 0; // square texture, power of two
-    unsigned int name = 0;
+    unsigned int name = 0;  // holds the frame last drawn
+    unsigned int spare = 0; // takes the next frame while the driver may still draw from name
 };
 
 enum TProjectionMode : int {
@@ -118,6 +120,7 @@ private:
     int m_MaxTextureSize = 0;
     TGLLimits m_Limits;
     bool m_HasMultitexture = false;
+    bool m_HasTextureSwizzle = false; // the video texture's alpha read as one
     int m_ProjectionMode = eProjectionNone;
 
     std::array<TStagingBuffer, kStagingRingSize> m_StagingRing;

@@ -5,7 +5,6 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -22,6 +21,7 @@ extern "C" {
 
 #include "mmedialib/MovieInput.h"
 #include "mmedialib/MoviePacketQueue.h"
+#include "mmedialib/MoviePictureConverter.h"
 #include "mmedialib/MovieSubtitleText.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -181,7 +181,7 @@ private:
     int m_WantedHeight = 0;
     double m_SkipRatio = 1.0;
     double m_TimerShift = 0.0;
-    SwsContext* m_Scaler = nullptr; // video thread
+    TMoviePictureConverter m_Converter; // video thread
 
     std::mutex m_SubtitleMutex;
     std::condition_variable m_SubtitleCondition;
@@ -325,8 +325,7 @@ void TMoviePlayerState::Close()
     av_frame_free(&m_AudioFrame);
     swr_free(&m_Resampler);
     av_channel_layout_uninit(&m_ResamplerLayout);
-    sws_freeContext(m_Scaler);
-    m_Scaler = nullptr;
+    m_Converter.Reset();
     m_Picture.pixels.clear();
     m_Picture.pixels.shrink_to_fit();
     m_Input.Close();
@@ -489,17 +488,7 @@ bool TMoviePlayerState::QueuePicture(AVFrame* frame, double pts, TVideoTiming& t
     lock.unlock();
 
     // The picture is the decoder's alone until it is queued.
-    m_Scaler = sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(frame->format), width, height,
-        AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!m_Scaler) {
-        LogError("Cannot initialize the conversion context!");
-        Fail();
-        return false;
-    }
-    uint8_t* planes[4] = {m_Picture.pixels.data(), nullptr, nullptr, nullptr};
-    int strides[4] = {width * 3, 0, 0, 0};
-    if (sws_scale(m_Scaler, frame->data, frame->linesize, 0, height, planes, strides) != height) {
-        LogError("The video frame could not be converted to RGB");
+    if (!m_Converter.Convert(*frame, m_Picture.pixels.data())) {
         Fail();
         return false;
     }
@@ -558,7 +547,7 @@ void TMoviePlayerState::AllocatePicture()
     const bool created = width > 0 && height > 0 && m_Sink.CreatePicture(width, height);
     std::lock_guard<std::mutex> lock(m_PictureMutex);
     if (created) {
-        m_Picture.pixels.assign(size_t(width) * size_t(height) * 3, 0);
+        m_Picture.pixels.assign(TMoviePictureConverter::GetBufferSize(width, height), 0);
         m_Picture.width = width;
         m_Picture.height = height;
         m_Picture.allocated = true;

@@ -1,6 +1,6 @@
 #pragma once
 // Plays one video file in a modal loop: a read thread demultiplexes into packet
-// queues, a video decoder thread converts frames to RGB24 into a picture queue of one,
+// queues, a video decoder thread converts frames to RGB into a picture queue of one,
 // a subtitle decoder thread fills a queue of four, the audio output's thread pulls
 // decoded sound, and the calling (main) thread allocates pictures, shows them at their
 // time and reacts to the player's keys and the window.
@@ -24,7 +24,8 @@ public:
     // A picture of that size follows; false when it cannot be shown (ends the video).
     virtual bool CreatePicture(int width, int height) = 0;
     virtual void BeginFrame() = 0;
-    // RGB24, top row first, rows without padding, of the size given to CreatePicture;
+    // Red, green, blue and an unused byte a pixel, top row first, rows without padding,
+    // of the size given to CreatePicture;
     // `due` is when it was to be shown, in seconds of NowMilliseconds' clock.
     virtual void DrawPicture(const uint8_t* pixels, double due) = 0;
     virtual void EndFrame() = 0;

@@ -391,27 +391,71 @@ TEST_F(GraphicsOGLTest, VideoTextureSizesAndPlacement)
     EXPECT_FLOAT_EQ(video->top, 19.0f);
     EXPECT_FLOAT_EQ(video->right, 43.0f);
     EXPECT_EQ(video->side, 32);
-    std::vector<uint8_t> frame(21 * 10 * 3);
-    for (size_t i = 0; i < frame.size(); i += 3) {
-        frame[i] = 10;
-        frame[i + 1] = 200;
-        frame[i + 2] = 30;
-    }
-    frame[0] = 255; // top-left pixel
-    graphics->BeginFrame();
-    graphics->DrawVideoFrame(frame.data());
-    const TestImage image = Capture();
-    graphics->EndFrame();
-    EXPECT_EQ(image.At(30, 24), 0x0AC81Eu);
-    EXPECT_EQ(image.At(22, 19), 0xFFC81Eu);
-    EXPECT_EQ(image.At(21, 19), 0u);
-    EXPECT_EQ(image.At(43, 24), 0u);
 
     graphics->DeleteVideoTexture();
     EXPECT_EQ(graphics->GetVideoTexture(), nullptr);
+    std::vector<uint8_t> frame(4);
     graphics->DrawVideoFrame(frame.data()); // nothing without a texture
     EXPECT_FALSE(graphics->CreateVideoTexture(0, 10, true));
     ExpectNoGLError();
+}
+
+// Four bytes a pixel, the fourth unused: with or without the driver's channel swizzle
+// the picture is opaque and has the frame's colours.
+TEST_F(GraphicsOGLTest, VideoFramesShowTheirColoursWhateverTheFourthByte)
+{
+    TGLLimits noSwizzle;
+    noSwizzle.noTextureSwizzle = true;
+    for (const TGLLimits& limits : {TGLLimits(), noSwizzle}) {
+        SCOPED_TRACE(limits.noTextureSwizzle ? "without swizzle" : "with swizzle");
+        Options options;
+        options.renderWidth = 64;
+        options.renderHeight = 48;
+        options.surfaceWidth = 64;
+        options.surfaceHeight = 48;
+        options.limits = limits;
+        QZ_OPEN_OR_RETURN(options);
+        ASSERT_TRUE(graphics->CreateVideoTexture(21, 10, false));
+        std::vector<uint8_t> frame(21 * 10 * 4);
+        for (size_t i = 0; i < frame.size(); i += 4) {
+            frame[i] = 10;
+            frame[i + 1] = 200;
+            frame[i + 2] = 30;
+            frame[i + 3] = uint8_t(i % 3 == 0 ? 0 : 77); // not part of the picture
+        }
+        frame[0] = 255; // top-left pixel
+        frame[(9 * 21 + 20) * 4 + 2] = 250; // bottom-right pixel
+        graphics->BeginFrame();
+        graphics->DrawVideoFrame(frame.data());
+        const TestImage image = Capture();
+        graphics->EndFrame();
+        for (int y = 19; y < 29; ++y) {
+            for (int x = 22; x < 43; ++x) {
+                const uint32_t expected = x == 22 && y == 19 ? 0xFFC81Eu : x == 42 && y == 28 ? 0x0AC8FAu : 0x0AC81Eu;
+                EXPECT_EQ(image.At(x, y), expected) << x << "," << y;
+            }
+        }
+        EXPECT_EQ(image.At(21, 19), 0u);
+        EXPECT_EQ(image.At(43, 24), 0u);
+        EXPECT_EQ(image.At(30, 29), 0u);
+
+        // Each following frame shows its own pixels, and what is drawn over it blends.
+        for (uint8_t red : {40, 90, 140}) {
+            for (size_t i = 0; i < frame.size(); i += 4)
+                frame[i] = red;
+            graphics->BeginFrame();
+            graphics->DrawVideoFrame(frame.data());
+            graphics->FillRect({22, 19, 4, 4}, 0x000000, 0.5f);
+            const TestImage next = Capture();
+            graphics->EndFrame();
+            EXPECT_EQ(next.At(30, 24), uint32_t(red) << 16 | 0xC81Eu);
+            const uint32_t shaded = next.At(23, 20);
+            EXPECT_NEAR(int(shaded >> 16), red / 2, 1);
+            EXPECT_NEAR(int(shaded >> 8 & 0xFF), 100, 1);
+        }
+        graphics->DeleteVideoTexture();
+        ExpectNoGLError();
+    }
 }
 
 TEST_F(GraphicsOGLTest, HostedSwapAndCanvas)

@@ -22,6 +22,7 @@
 #include "data/Passwords.h"
 #include "mmedialib/MovieInput.h"
 #include "mmedialib/MovieLanguage.h"
+#include "mmedialib/MoviePictureConverter.h"
 #include "mmedialib/MoviePlayer.h"
 #include "mmedialib/MovieSubtitleText.h"
 #include "mmedialib/VideoPlayer.h"
@@ -41,6 +42,8 @@ extern "C" const char* __tsan_default_suppressions()
 #endif
 
 namespace {
+
+constexpr int kPictureBytesPerPixel = TMoviePictureConverter::kBytesPerPixel;
 
 struct TShownFrame {
     int64_t milliseconds;
@@ -64,9 +67,11 @@ public:
         EXPECT_TRUE(inFrame);
         // The pattern is never all black: the picture holds the converted frame.
         bool lit = false;
-        for (int i = 0; i < m_Width * m_Height * 3 && !lit; ++i)
+        for (int i = 0; i < m_Width * m_Height * kPictureBytesPerPixel && !lit; ++i)
             lit = pixels[i] != 0;
         EXPECT_TRUE(lit);
+        if (shown.empty())
+            first.assign(pixels, pixels + size_t(m_Width) * size_t(m_Height) * kPictureBytesPerPixel);
         shown.push_back({NowMilliseconds(), due, m_Width, m_Height});
         frames = int(shown.size());
     }
@@ -82,6 +87,7 @@ public:
     int pictures = 0;
     std::atomic<int> frames {0};
     std::vector<TShownFrame> shown;
+    std::vector<uint8_t> first; // the first picture's pixels
 
 private:
     int m_Width = 0;
@@ -283,6 +289,23 @@ TEST_F(MoviePlayerTest, AVideoWithoutSoundPlaysAtTheSpeedOfItsTimestamps)
     EXPECT_EQ(audio.rate, 0) << "no sound device is opened";
     EXPECT_GE(elapsed, 900);
     EXPECT_LT(elapsed, 3000);
+}
+
+TEST_F(MoviePlayerTest, ThePicturesHaveTheColoursOfTheTestPattern)
+{
+    // Colours of the pattern's first frame as its conversion to RGB24 gave them.
+    const struct {
+        int x, y;
+        uint32_t rgb;
+    } pixels[] = {{0, 0, 0x000000u}, {90, 0, 0xFDFD00u}, {110, 10, 0x00FF00u}, {60, 30, 0x0100FCu},
+        {150, 30, 0xFFFFFFu}, {0, 90, 0xF41501u}, {90, 90, 0x0BC9E9u}, {110, 100, 0x001CFFu}};
+    settings.pacing = false;
+    ASSERT_TRUE(Play(MovieFiles().video, nullptr).played);
+    ASSERT_EQ(sink.first.size(), size_t(160 * 120 * kPictureBytesPerPixel));
+    for (const auto& pixel : pixels) {
+        const uint8_t* p = &sink.first[(size_t(pixel.y) * 160 + size_t(pixel.x)) * kPictureBytesPerPixel];
+        EXPECT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], pixel.rgb) << pixel.x << "," << pixel.y;
+    }
 }
 
 TEST_F(MoviePlayerTest, SoundWithoutPicturesPlaysItsSoundAndDrawsNothing)
