@@ -110,8 +110,9 @@ TEST_F(SavegameFilesTest, SlotNumbersAreDigitsOnlyWithinIntRange)
     for (const Case& c : cases) {
         int number = -7;
         EXPECT_EQ(ParseSavegameSlotNumber(c.name, number), c.ok) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(number, c.number) << c.name;
+        }
     }
 }
 
