@@ -137,6 +137,8 @@ std::vector<std::string> DocumentFiles()
     std::vector<std::string> files;
     for (const char* name : {"fixture.qmd", "fixture-savegame.qmd", "savegame-046.qmd", "savegame-124.qmd", "savegame-150.qmd"})
         files.push_back(GoldenPath(name));
+    // The fuzz seed with comments, CDATA, references and both quotes in a project.
+    files.push_back(std::string(QZ_SOURCE_DIR) + "/fuzz/corpus/xml_reader/markup.qmd");
     for (const char* name : {"demo.qmd", "demo-140.qmd"}) {
         std::string path = std::string(QZ_BINARY_DIR) + "/games/demo/" + name;
         if (std::filesystem::exists(path))
