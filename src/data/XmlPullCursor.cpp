@@ -467,7 +467,7 @@ void TXMLPullCursor::Enter(const TFrame& frame)
     m_Path.push_back(frame);
 }
 
-void TXMLPullCursor::LoadAttributes()
+void TXMLPullCursor::ForgetAttributes()
 {
     m_AttributeHint = 0;
     m_AttributesLoaded = false;
@@ -547,7 +547,7 @@ bool TXMLPullCursor::Parent()
     const char* childEnd = m_Path.back().end;
     m_Path.pop_back();
     m_Path.back().resume = childEnd;
-    LoadAttributes();
+    ForgetAttributes();
     return true;
 }
 

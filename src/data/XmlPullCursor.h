@@ -75,7 +75,8 @@ private:
     bool FindChild(TFrame& frame, const char* from, TFrame& child);
     void FindEnd(TFrame& frame);
     void Enter(const TFrame& frame);
-    void LoadAttributes();
+    // The attributes are read again from the start tag at the next look-up.
+    void ForgetAttributes();
 
     const char* m_Begin = nullptr; // after a byte-order mark
     const char* m_End = nullptr;   // the end, or the first NUL byte
