@@ -217,9 +217,15 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, 
     const char* end = begin + size;
     if (size >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
         begin += 3;
-    // As in pugixml the document ends at a NUL byte.
-    if (const void* nul = std::memchr(begin, 0, size_t(end - begin)))
-        end = static_cast<const char*>(nul);
+    // As pugixml reads it: the text ends at the first NUL byte or before the last
+    // byte, and that last byte can only close a tag there.
+    m_EndChar = '\0';
+    if (end > begin) {
+        m_EndChar = end[-1];
+        --end;
+        if (const void* nul = std::memchr(begin, 0, size_t(end - begin)))
+            end = static_cast<const char*>(nul);
+    }
     m_Begin = begin;
     m_End = end;
     m_ErrorWhere = nullptr;
@@ -290,6 +296,9 @@ bool TXMLPullCursor::Check(std::string& error)
         Fail(m_End, "Start-end tags mismatch");
     if (!m_ErrorWhat && !element)
         Fail(m_End, "No document element found");
+    // The last byte passed over must not open a tag.
+    if (!m_ErrorWhat && m_EndChar == '<')
+        Fail(m_End, "Unrecognized tag");
     if (!m_ErrorWhat)
         return true;
     error = std::string(m_ErrorWhat) + " at byte " + std::to_string(m_ErrorWhere - m_Begin);
@@ -317,38 +326,38 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
             const char* nameEnd = SkipName(tag.name, end);
             tag.nameLength = uint32_t(nameEnd - tag.name);
             q = SkipSpace(nameEnd, end);
-            if (q >= end || *q != '>')
+            if (!ClosesWith(q, '>'))
                 return Fail(q, "Error parsing end element tag");
             tag.empty = false;
-            tag.next = q + 1;
+            tag.next = After(q);
             return eEndTag;
         }
         if (c == '?') {
             const char* target = q + 1;
             if (!Is(target, end, kStartSymbol))
                 return Fail(target, "Error parsing document declaration/processing instruction");
-            const char* close = Find(SkipName(target, end), end, "?>");
+            const char* close = FindClose(SkipName(target, end), "?>");
             if (!close)
                 return Fail(target, "Error parsing document declaration/processing instruction");
-            p = close + 2;
+            p = close;
             continue;
         }
         if (c == '!') {
             q = p + 2;
             if (q < end && *q == '-') {
-                const char* close = q + 1 < end && q[1] == '-' ? Find(q + 2, end, "-->") : nullptr;
+                const char* close = q + 1 < end && q[1] == '-' ? FindClose(q + 2, "-->") : nullptr;
                 if (!close)
                     return Fail(q, "Error parsing comment");
-                p = close + 3;
+                p = close;
                 continue;
             }
             if (q < end && *q == '[') {
                 const char* close = size_t(end - q) >= 7 && std::memcmp(q, "[CDATA[", 7) == 0
-                    ? Find(q + 7, end, "]]>")
+                    ? FindClose(q + 7, "]]>")
                     : nullptr;
                 if (!close)
                     return Fail(q, "Error parsing CDATA section");
-                p = close + 3;
+                p = close;
                 continue;
             }
             if (size_t(end - q) >= 7 && std::memcmp(q, "DOCTYPE", 7) == 0)
@@ -356,6 +365,29 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
         }
         return Fail(q, "Unrecognized tag");
     }
+}
+
+bool TXMLPullCursor::ClosesWith(const char* q, char c) const
+{
+    return q < m_End ? *q == c : q == m_End && m_EndChar == c;
+}
+
+const char* TXMLPullCursor::After(const char* q) const
+{
+    return q < m_End ? q + 1 : m_End;
+}
+
+const char* TXMLPullCursor::FindClose(const char* p, const char* terminator) const
+{
+    size_t length = std::strlen(terminator);
+    for (; p + length - 1 <= m_End; ++p) {
+        p = static_cast<const char*>(std::memchr(p, terminator[0], size_t(m_End - p)));
+        if (!p || p + length - 1 > m_End)
+            return nullptr;
+        if (std::memcmp(p, terminator, length - 1) == 0 && ClosesWith(p + length - 1, terminator[length - 1]))
+            return After(p + length - 1);
+    }
+    return nullptr;
 }
 
 TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
@@ -372,19 +404,19 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
     for (;;) {
         if (space)
             q = SkipSpace(q, end);
-        if (q >= end)
-            return Fail(q, "Error parsing start element tag");
-        if (*q == '>') {
-            tag.next = q + 1;
+        if (ClosesWith(q, '>')) {
+            tag.next = After(q);
             return eStartTag;
         }
-        if (*q == '/') {
-            if (q + 1 >= end || q[1] != '>')
+        if (q < end && *q == '/') {
+            if (!ClosesWith(q + 1, '>'))
                 return Fail(q + 1, "Error parsing start element tag");
             tag.empty = true;
-            tag.next = q + 2;
+            tag.next = After(q + 1);
             return eStartTag;
         }
+        if (q >= end)
+            return Fail(q, "Error parsing start element tag");
         if (!space || !Is(q, end, kStartSymbol))
             return Fail(q, "Error parsing start element tag");
         TAttribute attribute;

@@ -69,6 +69,12 @@ private:
     TToken NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
     TToken ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
     TToken Fail(const char* where, const char* what);
+    // Whether the tag closes with `c` at q; at the text's end the file's last byte
+    // closes it.
+    bool ClosesWith(const char* q, char c) const;
+    const char* After(const char* q) const;
+    // After the first `terminator` from p on; null when there is none.
+    const char* FindClose(const char* p, const char* terminator) const;
     bool Check(std::string& error);
     // The first child element of `frame` from `from` (in its content) on; when there
     // is none the frame's end is found.
@@ -79,7 +85,8 @@ private:
     void ForgetAttributes();
 
     const char* m_Begin = nullptr; // after a byte-order mark
-    const char* m_End = nullptr;   // the end, or the first NUL byte
+    const char* m_End = nullptr;   // before the last byte, or at the first NUL byte
+    char m_EndChar = '\0';          // the last byte
     std::vector<TFrame> m_Path;    // the document, then the root down to the current element
     std::vector<TAttribute> m_Attributes;
     bool m_AttributesLoaded = false;

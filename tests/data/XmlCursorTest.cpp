@@ -97,6 +97,13 @@ const std::vector<TSnippet>& Snippets()
         {"several roots", "<r/><s a=\"1\"><t/></s>", true, true},
         {"text around the root", "junk > &<r/>junk", true, true},
         {"a NUL byte ends the document", std::string("<r/>\0<garbage", 13), true, true},
+        // pugixml ends the text before the last byte, or at a NUL byte, and lets the
+        // last byte close a tag there.
+        {"the last byte closes after a NUL", std::string("<r></r \0\0>", 10), true, true},
+        {"the last byte closes an empty tag", std::string("<r/\0x>", 6), true, true},
+        {"the last byte closes a comment", std::string("<r/><!-- c --\0>", 15), true, true},
+        {"a last '<' is refused", "<r/><", false, true},
+        {"a last '<' is refused after a NUL", std::string("<r/>\0<", 6), false, true},
         {"names beyond ASCII", "<r\xC3\xA9 \xC3\xB1=\"\xC3\xBC\" _:a-.9=\"1\"/>", true, true},
         {"Latin-1 declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"/>", true, false},
         {"UTF-16 with a byte-order mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), true, false},
