@@ -1,15 +1,56 @@
 // Reads arbitrary bytes as a project and as a savegame over it, writes what was read,
-// and takes the objects apart: nothing may crash, hang or leak.
+// and takes the objects apart: nothing may crash, hang or leak. The reader that walks
+// the bytes and pugixml's tree must open or refuse the bytes alike and walk them step
+// by step alike.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "data/XmlFileReader.h"
+#include "data/XmlPullCursor.h"
+#include "data/XmlTreeCursor.h"
 #include "data/XmlWriter.h"
 #include "platform/Log.h"
 
 // The small schema of the object model's tests.
 #include "../tests/data/TestSchema.cpp"
+#include "../tests/data/XmlWalk.h"
+
+namespace {
+
+void Differ(const char* what)
+{
+    std::fprintf(stderr, "the two readers differ: %s\n", what);
+    std::abort();
+}
+
+void CompareReaders(const uint8_t* data, size_t size)
+{
+    TXMLPullCursor pull;
+    std::string error;
+    TXMLPullCursor::TOpenResult result = pull.Open(data, size, error);
+    if (result == TXMLPullCursor::eTreeNeeded)
+        return;
+    TXMLTreeCursor tree;
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    bool treeOpen = tree.Open(bytes.data(), bytes.size(), true, error);
+    if ((result == TXMLPullCursor::eOpened) != treeOpen)
+        Differ("one opens what the other refuses");
+    if (!treeOpen)
+        return;
+    constexpr size_t kSteps = 20000;
+    if (xmlwalk::WalkAll(pull, kSteps) != xmlwalk::WalkAll(tree, kSteps))
+        Differ("a walk over every element");
+    pull.Rewind();
+    tree.Rewind();
+    if (xmlwalk::WalkByScript(pull, data, size) != xmlwalk::WalkByScript(tree, data, size))
+        Differ("a walk steered by the bytes");
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -21,6 +62,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace testschema;
+    CompareReaders(data, size);
     TQuistralen::SetLoadSaveSwitch((size & 2) != 0);
     TTestProject project;
     TXMLFileReader reader;

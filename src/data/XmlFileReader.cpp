@@ -17,13 +17,6 @@ TColourKeyPicker& ColourKeyPicker()
     return picker;
 }
 
-pugi::xml_node FirstElement(pugi::xml_node node)
-{
-    while (node && node.type() != pugi::node_element)
-        node = node.next_sibling();
-    return node;
-}
-
 int32_t Wrap(int64_t value)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(value));
@@ -44,12 +37,14 @@ TXMLFileReader::~TXMLFileReader()
 void TXMLFileReader::Close()
 {
     bool large = m_SourceBytes >= kLargeDocumentBytes;
-    m_Document.reset();
+    m_Cursor = nullptr;
+    m_Pull.Close();
+    m_Tree.Close();
     m_Source.Free();
+    std::string().swap(m_Copy);
     m_SourceBytes = 0;
-    MoveTo(pugi::xml_node());
-    // A large project's tree leaves the heap with hundreds of megabytes free that
-    // would otherwise stay with the process.
+    // A large document leaves the heap with many megabytes free that would otherwise
+    // stay with the process.
     if (large)
         malloc_trim(0);
 }
@@ -67,63 +62,52 @@ bool TXMLFileReader::OpenFromFile()
         LogError("The project file %s could not be read", GetFileName().GetFullPath().c_str());
         return false;
     }
-    // Parsed where it was read: the reader keeps the bytes as long as the tree.
-    return Parse(m_Source.Data(), static_cast<size_t>(m_Source.GetLength()), true);
+    return Parse(reinterpret_cast<char*>(m_Source.Data()), static_cast<size_t>(m_Source.GetLength()));
 }
 
 bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
 {
     Close();
-    return Parse(const_cast<void*>(data), size, false);
+    // The cursors read the bytes as long as the document is open: they are kept.
+    m_Copy.assign(static_cast<const char*>(data), size);
+    return Parse(m_Copy.data(), size);
 }
 
-bool TXMLFileReader::Parse(void* data, size_t size, bool inPlace)
+bool TXMLFileReader::Parse(char* data, size_t size)
 {
     m_SourceBytes = size;
-    pugi::xml_parse_result result = inPlace
-        ? m_Document.load_buffer_inplace(data, size, pugi::parse_default, pugi::encoding_auto)
-        : m_Document.load_buffer(data, size, pugi::parse_default, pugi::encoding_auto);
-    if (!result) {
-        LogError("The project file is not well-formed XML: %s at byte %lld", result.description(),
-            static_cast<long long>(result.offset));
-        Close();
-        return false;
+    std::string error;
+    TXMLPullCursor::TOpenResult result = m_TreeOnly ? TXMLPullCursor::eTreeNeeded : m_Pull.Open(data, size, error);
+    if (result == TXMLPullCursor::eOpened) {
+        m_Cursor = &m_Pull;
+        return true;
     }
-    if (m_Document.document_element().empty()) {
+    if (result == TXMLPullCursor::eTreeNeeded && m_Tree.Open(data, size, true, error)) {
+        m_Cursor = &m_Tree;
+        return true;
+    }
+    if (error == "no root element")
         LogError("The project file has no root element");
-        return false;
-    }
-    return Rewind();
-}
-
-void TXMLFileReader::MoveTo(pugi::xml_node node)
-{
-    m_Current = node;
-    m_AttributeHint = m_Current.first_attribute();
+    else
+        LogError("The project file is not well-formed XML: %s", error.c_str());
+    Close();
+    return false;
 }
 
 bool TXMLFileReader::Rewind()
 {
-    MoveTo(m_Document.document_element());
-    return !m_Current.empty();
+    return m_Cursor && m_Cursor->Rewind();
 }
 
 const char* TXMLFileReader::FindAttributeText(int attributeId)
 {
-    if (!m_Current)
+    if (!m_Cursor)
         return nullptr;
     const char* name = GetXMLNameA(attributeId);
     if (!*name)
         return nullptr;
-    // Attributes are mostly asked for in the order they stand: try the next one first.
-    pugi::xml_attribute attribute = m_AttributeHint;
-    if (!attribute || std::strcmp(attribute.name(), name) != 0)
-        attribute = m_Current.attribute(name, m_AttributeHint);
-    if (!attribute)
-        return nullptr;
-    m_AttributeHint = attribute.next_attribute();
-    const char* text = attribute.value();
-    return *text ? text : nullptr;
+    const char* text = m_Cursor->FindAttribute(name);
+    return text && *text ? text : nullptr;
 }
 
 TProjectFileValue TXMLFileReader::ReadValue(int attributeId, const TProjectFileValue& defaultValue)
@@ -169,34 +153,22 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 bool TXMLFileReader::IsElement(int id)
 {
     const char* name = GetXMLNameA(id);
-    return *name && m_Current.type() == pugi::node_element && std::strcmp(m_Current.name(), name) == 0;
+    return *name && m_Cursor && m_Cursor->Name() == name;
 }
 
 bool TXMLFileReader::FirstChild()
 {
-    pugi::xml_node child = FirstElement(m_Current.first_child());
-    if (!child)
-        return false;
-    MoveTo(child);
-    return true;
+    return m_Cursor && m_Cursor->FirstChild();
 }
 
 bool TXMLFileReader::Parent()
 {
-    pugi::xml_node parent = m_Current.parent();
-    if (!parent || parent.type() != pugi::node_element)
-        return false;
-    MoveTo(parent);
-    return true;
+    return m_Cursor && m_Cursor->Parent();
 }
 
 bool TXMLFileReader::NextSibling()
 {
-    pugi::xml_node next = FirstElement(m_Current.next_sibling());
-    if (!next)
-        return false;
-    MoveTo(next);
-    return true;
+    return m_Cursor && m_Cursor->NextSibling();
 }
 
 void TXMLFileReader::ReadPointHere(TPoint& point)
@@ -286,10 +258,6 @@ bool TXMLFileReader::ReadList(int id, TList& list, TReadOne read)
         list.clear();
         if (!FirstChild())
             return;
-        size_t count = 0;
-        for (pugi::xml_node node = m_Current; node; node = FirstElement(node.next_sibling()))
-            ++count;
-        list.reserve(count);
         do {
             list.emplace_back();
             read(list.back());

@@ -1,16 +1,20 @@
 #pragma once
-// The project reader over pugixml: parses a whole project or savegame document (from
-// its open project file, a buffer or a string) and walks it with a current element.
-// Only elements count as nodes; text between them is passed over.
+// The project reader: walks a project or savegame document (from its open project
+// file, a buffer or a string) with a current element. UTF-8 documents are read
+// straight from their bytes without building a tree, which keeps a large project's
+// load within a few times its file's size; other encodings and documents with a
+// document type declaration go through pugixml's tree.
 
 #include <cstdint>
 #include <functional>
 #include <string_view>
 
-#include <pugixml.hpp>
+#include <string>
 
 #include "data/MemoryBuffer.h"
 #include "data/ProjectFileReader.h"
+#include "data/XmlPullCursor.h"
+#include "data/XmlTreeCursor.h"
 
 // Old sprite elements select the colour key by a pixel of their picture. The picture
 // code installs the function that looks it up; without one the mode stays undecided.
@@ -29,7 +33,10 @@ public:
     bool OpenFromFile();
     // Parses a byte buffer (UTF-8, or with a byte-order mark UTF-16 or UTF-32).
     bool OpenFromBuffer(const void* data, size_t size);
-    bool IsOpen() const { return !m_Document.document_element().empty(); }
+    bool IsOpen() const { return m_Cursor != nullptr; }
+    // Reads every document through pugixml's tree, to compare the two ways.
+    void SetTreeOnly(bool treeOnly) { m_TreeOnly = treeOnly; }
+    bool IsReadFromTree() const { return m_Cursor == &m_Tree; }
 
     bool Rewind() override;
     TProjectFileValue ReadValue(int attributeId, const TProjectFileValue& defaultValue) override;
@@ -57,8 +64,8 @@ public:
 private:
     static constexpr size_t kLargeDocumentBytes = size_t(16) << 20;
 
-    bool Parse(void* data, size_t size, bool inPlace);
-    void MoveTo(pugi::xml_node node);
+    // Opens the bytes, which the reader owns, with the cursor that reads them.
+    bool Parse(char* data, size_t size);
     // The text of the current element's attribute; null when it is missing or empty.
     const char* FindAttributeText(int attributeId);
     void ReadPointHere(TPoint& point);
@@ -72,12 +79,13 @@ private:
     template <typename TList, typename TReadOne>
     bool ReadList(int id, TList& list, TReadOne read);
 
-    // The file's bytes, parsed in place, when it was opened from a file.
+    // The document's bytes: the file's as read, or a copy of a buffer's. The cursors
+    // read them in place.
     TMemoryBuffer m_Source;
+    std::string m_Copy;
     size_t m_SourceBytes = 0;
-    pugi::xml_document m_Document;
-    pugi::xml_node m_Current;
-    // Attributes are asked for in the order they were written; the hint makes each
-    // look-up start where the last one ended.
-    pugi::xml_attribute m_AttributeHint;
+    TXMLPullCursor m_Pull;
+    TXMLTreeCursor m_Tree;
+    TXMLCursor* m_Cursor = nullptr;
+    bool m_TreeOnly = false;
 };

@@ -1,0 +1,614 @@
+#include "data/XmlPullCursor.h"
+
+#include <cstring>
+
+namespace {
+
+enum : uint8_t { kSpace = 1, kSymbol = 2, kStartSymbol = 4, kSpecialInValue = 8 };
+
+struct TCharTable {
+    uint8_t bits[256] = {};
+    constexpr TCharTable()
+    {
+        for (int c = 0; c < 256; ++c) {
+            bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80;
+            if (letter || c == '_' || c == ':')
+                bits[c] |= kSymbol | kStartSymbol;
+            if ((c >= '0' && c <= '9') || c == '-' || c == '.')
+                bits[c] |= kSymbol;
+        }
+        for (int c : {' ', '\t', '\n', '\r'})
+            bits[c] |= kSpace;
+        for (int c : {'\t', '\n', '\r', '&'})
+            bits[c] |= kSpecialInValue;
+    }
+};
+
+constexpr TCharTable kChars;
+
+bool Is(const char* p, const char* end, uint8_t kind)
+{
+    return p < end && (kChars.bits[static_cast<uint8_t>(*p)] & kind) != 0;
+}
+
+const char* SkipSpace(const char* p, const char* end)
+{
+    while (Is(p, end, kSpace))
+        ++p;
+    return p;
+}
+
+const char* SkipName(const char* p, const char* end)
+{
+    while (Is(p, end, kSymbol))
+        ++p;
+    return p;
+}
+
+// The first `terminator` at or after p; null when there is none.
+const char* Find(const char* p, const char* end, const char* terminator)
+{
+    size_t length = std::strlen(terminator);
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, terminator[0], size_t(end - p)));
+        if (!p || size_t(end - p) < length)
+            return nullptr;
+        if (std::memcmp(p, terminator, length) == 0)
+            return p;
+        ++p;
+    }
+    return nullptr;
+}
+
+bool EqualNoCase(const char* p, const char* end, const char* text)
+{
+    for (; *text; ++p, ++text) {
+        if (p >= end || (*p | ' ') != *text)
+            return false;
+    }
+    return true;
+}
+
+void AppendUtf8(uint32_t c, std::string& out)
+{
+    // Written as pugixml writes a character reference, code points out of range too.
+    if (c < 0x80) {
+        out += char(c);
+    } else if (c < 0x800) {
+        out += char(uint8_t(0xC0 | (c >> 6)));
+        out += char(uint8_t(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out += char(uint8_t(0xE0 | (c >> 12)));
+        out += char(uint8_t(0x80 | ((c >> 6) & 0x3F)));
+        out += char(uint8_t(0x80 | (c & 0x3F)));
+    } else {
+        out += char(uint8_t(0xF0 | (c >> 18)));
+        out += char(uint8_t(0x80 | ((c >> 12) & 0x3F)));
+        out += char(uint8_t(0x80 | ((c >> 6) & 0x3F)));
+        out += char(uint8_t(0x80 | (c & 0x3F)));
+    }
+}
+
+// Decodes the reference at v[i] == '&' into out; returns where decoding goes on. A
+// reference that is not one is kept as it stands.
+size_t DecodeReference(const char* v, size_t length, size_t i, std::string& out)
+{
+    auto at = [&](size_t k) { return k < length ? v[k] : '\0'; };
+    size_t k = i + 1;
+    auto keep = [&] {
+        out.append(v + i, k - i);
+        return k;
+    };
+    auto replace = [&](char c) {
+        out += c;
+        return k + 1;
+    };
+    switch (at(k)) {
+    case '#': {
+        uint32_t code = 0;
+        bool hex = at(k + 1) == 'x';
+        k += hex ? 2 : 1;
+        if (at(k) == ';')
+            return keep();
+        for (;; ++k) {
+            char c = at(k);
+            if (static_cast<unsigned>(c - '0') <= 9)
+                code = (hex ? 16 : 10) * code + uint32_t(c - '0');
+            else if (hex && static_cast<unsigned>((c | ' ') - 'a') <= 5)
+                code = 16 * code + uint32_t((c | ' ') - 'a' + 10);
+            else if (c == ';')
+                break;
+            else
+                return keep();
+        }
+        AppendUtf8(code, out);
+        return k + 1;
+    }
+    case 'a':
+        ++k;
+        if (at(k) == 'm') {
+            if (at(++k) == 'p' && at(++k) == ';')
+                return replace('&');
+        } else if (at(k) == 'p') {
+            if (at(++k) == 'o' && at(++k) == 's' && at(++k) == ';')
+                return replace('\'');
+        }
+        return keep();
+    case 'g':
+        if (at(++k) == 't' && at(++k) == ';')
+            return replace('>');
+        return keep();
+    case 'l':
+        if (at(++k) == 't' && at(++k) == ';')
+            return replace('<');
+        return keep();
+    case 'q':
+        if (at(++k) == 'u' && at(++k) == 'o' && at(++k) == 't' && at(++k) == ';')
+            return replace('"');
+        return keep();
+    default:
+        return keep();
+    }
+}
+
+// An attribute value as pugixml gives it: references decoded, each tab and line
+// break (CR LF as one) a space.
+void DecodeValue(const char* v, size_t length, std::string& out)
+{
+    out.clear();
+    size_t i = 0;
+    while (i < length) {
+        char c = v[i];
+        if (c == '&') {
+            i = DecodeReference(v, length, i, out);
+            continue;
+        }
+        if (c == '\r' || c == '\n' || c == '\t') {
+            out += ' ';
+            i += (c == '\r' && i + 1 < length && v[i + 1] == '\n') ? 2 : 1;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+}
+
+} // namespace
+
+bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
+{
+    const auto* d = static_cast<const uint8_t*>(data);
+    if (size >= 3 && d[0] == 0xEF && d[1] == 0xBB && d[2] == 0xBF)
+        return true;
+    if ((size >= 1 && d[0] == 0) || (size >= 2 && d[1] == 0))
+        return false;
+    if (size >= 2 && ((d[0] == 0xFE && d[1] == 0xFF) || (d[0] == 0xFF && d[1] == 0xFE)))
+        return false;
+    // A declaration may name Latin-1.
+    const char* begin = static_cast<const char*>(data);
+    const char* end = begin + size;
+    if (size < 4 || std::memcmp(begin, "<?xm", 4) != 0)
+        return true;
+    const char* close = Find(begin, end, "?>");
+    const char* stop = close ? close : end;
+    const char* encoding = Find(begin, stop, "encoding");
+    if (!encoding)
+        return true;
+    const char* p = SkipSpace(encoding + 8, stop);
+    if (p >= stop || *p != '=')
+        return true;
+    p = SkipSpace(p + 1, stop);
+    if (p >= stop || (*p != '"' && *p != '\''))
+        return true;
+    char quote = *p++;
+    const char* valueEnd = static_cast<const char*>(std::memchr(p, quote, size_t(stop - p)));
+    if (!valueEnd)
+        return true;
+    size_t length = size_t(valueEnd - p);
+    return !((length == 10 && EqualNoCase(p, valueEnd, "iso-8859-1")) || (length == 6 && EqualNoCase(p, valueEnd, "latin1")));
+}
+
+TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, std::string& error)
+{
+    Close();
+    if (!IsUtf8(data, size))
+        return eTreeNeeded;
+    const char* begin = static_cast<const char*>(data);
+    const char* end = begin + size;
+    if (size >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0)
+        begin += 3;
+    // As pugixml reads it: the text ends at the first NUL byte or before the last
+    // byte, and that last byte can only close a tag there.
+    m_EndChar = '\0';
+    if (end > begin) {
+        m_EndChar = end[-1];
+        --end;
+        if (const void* nul = std::memchr(begin, 0, size_t(end - begin)))
+            end = static_cast<const char*>(nul);
+    }
+    m_Begin = begin;
+    m_End = end;
+    m_ErrorWhere = nullptr;
+    m_ErrorWhat = nullptr;
+    bool documentType = false;
+    if (!Check(error)) {
+        documentType = m_ErrorWhat == nullptr;
+        Close();
+        return documentType ? eTreeNeeded : eMalformed;
+    }
+    if (!Rewind()) {
+        error = "no root element";
+        Close();
+        return eMalformed;
+    }
+    return eOpened;
+}
+
+void TXMLPullCursor::Close()
+{
+    m_Begin = nullptr;
+    m_End = nullptr;
+    m_Path.clear();
+    m_Attributes.clear();
+    m_AttributesLoaded = false;
+    m_AttributeHint = 0;
+}
+
+TXMLPullCursor::TToken TXMLPullCursor::Fail(const char* where, const char* what)
+{
+    if (!m_ErrorWhat) {
+        m_ErrorWhere = where;
+        m_ErrorWhat = what;
+    }
+    return eError;
+}
+
+bool TXMLPullCursor::Check(std::string& error)
+{
+    // Only the names of the open elements are kept, to match their end tags.
+    std::vector<std::pair<const char*, uint32_t>> open;
+    bool element = false;
+    const char* p = m_Begin;
+    TTag tag;
+    for (;;) {
+        TToken token = NextTag(p, tag, nullptr);
+        if (token == eFinished)
+            break;
+        if (token == eDocumentType)
+            return false;
+        if (token == eError)
+            break;
+        if (token == eStartTag) {
+            element = true;
+            if (!tag.empty)
+                open.emplace_back(tag.name, tag.nameLength);
+        } else {
+            if (open.empty() || open.back().second != tag.nameLength ||
+                std::memcmp(open.back().first, tag.name, tag.nameLength) != 0) {
+                Fail(tag.name, "End element mismatch");
+                break;
+            }
+            open.pop_back();
+        }
+        p = tag.next;
+    }
+    if (!m_ErrorWhat && !open.empty())
+        Fail(m_End, "Start-end tags mismatch");
+    if (!m_ErrorWhat && !element)
+        Fail(m_End, "No document element found");
+    // The last byte passed over must not open a tag.
+    if (!m_ErrorWhat && m_EndChar == '<')
+        Fail(m_End, "Unrecognized tag");
+    if (!m_ErrorWhat)
+        return true;
+    error = std::string(m_ErrorWhat) + " at byte " + std::to_string(m_ErrorWhere - m_Begin);
+    return false;
+}
+
+TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
+{
+    const char* end = m_End;
+    for (;;) {
+        if (p >= end)
+            return eFinished;
+        if (*p != '<') {
+            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            if (!p)
+                return eFinished;
+        }
+        const char* q = p + 1;
+        if (Is(q, end, kStartSymbol))
+            return ReadStartTag(p, tag, attributes);
+        char c = q < end ? *q : '\0';
+        if (c == '/') {
+            tag.begin = p;
+            tag.name = q + 1;
+            const char* nameEnd = SkipName(tag.name, end);
+            tag.nameLength = uint32_t(nameEnd - tag.name);
+            q = SkipSpace(nameEnd, end);
+            if (!ClosesWith(q, '>'))
+                return Fail(q, "Error parsing end element tag");
+            tag.empty = false;
+            tag.next = After(q);
+            return eEndTag;
+        }
+        if (c == '?') {
+            const char* target = q + 1;
+            if (!Is(target, end, kStartSymbol))
+                return Fail(target, "Error parsing document declaration/processing instruction");
+            const char* close = FindClose(SkipName(target, end), "?>");
+            if (!close)
+                return Fail(target, "Error parsing document declaration/processing instruction");
+            p = close;
+            continue;
+        }
+        if (c == '!') {
+            q = p + 2;
+            if (q < end && *q == '-') {
+                const char* close = q + 1 < end && q[1] == '-' ? FindClose(q + 2, "-->") : nullptr;
+                if (!close)
+                    return Fail(q, "Error parsing comment");
+                p = close;
+                continue;
+            }
+            if (q < end && *q == '[') {
+                const char* close = size_t(end - q) >= 7 && std::memcmp(q, "[CDATA[", 7) == 0
+                    ? FindClose(q + 7, "]]>")
+                    : nullptr;
+                if (!close)
+                    return Fail(q, "Error parsing CDATA section");
+                p = close;
+                continue;
+            }
+            if (size_t(end - q) >= 7 && std::memcmp(q, "DOCTYPE", 7) == 0)
+                return eDocumentType;
+        }
+        return Fail(q, "Unrecognized tag");
+    }
+}
+
+bool TXMLPullCursor::ClosesWith(const char* q, char c) const
+{
+    return q < m_End ? *q == c : q == m_End && m_EndChar == c;
+}
+
+const char* TXMLPullCursor::After(const char* q) const
+{
+    return q < m_End ? q + 1 : m_End;
+}
+
+const char* TXMLPullCursor::FindClose(const char* p, const char* terminator) const
+{
+    size_t length = std::strlen(terminator);
+    for (; p + length - 1 <= m_End; ++p) {
+        p = static_cast<const char*>(std::memchr(p, terminator[0], size_t(m_End - p)));
+        if (!p || p + length - 1 > m_End)
+            return nullptr;
+        if (std::memcmp(p, terminator, length - 1) == 0 && ClosesWith(p + length - 1, terminator[length - 1]))
+            return After(p + length - 1);
+    }
+    return nullptr;
+}
+
+TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
+{
+    const char* end = m_End;
+    tag.begin = p;
+    tag.name = p + 1;
+    const char* q = SkipName(tag.name, end);
+    tag.nameLength = uint32_t(q - tag.name);
+    tag.empty = false;
+    if (attributes)
+        attributes->clear();
+    bool space = Is(q, end, kSpace);
+    for (;;) {
+        if (space)
+            q = SkipSpace(q, end);
+        if (ClosesWith(q, '>')) {
+            tag.next = After(q);
+            return eStartTag;
+        }
+        if (q < end && *q == '/') {
+            if (!ClosesWith(q + 1, '>'))
+                return Fail(q + 1, "Error parsing start element tag");
+            tag.empty = true;
+            tag.next = After(q + 1);
+            return eStartTag;
+        }
+        if (q >= end)
+            return Fail(q, "Error parsing start element tag");
+        if (!space || !Is(q, end, kStartSymbol))
+            return Fail(q, "Error parsing start element tag");
+        TAttribute attribute;
+        attribute.name = q;
+        q = SkipName(q, end);
+        attribute.nameLength = uint32_t(q - attribute.name);
+        q = SkipSpace(q, end);
+        if (q >= end || *q != '=')
+            return Fail(q, "Error parsing attribute");
+        q = SkipSpace(q + 1, end);
+        if (q >= end || (*q != '"' && *q != '\''))
+            return Fail(q, "Error parsing attribute");
+        char quote = *q++;
+        attribute.value = q;
+        bool plain = true;
+        for (; q < end && *q != quote; ++q)
+            plain = plain && !(kChars.bits[static_cast<uint8_t>(*q)] & kSpecialInValue);
+        if (q >= end)
+            return Fail(attribute.value, "Error parsing attribute");
+        attribute.valueLength = uint32_t(q - attribute.value);
+        attribute.plain = plain;
+        if (attributes)
+            attributes->push_back(attribute);
+        ++q;
+        // The next attribute needs white space before it; '/' and '>' do not.
+        space = Is(q, end, kSpace);
+        if (Is(q, end, kStartSymbol))
+            return Fail(q, "Error parsing attribute");
+    }
+}
+
+bool TXMLPullCursor::FindChild(TFrame& frame, const char* from, TFrame& child)
+{
+    TTag tag;
+    TToken token = NextTag(from, tag, &m_Attributes);
+    if (token != eStartTag) {
+        // The checked document gives here the frame's end tag, or its end.
+        frame.end = token == eEndTag ? tag.next : m_End;
+        return false;
+    }
+    child.tag = tag.begin;
+    child.name = tag.name;
+    child.nameLength = tag.nameLength;
+    child.empty = tag.empty;
+    child.content = tag.next;
+    child.resume = tag.next;
+    child.end = tag.empty ? tag.next : nullptr;
+    m_AttributesLoaded = true;
+    m_AttributeHint = 0;
+    return true;
+}
+
+void TXMLPullCursor::FindEnd(TFrame& frame)
+{
+    if (frame.end)
+        return;
+    size_t depth = 0;
+    const char* p = frame.resume;
+    TTag tag;
+    for (;;) {
+        TToken token = NextTag(p, tag, nullptr);
+        if (token == eStartTag) {
+            depth += tag.empty ? 0 : 1;
+        } else if (token == eEndTag) {
+            if (depth == 0) {
+                frame.end = tag.next;
+                return;
+            }
+            --depth;
+        } else {
+            frame.end = m_End; // not reached in a checked document
+            return;
+        }
+        p = tag.next;
+    }
+}
+
+void TXMLPullCursor::Enter(const TFrame& frame)
+{
+    m_Path.push_back(frame);
+}
+
+void TXMLPullCursor::ForgetAttributes()
+{
+    m_AttributeHint = 0;
+    m_AttributesLoaded = false;
+    m_Attributes.clear();
+}
+
+bool TXMLPullCursor::Rewind()
+{
+    if (!m_Begin)
+        return false;
+    m_Path.clear();
+    TFrame document;
+    document.content = m_Begin;
+    document.resume = m_Begin;
+    document.end = m_End;
+    m_Path.push_back(document);
+    TFrame root;
+    if (!FindChild(m_Path.back(), m_Begin, root)) {
+        m_Path.clear();
+        return false;
+    }
+    Enter(root);
+    return true;
+}
+
+std::string_view TXMLPullCursor::Name() const
+{
+    if (m_Path.size() < 2)
+        return {};
+    return std::string_view(m_Path.back().name, m_Path.back().nameLength);
+}
+
+const char* TXMLPullCursor::FindAttribute(const char* name)
+{
+    if (m_Path.size() < 2)
+        return nullptr;
+    if (!m_AttributesLoaded) {
+        TTag tag;
+        ReadStartTag(m_Path.back().tag, tag, &m_Attributes);
+        m_AttributesLoaded = true;
+    }
+    size_t length = std::strlen(name);
+    size_t count = m_Attributes.size();
+    for (size_t n = 0; n < count; ++n) {
+        size_t i = m_AttributeHint + n;
+        if (i >= count)
+            i -= count;
+        const TAttribute& attribute = m_Attributes[i];
+        if (attribute.nameLength != length || std::memcmp(attribute.name, name, length) != 0)
+            continue;
+        m_AttributeHint = i + 1;
+        if (attribute.plain)
+            m_Value.assign(attribute.value, attribute.valueLength);
+        else
+            DecodeValue(attribute.value, attribute.valueLength, m_Value);
+        return m_Value.c_str();
+    }
+    return nullptr;
+}
+
+bool TXMLPullCursor::FirstChild()
+{
+    if (m_Path.size() < 2 || m_Path.back().empty)
+        return false;
+    TFrame child;
+    if (!FindChild(m_Path.back(), m_Path.back().content, child))
+        return false;
+    Enter(child);
+    return true;
+}
+
+bool TXMLPullCursor::Parent()
+{
+    if (m_Path.size() < 3)
+        return false;
+    FindEnd(m_Path.back());
+    const char* childEnd = m_Path.back().end;
+    m_Path.pop_back();
+    m_Path.back().resume = childEnd;
+    ForgetAttributes();
+    return true;
+}
+
+bool TXMLPullCursor::NextSibling()
+{
+    if (m_Path.size() < 2)
+        return false;
+    TFrame& current = m_Path.back();
+    FindEnd(current);
+    TFrame& parent = m_Path[m_Path.size() - 2];
+    parent.resume = current.end;
+    TFrame next;
+    if (!FindChild(parent, current.end, next))
+        return false;
+    m_Path.back() = next;
+    return true;
+}
+
+void TXMLPullCursor::GetAttributes(TXMLAttributeList& out)
+{
+    out.clear();
+    if (m_Path.size() < 2)
+        return;
+    std::vector<TAttribute> attributes;
+    TTag tag;
+    ReadStartTag(m_Path.back().tag, tag, &attributes);
+    std::string value;
+    for (const TAttribute& attribute : attributes) {
+        DecodeValue(attribute.value, attribute.valueLength, value);
+        out.emplace_back(std::string(attribute.name, attribute.nameLength), value.c_str());
+    }
+}

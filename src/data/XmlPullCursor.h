@@ -1,0 +1,98 @@
+#pragma once
+// The cursor that reads a UTF-8 document straight from its bytes, without a tree: it
+// keeps only the path of open elements from the root to the current one and the
+// current element's attributes. Moves scan forward from where the path stands; going
+// back to an element already passed (a rewind, a second look at children) scans again
+// from its start tag. Opening checks the whole document once, so a malformed one is
+// refused before anything is read from it. What it accepts and how it decodes
+// attribute values follows pugixml's default parse.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/XmlCursor.h"
+
+class TXMLPullCursor : public TXMLCursor {
+public:
+    enum TOpenResult { eOpened, eMalformed, eTreeNeeded };
+
+    // Whether the bytes are UTF-8 as pugixml would detect them (no UTF-16 or UTF-32
+    // pattern, no Latin-1 declaration).
+    static bool IsUtf8(const void* data, size_t size);
+
+    // Checks the document and goes to its root. The bytes are not changed and must
+    // outlive the cursor. eTreeNeeded: not UTF-8, or with a document type
+    // declaration; the tree cursor reads those.
+    TOpenResult Open(const void* data, size_t size, std::string& error);
+    bool IsOpen() const { return m_Begin != nullptr; }
+
+    void Close() override;
+    bool Rewind() override;
+    std::string_view Name() const override;
+    const char* FindAttribute(const char* name) override;
+    bool FirstChild() override;
+    bool Parent() override;
+    bool NextSibling() override;
+    void GetAttributes(TXMLAttributeList& out) override;
+
+private:
+    struct TFrame {
+        const char* tag = nullptr; // its '<'; null for the document
+        const char* name = nullptr;
+        uint32_t nameLength = 0;
+        bool empty = false; // written <name/>
+        const char* content = nullptr; // after the start tag
+        // In the content, after the last child known to end: scanning on starts here.
+        const char* resume = nullptr;
+        const char* end = nullptr; // after the end tag; null while not yet found
+    };
+    struct TAttribute {
+        const char* name;
+        uint32_t nameLength;
+        const char* value;
+        uint32_t valueLength;
+        bool plain; // no reference or white space to convert
+    };
+    enum TToken { eStartTag, eEndTag, eFinished, eError, eDocumentType };
+    struct TTag {
+        const char* begin;
+        const char* name;
+        uint32_t nameLength;
+        bool empty;
+        const char* next; // after the tag
+    };
+
+    // The next start or end tag from `p` on, passing over text, comments, CDATA and
+    // processing instructions; attributes go to `attributes` when given.
+    TToken NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
+    TToken ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
+    TToken Fail(const char* where, const char* what);
+    // Whether the tag closes with `c` at q; at the text's end the file's last byte
+    // closes it.
+    bool ClosesWith(const char* q, char c) const;
+    const char* After(const char* q) const;
+    // After the first `terminator` from p on; null when there is none.
+    const char* FindClose(const char* p, const char* terminator) const;
+    bool Check(std::string& error);
+    // The first child element of `frame` from `from` (in its content) on; when there
+    // is none the frame's end is found.
+    bool FindChild(TFrame& frame, const char* from, TFrame& child);
+    void FindEnd(TFrame& frame);
+    void Enter(const TFrame& frame);
+    // The attributes are read again from the start tag at the next look-up.
+    void ForgetAttributes();
+
+    const char* m_Begin = nullptr; // after a byte-order mark
+    const char* m_End = nullptr;   // before the last byte, or at the first NUL byte
+    char m_EndChar = '\0';          // the last byte
+    std::vector<TFrame> m_Path;    // the document, then the root down to the current element
+    std::vector<TAttribute> m_Attributes;
+    bool m_AttributesLoaded = false;
+    size_t m_AttributeHint = 0;
+    std::string m_Value;
+    // The first error found by the check.
+    const char* m_ErrorWhere = nullptr;
+    const char* m_ErrorWhat = nullptr;
+};

@@ -1,0 +1,257 @@
+// The reader that walks a document's bytes against pugixml's tree: the same documents
+// opened or refused alike, and every step of every walk the same.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProjectFixture.h"
+#include "TestSchema.h"
+#include "XmlWalk.h"
+#include "data/QuistralenGame.h"
+#include "data/XmlFileReader.h"
+#include "data/XmlPullCursor.h"
+#include "data/XmlTreeCursor.h"
+#include "data/XmlWriter.h"
+#include "platform/Log.h"
+
+using namespace testschema;
+
+namespace {
+
+struct TBothCursors {
+    TXMLPullCursor pull;
+    TXMLTreeCursor tree;
+    std::string treeBytes;
+    bool pullOpen = false;
+    bool treeOpen = false;
+    bool pullReadItself = false;
+
+    explicit TBothCursors(const std::string& text)
+    {
+        std::string error;
+        TXMLPullCursor::TOpenResult result = pull.Open(text.data(), text.size(), error);
+        pullOpen = result == TXMLPullCursor::eOpened;
+        pullReadItself = result != TXMLPullCursor::eTreeNeeded;
+        treeBytes = text;
+        treeOpen = tree.Open(treeBytes.data(), treeBytes.size(), true, error);
+    }
+};
+
+// Walks the document with both cursors fully and by a few pseudo-random scripts.
+void ExpectSameWalks(const std::string& text, const std::string& label)
+{
+    TBothCursors both(text);
+    ASSERT_TRUE(both.pullOpen && both.treeOpen) << label;
+    EXPECT_EQ(xmlwalk::WalkAll(both.pull), xmlwalk::WalkAll(both.tree)) << label;
+    uint32_t seed = 12345;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<uint8_t> script(300);
+        for (uint8_t& op : script) {
+            seed = seed * 214013 + 2531011;
+            op = static_cast<uint8_t>(seed >> 16);
+        }
+        EXPECT_EQ(xmlwalk::WalkByScript(both.pull, script.data(), script.size()),
+            xmlwalk::WalkByScript(both.tree, script.data(), script.size()))
+            << label << " script " << round;
+    }
+}
+
+std::string Nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<e" + std::to_string(i % 7) + " d=\"" + std::to_string(i) + "\">";
+    text += "<leaf/>";
+    for (int i = depth; i-- > 0;)
+        text += "</e" + std::to_string(i % 7) + ">";
+    return text;
+}
+
+struct TSnippet {
+    const char* label;
+    std::string text;
+    bool wellFormed;
+    bool readByPull; // false: another encoding or a document type, read by the tree
+};
+
+const std::vector<TSnippet>& Snippets()
+{
+    static const std::vector<TSnippet> snippets = {
+        {"declaration", "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<r a=\"1\"/>", true, true},
+        {"byte-order mark", "\xEF\xBB\xBF<r a=\"\xC3\xA9\"/>", true, true},
+        {"comments", "<!-- c --><r><!-- <x> --><a/><!----><b/></r><!-- after -->", true, true},
+        {"processing instructions", "<?pi data?><r><?x y?><a/><?z?></r><?end?>", true, true},
+        {"CDATA", "<r><![CDATA[<not> &amp; </r>]]><a b=\"1\"/><![CDATA[]]></r>", true, true},
+        {"named references", "<r a=\"&lt;&gt;&amp;&quot;&apos;\" b=\"x&amp;amp;y\"/>", true, true},
+        {"character references", "<r a=\"&#65;&#x42;&#x1f600;&#233;&#X41;\" b=\"&#4294967361;&#x110000;\"/>", true, true},
+        {"broken references", "<r a=\"&bogus; &#; &#x; &am &ap; &#12a; &lt &qu; &\" b=\"&#0;cut\"/>", true, true},
+        {"quoting", "<r a='1' b=\"it's\" c='say \"hi\"' d=\"&gt;'\" e=''/>", true, true},
+        {"white space in tags", "<r\n a = \"1\"\t\nb='2' >\r\n<a\r\n/><b\t></b\n></r >", true, true},
+        {"white space in values", "<r a=\"x\ty\r\nz\rw\nv\" b=\" \"/>", true, true},
+        {"attributes in odd order", "<r c=\"3\" a=\"1\" b=\"2\" a=\"dup\"><x z=\"\" y=\"y\"/></r>", true, true},
+        {"empty elements and text", "<r><a></a><b/>text<c>more &amp; &bogus; > </c>  </r>", true, true},
+        {"deep nesting", Nested(300), true, true},
+        {"several roots", "<r/><s a=\"1\"><t/></s>", true, true},
+        {"text around the root", "junk > &<r/>junk", true, true},
+        {"a NUL byte ends the document", std::string("<r/>\0<garbage", 13), true, true},
+        // pugixml ends the text before the last byte, or at a NUL byte, and lets the
+        // last byte close a tag there.
+        {"the last byte closes after a NUL", std::string("<r></r \0\0>", 10), true, true},
+        {"the last byte closes an empty tag", std::string("<r/\0x>", 6), true, true},
+        {"the last byte closes a comment", std::string("<r/><!-- c --\0>", 15), true, true},
+        {"a last '<' is refused", "<r/><", false, true},
+        {"a last '<' is refused after a NUL", std::string("<r/>\0<", 6), false, true},
+        {"names beyond ASCII", "<r\xC3\xA9 \xC3\xB1=\"\xC3\xBC\" _:a-.9=\"1\"/>", true, true},
+        {"Latin-1 declaration", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r a=\"\xE9\"/>", true, false},
+        {"UTF-16 with a byte-order mark", std::string("\xFF\xFE<\0r\0/\0>\0", 10), true, false},
+        {"document type", "<!DOCTYPE r [<!ENTITY x \"y\">]><r a=\"1\"/>", true, false},
+        {"empty", "", false, true},
+        {"white space only", " \n\t", false, true},
+        {"text only", "this is not xml", false, true},
+        {"unclosed", "<r><a>", false, true},
+        {"end tag mismatch", "<r></s>", false, true},
+        {"end tag prefix", "<rr></r>", false, true},
+        {"end tag first", "</r>", false, true},
+        {"end tag after the root", "<r/></r>", false, true},
+        {"unquoted value", "<r a=1/>", false, true},
+        {"attributes run together", "<r a='1'b='2'/>", false, true},
+        {"unterminated value", "<r a='1/>", false, true},
+        {"attribute without value", "<r a/>", false, true},
+        {"space in empty tag", "<r / >", false, true},
+        {"unterminated comment", "<r><!-- never</r>", false, true},
+        {"comment with one dash", "<r><!-x--></r>", false, true},
+        {"unterminated CDATA", "<r><![CDATA[x</r>", false, true},
+        {"bad CDATA", "<r><![CDAT[x]]></r>", false, true},
+        {"unterminated processing instruction", "<r><?pi</r>", false, true},
+        {"processing instruction without target", "<r><? x?></r>", false, true},
+        {"name starting with a digit", "<1r/>", false, true},
+        {"unknown markup", "<r><!x></r>", false, true},
+        {"space after <", "<r>< a/></r>", false, true},
+        {"end tag cut", "<r></r", false, true},
+        {"start tag cut", "<r a='1'", false, true},
+        {"NUL inside", std::string("<r>\0</r>", 8), false, true},
+        {"bad character in tag", "<r\"/>", false, true},
+        {"document type inside", "<r><!DOCTYPE x></r>", false, false},
+    };
+    return snippets;
+}
+
+std::vector<std::string> DocumentFiles()
+{
+    std::vector<std::string> files;
+    for (const char* name : {"fixture.qmd", "fixture-savegame.qmd", "savegame-046.qmd", "savegame-124.qmd", "savegame-150.qmd"})
+        files.push_back(GoldenPath(name));
+    // The fuzz seed with comments, CDATA, references and both quotes in a project.
+    files.push_back(std::string(QZ_SOURCE_DIR) + "/fuzz/corpus/xml_reader/markup.qmd");
+    for (const char* name : {"demo.qmd", "demo-140.qmd"}) {
+        std::string path = std::string(QZ_BINARY_DIR) + "/games/demo/" + name;
+        if (std::filesystem::exists(path))
+            files.push_back(path);
+    }
+    return files;
+}
+
+} // namespace
+
+TEST(XmlCursor, SnippetsOpenAndWalkAsInTheTree)
+{
+    for (const TSnippet& snippet : Snippets()) {
+        TBothCursors both(snippet.text);
+        EXPECT_EQ(both.treeOpen, snippet.wellFormed) << snippet.label;
+        EXPECT_EQ(both.pullOpen, snippet.wellFormed && snippet.readByPull) << snippet.label;
+        EXPECT_EQ(both.pullReadItself, snippet.readByPull) << snippet.label;
+        if (both.pullOpen && both.treeOpen)
+            ExpectSameWalks(snippet.text, snippet.label);
+    }
+}
+
+TEST(XmlCursor, ProjectsAndSavegamesWalkAsInTheTree)
+{
+    for (const std::string& path : DocumentFiles()) {
+        std::string text = ReadTextFile(path);
+        ASSERT_FALSE(text.empty()) << path;
+        ExpectSameWalks(text, path);
+        // Cut short, each is refused by both.
+        std::string cut = text.substr(0, text.size() * 2 / 3);
+        TBothCursors both(cut);
+        EXPECT_FALSE(both.pullOpen) << path;
+        EXPECT_FALSE(both.treeOpen) << path;
+    }
+}
+
+TEST(XmlCursor, AttributeValuesAreDecoded)
+{
+    const struct {
+        const char* value;
+        const char* decoded;
+    } cases[] = {
+        {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
+        {"&#65;&#x42;&#x1F600;", "AB\xF0\x9F\x98\x80"},
+        {"a&bogus;b&#;&am", "a&bogus;b&#;&am"},
+        {"x\ty\r\nz\rw\nv", "x y z w v"},
+        {"before&#0;after", "before"},
+    };
+    for (const auto& c : cases) {
+        std::string text = std::string("<r v=\"") + c.value + "\"/>";
+        TXMLPullCursor cursor;
+        std::string error;
+        ASSERT_EQ(cursor.Open(text.data(), text.size(), error), TXMLPullCursor::eOpened) << c.value;
+        const char* value = cursor.FindAttribute("v");
+        ASSERT_NE(value, nullptr);
+        EXPECT_STREQ(value, c.decoded) << c.value;
+    }
+}
+
+TEST(XmlCursor, MalformedDocumentsAreRefusedWithALoggedReason)
+{
+    for (const TSnippet& snippet : Snippets()) {
+        if (snippet.wellFormed)
+            continue;
+        TLogCapture capture;
+        TXMLFileReader reader;
+        EXPECT_FALSE(reader.OpenFromString(snippet.text)) << snippet.label;
+        EXPECT_FALSE(reader.IsOpen()) << snippet.label;
+        EXPECT_FALSE(reader.FirstChild());
+        EXPECT_EQ(capture.Count(eLogError), 1) << snippet.label;
+    }
+}
+
+TEST(XmlCursor, ProjectsLoadTheSameThroughEitherReader)
+{
+    testschema::EnsureXMLNames();
+    std::string text = ReadTextFile(GoldenPath("fixture.qmd"));
+    std::string saved[2];
+    for (bool treeOnly : {false, true}) {
+        TXMLFileReader reader;
+        reader.SetTreeOnly(treeOnly);
+        ASSERT_TRUE(reader.OpenFromString(text));
+        EXPECT_EQ(reader.IsReadFromTree(), treeOnly);
+        testschema::TTestProject project;
+        ASSERT_TRUE(project.LoadFromReader(reader, nullptr, false));
+        saved[treeOnly] = WriteProject(project);
+    }
+    EXPECT_EQ(saved[0], saved[1]);
+    EXPECT_EQ(saved[0], text);
+
+    std::string demo = std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd";
+    if (!std::filesystem::exists(demo))
+        return;
+    // The demo is written with its tables in the load-and-save order.
+    bool wasOn = TQuistralen::GetLoadSaveSwitch();
+    TQuistralen::SetLoadSaveSwitch(true);
+    for (bool treeOnly : {false, true}) {
+        TQuistralenGame game;
+        TXMLFileReader reader;
+        reader.SetTreeOnly(treeOnly);
+        EXPECT_TRUE(game.ReadVersion(TFileName(demo), reader) && game.LoadProject(reader, false)) << treeOnly;
+        EXPECT_EQ(reader.IsReadFromTree(), treeOnly);
+        TXMLWriter writer;
+        EXPECT_TRUE(game.Save(false, writer));
+        saved[treeOnly] = writer.GetText();
+    }
+    TQuistralen::SetLoadSaveSwitch(wasOn);
+    EXPECT_EQ(saved[0], saved[1]);
+}
