@@ -24,11 +24,7 @@ void SetText(const TQuistralenObject& text, const std::string& value)
 TQuistralenObject AddPart(TQuistralenGame& game, TQuistralenObject& action, const std::string& name, int code,
     int value1 = 0, int value2 = 0, const TQuistralenObject& target = TQuistralenObject(), int value3 = 0)
 {
-    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, name);
-    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue3, value3, eChangeIfDifferent);
+    TQuistralenObject part = DemoPart(game, action, name, code, value1, value2, value3);
     if (target.IsValid())
         part.SetLink(kFieldActionPartTarget, target, false);
     return part;

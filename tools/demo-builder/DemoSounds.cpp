@@ -1,5 +1,7 @@
 #include "DemoSounds.h"
 
+#include "DemoHarbour.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -110,14 +112,9 @@ bool CheckSound(const std::string& name, const std::vector<uint8_t>& bytes)
 void AddSoundPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
     const TFileName& file, int value1, int value2, int value3)
 {
-    TQuistralenObject part = game.CreateObject(eTableActionParts, action, kFieldActionParts);
-    part.SetName(name);
-    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
+    TQuistralenObject part = DemoPart(game, action, name, code, value1, value2, value3);
     if (!file.GetFullPath().empty())
         part.SetPath(kFieldActionPartFile, file, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue3, value3, eChangeIfDifferent);
 }
 
 // The chest creaks as it opens; the keys - and + make the sounds 10 quieter or louder.

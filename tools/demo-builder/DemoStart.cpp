@@ -21,11 +21,7 @@ TQuistralenObject AddPart(TQuistralenGame& game, const TQuistralenObject& action
     int value1, int value2, int value3, const TQuistralenObject& target = TQuistralenObject(),
     const TQuistralenObject& target2 = TQuistralenObject())
 {
-    TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, name);
-    part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue1, value1, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue2, value2, eChangeIfDifferent);
-    part.SetInt(kFieldActionPartValue3, value3, eChangeIfDifferent);
+    TQuistralenObject part = DemoPart(game, action, name, code, value1, value2, value3);
     if (target.IsValid())
         part.SetLink(kFieldActionPartTarget, target, false);
     if (target2.IsValid())
