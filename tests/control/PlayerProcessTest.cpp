@@ -42,13 +42,10 @@ protected:
                 {"XDG_CACHE_HOME", home / "cache"},      {"SDL_VIDEODRIVER", "offscreen"},
                 {"SDL_AUDIODRIVER", "dummy"},            {"ALSOFT_DRIVERS", "null"}};
     }
-    // The extra variables replace those of Env() of the same name.
-    TChildProcess Start(std::vector<std::string> args, std::vector<std::pair<std::string, std::string>> extraEnv = {})
+    TChildProcess Start(std::vector<std::string> args)
     {
         args.insert(args.begin(), std::string(QZ_BINARY_DIR) + "/qzplayer");
-        std::vector<std::pair<std::string, std::string>> env = Env();
-        env.insert(env.end(), extraEnv.begin(), extraEnv.end());
-        return TChildProcess(args, env, work.Path(), work / "stderr.log");
+        return TChildProcess(args, Env(), work.Path(), work / "stderr.log");
     }
     // Waits (up to a minute, for slow machines) until the file holds the text.
     bool WaitForText(const std::string& name, const std::string& text, TChildProcess& child)
