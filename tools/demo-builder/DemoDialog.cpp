@@ -13,14 +13,6 @@ namespace {
 // The panel over the harbour's shore, above the command bar; lower than its lines.
 const TRect kPanel(8, 330, 600, 60);
 
-void SetText(const TQuistralenObject& text, const std::string& value)
-{
-    TQuistralenObjectList versions;
-    text.GetLinks(kFieldTextLanguages, 0, versions);
-    for (TQuistralenObject& version : versions)
-        version.SetString(kFieldTextLanguageText, value, eChangeIfDifferent);
-}
-
 TQuistralenObject AddPart(TQuistralenGame& game, TQuistralenObject& action, const std::string& name, int code,
     int value1 = 0, int value2 = 0, const TQuistralenObject& target = TQuistralenObject(), int value3 = 0)
 {
@@ -37,11 +29,11 @@ TQuistralenObject AddLine(TQuistralenGame& game, const TQuistralenObject& dialog
     TQuistralenObject part = DemoMake(game, eTableDialogParts, dialog, kFieldDialogParts, text);
     part.SetBool(kFieldDialogPartAvailable, true, eChangeIfDifferent);
     part.SetInt(kFieldDialogPartReturnMode, returnMode, eChangeIfDifferent);
-    SetText(part.GetLink(kFieldDialogPartText), text);
+    DemoSetText(part.GetLink(kFieldDialogPartText), text);
     if (answer.empty())
         part.ClearLink(kFieldDialogPartText2, false);
     else
-        SetText(part.GetLink(kFieldDialogPartText2), answer);
+        DemoSetText(part.GetLink(kFieldDialogPartText2), answer);
     return part;
 }
 
@@ -74,7 +66,7 @@ void AddDemoDialog(TQuistralenGame& game, const TQuistralenObject& harbour, cons
     // The master stands on the pier.
     TQuistralenObject pier = DemoPlace(game, harbour, "Pier", TPoint(580, 436), 270);
     TQuistralenObject master = DemoMake(game, eTableCharacters, root, kFieldGameCharacters, "Harbour master");
-    SetText(master.GetLink(kFieldCharacterNameText), "Harbour master");
+    DemoSetText(master.GetLink(kFieldCharacterNameText), "Harbour master");
     master.SetLink(kFieldCharacterStartObject, pier, false);
     master.SetLink(kFieldCharacterTextFont, font, false);
     TQuistralenObject outfit = master.GetLink(kFieldCharacterCurrentOutfit);

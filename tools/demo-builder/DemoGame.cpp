@@ -43,15 +43,6 @@ std::string HeroPicture(int direction, int step)
     return "hero_" + std::string(kDirectionNames[direction]) + "_" + std::to_string(step) + ".png";
 }
 
-// The text of the only language.
-void SetText(const TQuistralenObject& text, const std::string& value)
-{
-    TQuistralenObjectList versions;
-    text.GetLinks(kFieldTextLanguages, 0, versions);
-    for (TQuistralenObject& version : versions)
-        version.SetString(kFieldTextLanguageText, value, eChangeIfDifferent);
-}
-
 TQuistralenObject Make(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
     const std::string& name)
 {
@@ -157,7 +148,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     root.SetInt(kFieldGameActionTextMode, 2, eChangeIfDifferent);
 
     TQuistralenObject harbour = Make(game, eTableScenes, root, kFieldGameScenes, "Harbour");
-    SetText(harbour.GetLink(kFieldSceneNameText), "Harbour");
+    DemoSetText(harbour.GetLink(kFieldSceneNameText), "Harbour");
     harbour.SetSprite(kFieldSceneBackground, Sprite(pathOf("harbour.png"), TPoint(0, 0), eTransparencyNone),
         eChangeIfDifferent);
     harbour.SetLink(kFieldSceneFont, font, false);
@@ -165,7 +156,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddQuitKey(game, root);
 
     TQuistralenObject chest = Make(game, eTableObjects, harbour, kFieldSceneObjects, "Chest");
-    SetText(chest.GetLink(kFieldObjectNameText), "Old chest");
+    DemoSetText(chest.GetLink(kFieldObjectNameText), "Old chest");
     chest.GetLink(kFieldObjectPicture)
         .SetSprite(kFieldSpritePicture, Sprite(pathOf("chest.png"), TPoint(440, 336), eTransparencyAlpha),
             eChangeIfDifferent);
@@ -178,7 +169,7 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     TQuistralenObject start = DemoPlace(game, harbour, "Start", TPoint(200, 436), 270);
 
     TQuistralenObject hero = Make(game, eTableCharacters, root, kFieldGameCharacters, "Hero");
-    SetText(hero.GetLink(kFieldCharacterNameText), "Hero");
+    DemoSetText(hero.GetLink(kFieldCharacterNameText), "Hero");
     hero.SetLink(kFieldCharacterStartObject, start, false);
     hero.SetLink(kFieldCharacterTextFont, font, false);
     root.SetLink(kFieldGameStartCharacter, hero, false);

@@ -27,6 +27,14 @@ TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenOb
     return object;
 }
 
+void DemoSetText(const TQuistralenObject& text, const std::string& value)
+{
+    TQuistralenObjectList versions;
+    text.GetLinks(kFieldTextLanguages, 0, versions);
+    for (TQuistralenObject& version : versions)
+        version.SetString(kFieldTextLanguageText, value, eChangeIfDifferent);
+}
+
 TQuistralenObject DemoPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
     int value1, int value2, int value3)
 {

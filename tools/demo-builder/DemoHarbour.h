@@ -27,6 +27,8 @@ TSprite DemoSprite(const TFileName& path, TPoint position);
 TQuistralenObject DemoMake(TQuistralenGame& game, int table, const TQuistralenObject& parent, int fieldId,
     const std::string& name);
 std::vector<TPoint> DemoBox(const TRect& r);
+// The text of the only language.
+void DemoSetText(const TQuistralenObject& text, const std::string& value);
 // An action part with its code and its first three values, last in the action's list.
 TQuistralenObject DemoPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
     int value1, int value2 = 0, int value3 = 0);

@@ -59,10 +59,7 @@ void FinishDemoStart(TQuistralenGame& game, const TQuistralenObject& arrival, co
     key.SetBool(kFieldObjectIsItem, true, eChangeIfDifferent);
     key.GetLink(kFieldObjectPicture).SetSprite(kFieldSpritePicture, DemoSprite(pathOf("key.png"), TPoint(0, 0)),
         eChangeIfDifferent);
-    TQuistralenObjectList versions;
-    key.GetLink(kFieldObjectNameText).GetLinks(kFieldTextLanguages, 0, versions);
-    for (TQuistralenObject& version : versions)
-        version.SetString(kFieldTextLanguageText, "Key", eChangeIfDifferent);
+    DemoSetText(key.GetLink(kFieldObjectNameText), "Key");
     Named(arrival, kFieldActionParts, kGiveKey).SetLink(kFieldActionPartTarget, key, false);
 
     TQuistralenObject bar = Named(root, kFieldGameInterfaces, "Commands");

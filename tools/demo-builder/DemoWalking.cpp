@@ -102,10 +102,7 @@ void AddFisher(TQuistralenGame& game, const TQuistralenObject& harbour, const TD
     start.SetInt(kFieldObjectDirection, 180, eChangeIfDifferent);
 
     TQuistralenObject fisher = DemoMake(game, eTableCharacters, root, kFieldGameCharacters, "Fisher");
-    TQuistralenObjectList versions;
-    fisher.GetLink(kFieldCharacterNameText).GetLinks(kFieldTextLanguages, 0, versions);
-    for (TQuistralenObject& version : versions)
-        version.SetString(kFieldTextLanguageText, "Fisher", eChangeIfDifferent);
+    DemoSetText(fisher.GetLink(kFieldCharacterNameText), "Fisher");
     fisher.SetLink(kFieldCharacterStartObject, start, false);
     // Talked to from his right side; he keeps this close to whom he follows.
     fisher.SetPoint(kFieldCharacterApproachPoint, TPoint(360, 404), eChangeIfDifferent);
