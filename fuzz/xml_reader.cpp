@@ -30,10 +30,10 @@ void Differ(const char* what)
 void CompareReaders(const uint8_t* data, size_t size)
 {
     TXMLPullCursor pull;
-    std::string error;
-    TXMLPullCursor::TOpenResult result = pull.Open(data, size, error);
+    TXMLPullCursor::TOpenResult result = pull.Open(data, size);
     if (result == TXMLPullCursor::eTreeNeeded)
         return;
+    std::string error;
     TXMLTreeCursor tree;
     std::string bytes(reinterpret_cast<const char*>(data), size);
     bool treeOpen = tree.Open(bytes.data(), bytes.size(), true, error);

@@ -76,13 +76,14 @@ bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
 bool TXMLFileReader::Parse(char* data, size_t size)
 {
     m_SourceBytes = size;
-    std::string error;
-    TXMLPullCursor::TOpenResult result = m_TreeOnly ? TXMLPullCursor::eTreeNeeded : m_Pull.Open(data, size, error);
-    if (result == TXMLPullCursor::eOpened) {
+    if (!m_TreeOnly && m_Pull.Open(data, size) == TXMLPullCursor::eOpened) {
         m_Cursor = &m_Pull;
         return true;
     }
-    if (result == TXMLPullCursor::eTreeNeeded && m_Tree.Open(data, size, true, error)) {
+    // The tree reads what the pull cursor leaves to it, and says why a malformed
+    // document is refused and at which byte of the file.
+    std::string error;
+    if (m_Tree.Open(data, size, true, error)) {
         m_Cursor = &m_Tree;
         return true;
     }

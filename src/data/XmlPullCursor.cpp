@@ -208,7 +208,7 @@ bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
     return !((length == 10 && EqualNoCase(p, valueEnd, "iso-8859-1")) || (length == 6 && EqualNoCase(p, valueEnd, "latin1")));
 }
 
-TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, std::string& error)
+TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size)
 {
     Close();
     if (!IsUtf8(data, size))
@@ -228,18 +228,11 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, 
     }
     m_Begin = begin;
     m_End = end;
-    m_ErrorWhere = nullptr;
-    m_ErrorWhat = nullptr;
-    bool documentType = false;
-    if (!Check(error)) {
-        documentType = m_ErrorWhat == nullptr;
+    TOpenResult result = Check();
+    // A checked document has a root element to go to.
+    if (result != eOpened || !Rewind()) {
         Close();
-        return documentType ? eTreeNeeded : eMalformed;
-    }
-    if (!Rewind()) {
-        error = "no root element";
-        Close();
-        return eMalformed;
+        return result == eTreeNeeded ? eTreeNeeded : eMalformed;
     }
     return eOpened;
 }
@@ -254,16 +247,7 @@ void TXMLPullCursor::Close()
     m_AttributeHint = 0;
 }
 
-TXMLPullCursor::TToken TXMLPullCursor::Fail(const char* where, const char* what)
-{
-    if (!m_ErrorWhat) {
-        m_ErrorWhere = where;
-        m_ErrorWhat = what;
-    }
-    return eError;
-}
-
-bool TXMLPullCursor::Check(std::string& error)
+TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
 {
     // Only the names of the open elements are kept, to match their end tags.
     std::vector<std::pair<const char*, uint32_t>> open;
@@ -275,34 +259,23 @@ bool TXMLPullCursor::Check(std::string& error)
         if (token == eFinished)
             break;
         if (token == eDocumentType)
-            return false;
+            return eTreeNeeded;
         if (token == eError)
-            break;
+            return eMalformed;
         if (token == eStartTag) {
             element = true;
             if (!tag.empty)
                 open.emplace_back(tag.name, tag.nameLength);
         } else {
             if (open.empty() || open.back().second != tag.nameLength ||
-                std::memcmp(open.back().first, tag.name, tag.nameLength) != 0) {
-                Fail(tag.name, "End element mismatch");
-                break;
-            }
+                std::memcmp(open.back().first, tag.name, tag.nameLength) != 0)
+                return eMalformed;
             open.pop_back();
         }
         p = tag.next;
     }
-    if (!m_ErrorWhat && !open.empty())
-        Fail(m_End, "Start-end tags mismatch");
-    if (!m_ErrorWhat && !element)
-        Fail(m_End, "No document element found");
     // The last byte passed over must not open a tag.
-    if (!m_ErrorWhat && m_EndChar == '<')
-        Fail(m_End, "Unrecognized tag");
-    if (!m_ErrorWhat)
-        return true;
-    error = std::string(m_ErrorWhat) + " at byte " + std::to_string(m_ErrorWhere - m_Begin);
-    return false;
+    return open.empty() && element && m_EndChar != '<' ? eOpened : eMalformed;
 }
 
 TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
@@ -327,7 +300,7 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
             tag.nameLength = uint32_t(nameEnd - tag.name);
             q = SkipSpace(nameEnd, end);
             if (!ClosesWith(q, '>'))
-                return Fail(q, "Error parsing end element tag");
+                return eError;
             tag.empty = false;
             tag.next = After(q);
             return eEndTag;
@@ -335,10 +308,10 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
         if (c == '?') {
             const char* target = q + 1;
             if (!Is(target, end, kStartSymbol))
-                return Fail(target, "Error parsing document declaration/processing instruction");
+                return eError;
             const char* close = FindClose(SkipName(target, end), "?>");
             if (!close)
-                return Fail(target, "Error parsing document declaration/processing instruction");
+                return eError;
             p = close;
             continue;
         }
@@ -347,7 +320,7 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
             if (q < end && *q == '-') {
                 const char* close = q + 1 < end && q[1] == '-' ? FindClose(q + 2, "-->") : nullptr;
                 if (!close)
-                    return Fail(q, "Error parsing comment");
+                    return eError;
                 p = close;
                 continue;
             }
@@ -356,14 +329,14 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
                     ? FindClose(q + 7, "]]>")
                     : nullptr;
                 if (!close)
-                    return Fail(q, "Error parsing CDATA section");
+                    return eError;
                 p = close;
                 continue;
             }
             if (size_t(end - q) >= 7 && std::memcmp(q, "DOCTYPE", 7) == 0)
                 return eDocumentType;
         }
-        return Fail(q, "Unrecognized tag");
+        return eError;
     }
 }
 
@@ -410,32 +383,32 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
         }
         if (q < end && *q == '/') {
             if (!ClosesWith(q + 1, '>'))
-                return Fail(q + 1, "Error parsing start element tag");
+                return eError;
             tag.empty = true;
             tag.next = After(q + 1);
             return eStartTag;
         }
         if (q >= end)
-            return Fail(q, "Error parsing start element tag");
+            return eError;
         if (!space || !Is(q, end, kStartSymbol))
-            return Fail(q, "Error parsing start element tag");
+            return eError;
         TAttribute attribute;
         attribute.name = q;
         q = SkipName(q, end);
         attribute.nameLength = uint32_t(q - attribute.name);
         q = SkipSpace(q, end);
         if (q >= end || *q != '=')
-            return Fail(q, "Error parsing attribute");
+            return eError;
         q = SkipSpace(q + 1, end);
         if (q >= end || (*q != '"' && *q != '\''))
-            return Fail(q, "Error parsing attribute");
+            return eError;
         char quote = *q++;
         attribute.value = q;
         bool plain = true;
         for (; q < end && *q != quote; ++q)
             plain = plain && !(kChars.bits[static_cast<uint8_t>(*q)] & kSpecialInValue);
         if (q >= end)
-            return Fail(attribute.value, "Error parsing attribute");
+            return eError;
         attribute.valueLength = uint32_t(q - attribute.value);
         attribute.plain = plain;
         if (attributes)
@@ -444,7 +417,7 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
         // The next attribute needs white space before it; '/' and '>' do not.
         space = Is(q, end, kSpace);
         if (Is(q, end, kStartSymbol))
-            return Fail(q, "Error parsing attribute");
+            return eError;
     }
 }
 

@@ -24,8 +24,9 @@ public:
 
     // Checks the document and goes to its root. The bytes are not changed and must
     // outlive the cursor. eTreeNeeded: not UTF-8, or with a document type
-    // declaration; the tree cursor reads those.
-    TOpenResult Open(const void* data, size_t size, std::string& error);
+    // declaration; the tree cursor reads those. Why a document is malformed is left
+    // to the tree cursor to say.
+    TOpenResult Open(const void* data, size_t size);
     bool IsOpen() const { return m_Begin != nullptr; }
 
     void Close() override;
@@ -68,14 +69,13 @@ private:
     // processing instructions; attributes go to `attributes` when given.
     TToken NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
     TToken ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
-    TToken Fail(const char* where, const char* what);
     // Whether the tag closes with `c` at q; at the text's end the file's last byte
     // closes it.
     bool ClosesWith(const char* q, char c) const;
     const char* After(const char* q) const;
     // After the first `terminator` from p on; null when there is none.
     const char* FindClose(const char* p, const char* terminator) const;
-    bool Check(std::string& error);
+    TOpenResult Check();
     // The first child element of `frame` from `from` (in its content) on; when there
     // is none the frame's end is found.
     bool FindChild(TFrame& frame, const char* from, TFrame& child);
@@ -92,7 +92,4 @@ private:
     bool m_AttributesLoaded = false;
     size_t m_AttributeHint = 0;
     std::string m_Value;
-    // The first error found by the check.
-    const char* m_ErrorWhere = nullptr;
-    const char* m_ErrorWhat = nullptr;
 };

@@ -31,11 +31,11 @@ struct TBothCursors {
 
     explicit TBothCursors(const std::string& text)
     {
-        std::string error;
-        TXMLPullCursor::TOpenResult result = pull.Open(text.data(), text.size(), error);
+        TXMLPullCursor::TOpenResult result = pull.Open(text.data(), text.size());
         pullOpen = result == TXMLPullCursor::eOpened;
         pullReadItself = result != TXMLPullCursor::eTreeNeeded;
         treeBytes = text;
+        std::string error;
         treeOpen = tree.Open(treeBytes.data(), treeBytes.size(), true, error);
     }
 };
@@ -197,8 +197,7 @@ TEST(XmlCursor, AttributeValuesAreDecoded)
     for (const auto& c : cases) {
         std::string text = std::string("<r v=\"") + c.value + "\"/>";
         TXMLPullCursor cursor;
-        std::string error;
-        ASSERT_EQ(cursor.Open(text.data(), text.size(), error), TXMLPullCursor::eOpened) << c.value;
+        ASSERT_EQ(cursor.Open(text.data(), text.size()), TXMLPullCursor::eOpened) << c.value;
         const char* value = cursor.FindAttribute("v");
         ASSERT_NE(value, nullptr);
         EXPECT_STREQ(value, c.decoded) << c.value;
@@ -216,6 +215,27 @@ TEST(XmlCursor, MalformedDocumentsAreRefusedWithALoggedReason)
         EXPECT_FALSE(reader.IsOpen()) << snippet.label;
         EXPECT_FALSE(reader.FirstChild());
         EXPECT_EQ(capture.Count(eLogError), 1) << snippet.label;
+    }
+}
+
+// The reason and the byte (counted from the file's start, a byte-order mark too) are
+// pugixml's, as the player has always logged them.
+TEST(XmlCursor, MalformedDocumentsLogTheTreesReason)
+{
+    for (const TSnippet& snippet : Snippets()) {
+        if (snippet.wellFormed)
+            continue;
+        for (const std::string& text : {snippet.text, "\xEF\xBB\xBF" + snippet.text}) {
+            std::string bytes = text;
+            std::string reason;
+            TXMLTreeCursor tree;
+            ASSERT_FALSE(tree.Open(bytes.data(), bytes.size(), true, reason)) << snippet.label;
+            TLogCapture capture;
+            TXMLFileReader reader;
+            EXPECT_FALSE(reader.OpenFromString(text)) << snippet.label;
+            EXPECT_TRUE(capture.Contains("The project file is not well-formed XML: " + reason))
+                << snippet.label << ": " << reason;
+        }
     }
 }
 
