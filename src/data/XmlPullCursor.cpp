@@ -352,13 +352,15 @@ const char* TXMLPullCursor::After(const char* q) const
 
 const char* TXMLPullCursor::FindClose(const char* p, const char* terminator) const
 {
-    size_t length = std::strlen(terminator);
-    for (; p + length - 1 <= m_End; ++p) {
+    // Counts, not pointers past the end, keep every step inside the buffer.
+    const size_t length = std::strlen(terminator);
+    while (size_t(m_End - p) >= length - 1) {
         p = static_cast<const char*>(std::memchr(p, terminator[0], size_t(m_End - p)));
-        if (!p || p + length - 1 > m_End)
+        if (!p || size_t(m_End - p) < length - 1)
             return nullptr;
         if (std::memcmp(p, terminator, length - 1) == 0 && ClosesWith(p + length - 1, terminator[length - 1]))
             return After(p + length - 1);
+        ++p;
     }
     return nullptr;
 }
