@@ -238,7 +238,8 @@ void TGText::Paint(float alpha)
     if (!fonts)
         return;
     fonts->SelectFont(GetLink(kFieldActiveTextFont));
-    if (SegmentWithLineBreaks(GetString(kFieldActiveTextSegment)).empty())
+    // Replacing the line breaks empties no segment: no copy of it every frame.
+    if (GetString(kFieldActiveTextSegment).empty())
         return;
     if (m_Character) {
         if (!IsInCurrentScene())
