@@ -284,8 +284,9 @@ void TGText::Restart()
     m_Paused = false;
     m_Positioned = false;
     m_Clock.Restart();
+    // Stored times are never negative; a savegame that says so counts as no time shown.
     if (IsValid())
-        m_Clock.ShiftStart(-GetInt(kFieldActiveTextElapsed));
+        m_Clock.ShiftStart(-std::max(GetInt(kFieldActiveTextElapsed), 0));
     m_Character = nullptr;
     const TQuistralenObject owner = IsValid() ? GetLink(kFieldActiveTextOwner) : TQuistralenObject();
     if (owner.IsValid() && owner.GetKey().tableId == eTableCharacters) {
