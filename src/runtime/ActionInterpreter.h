@@ -12,6 +12,7 @@
 
 #include "data/ActionViews.h"
 #include "data/FieldValue.h"
+#include "data/GameFields.h"
 
 class TGAction;
 class TQuistralen;
@@ -168,6 +169,17 @@ struct TActionPass {
     // An IF code's outcome: the block runs when true and is passed over when false.
     void EnterBlock(bool condition);
 };
+
+// The fields most part functions read.
+inline int PartValue1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
+inline int PartValue2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
+inline int PartValue3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3); }
+inline TQuistralenObject PartTarget(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
+inline TQuistralenObject PartTarget2(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget2); }
+
+// While the shown scene view changes the scene, the parts that would change it again,
+// save or load are passed without effect (a warning when actions are traced).
+bool RefusedWhileSceneChanges(const TActionPass& pass, const char* partName);
 
 using TActionPartFunction = void (*)(TActionPass& pass, const TTActionPart& part);
 

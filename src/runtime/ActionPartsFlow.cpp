@@ -14,16 +14,11 @@
 
 namespace {
 
-int Value1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
-int Value2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
-TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
-TQuistralenObject Target2(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget2); }
-
 // The second operand of the value codes: the value linked second, else the number.
 int32_t SecondOperand(const TTActionPart& part)
 {
-    TQuistralenObject value = Target2(part);
-    return value.IsValid() ? value.GetInt(kFieldValueValue) : Value2(part);
+    TQuistralenObject value = PartTarget2(part);
+    return value.IsValid() ? value.GetInt(kFieldValueValue) : PartValue2(part);
 }
 
 // Wraps a result computed in 64 bits to 32, as two's-complement arithmetic would.
@@ -61,9 +56,9 @@ void Pause(TActionPass& pass, const TTActionPart& part)
         pass.wait = true;
         return;
     }
-    TQuistralenObject value = Target(part);
-    int64_t duration = value.IsValid() ? value.GetInt(kFieldValueValue) : Value1(part);
-    switch (Value2(part)) {
+    TQuistralenObject value = PartTarget(part);
+    int64_t duration = value.IsValid() ? value.GetInt(kFieldValueValue) : PartValue1(part);
+    switch (PartValue2(part)) {
     case 1: duration *= 1000; break;
     case 2: duration *= 60000; break;
     default: break;
@@ -82,7 +77,7 @@ void Quit(TActionPass& pass, const TTActionPart&)
 
 void SetValue(TActionPass& pass, const TTActionPart& part)
 {
-    TTValue value(Target(part));
+    TTValue value(PartTarget(part));
     const TQuistralenObject& data = pass.action.GetDataObject();
     if (value.IsInvalid()) {
         LogWarning("Value '%s' in 'Set value' action part of action '%s' (data id: %d) cannot be set because it is "
@@ -95,7 +90,7 @@ void SetValue(TActionPass& pass, const TTActionPart& part)
     int64_t a = value.GetInt(kFieldValueValue);
     int64_t b = SecondOperand(part);
     int64_t result;
-    switch (Value1(part)) {
+    switch (PartValue1(part)) {
     case 0: result = b; break;
     case 1: result = a + b; break;
     case 2: result = a - b; break;
@@ -116,9 +111,9 @@ void SetValue(TActionPass& pass, const TTActionPart& part)
 
 void SetRandomValue(TActionPass&, const TTActionPart& part)
 {
-    TTValue value(Target(part));
-    int minimum = Value1(part);
-    int maximum = Value2(part);
+    TTValue value(PartTarget(part));
+    int minimum = PartValue1(part);
+    int maximum = PartValue2(part);
     // An empty range (the maximum below the minimum) gives the minimum.
     if (maximum < minimum)
         value.SetInt(kFieldValueValue, minimum, eChangeIfDifferent);
@@ -129,26 +124,26 @@ void SetRandomValue(TActionPass&, const TTActionPart& part)
 // With notification: the interface and the cursor follow the command.
 void SetCommand(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject command = Target(part);
+    const TQuistralenObject command = PartTarget(part);
     if (command.IsValid())
         pass.game.SetLink(kFieldGameSelectedCommand, command, true);
     else
         pass.game.ClearLink(kFieldGameSelectedCommand, true);
 }
 
-void SetCondition(TActionPass&, const TTActionPart& part) { TTCondition(Target(part)).SetValue(Value1(part) == 0); }
+void SetCondition(TActionPass&, const TTActionPart& part) { TTCondition(PartTarget(part)).SetValue(PartValue1(part) == 0); }
 
 void IfCondition(TActionPass& pass, const TTActionPart& part)
 {
-    pass.EnterBlock(TTCondition(Target(part)).Evaluate() == (Value1(part) == 0));
+    pass.EnterBlock(TTCondition(PartTarget(part)).Evaluate() == (PartValue1(part) == 0));
 }
 
 void IfValue(TActionPass& pass, const TTActionPart& part)
 {
-    int32_t a = Target(part).GetInt(kFieldValueValue);
+    int32_t a = PartTarget(part).GetInt(kFieldValueValue);
     int32_t b = SecondOperand(part);
     bool result;
-    switch (Value1(part)) {
+    switch (PartValue1(part)) {
     case 0: result = a == b; break;
     case 1: result = a != b; break;
     case 2: result = a <= b; break;
@@ -162,14 +157,14 @@ void IfValue(TActionPass& pass, const TTActionPart& part)
 
 void IfCurrentCharacter(TActionPass& pass, const TTActionPart& part)
 {
-    pass.EnterBlock(Target(part) == GetActionHost().GetCurrentCharacter());
+    pass.EnterBlock(PartTarget(part) == GetActionHost().GetCurrentCharacter());
 }
 
 void IfCharacterOnScene(TActionPass& pass, const TTActionPart& part)
 {
     TActionHost& host = GetActionHost();
-    TQuistralenObject character = host.GetCharacter(Target(part));
-    TQuistralenObject scene = Target2(part);
+    TQuistralenObject character = host.GetCharacter(PartTarget(part));
+    TQuistralenObject scene = PartTarget2(part);
     if (scene.IsInvalid())
         scene = host.GetCurrentScene();
     pass.EnterBlock(character.GetLink(kFieldCharacterScene) == scene);
@@ -177,12 +172,12 @@ void IfCharacterOnScene(TActionPass& pass, const TTActionPart& part)
 
 void IfLanguage(TActionPass& pass, const TTActionPart& part)
 {
-    pass.EnterBlock(Target(part).GetKey().objectId == TTText::GetCurrentLanguage());
+    pass.EnterBlock(PartTarget(part).GetKey().objectId == TTText::GetCurrentLanguage());
 }
 
 void IfCommand(TActionPass& pass, const TTActionPart& part)
 {
-    pass.EnterBlock(Target(part) == pass.game.GetLink(kFieldGameSelectedCommand));
+    pass.EnterBlock(PartTarget(part) == pass.game.GetLink(kFieldGameSelectedCommand));
 }
 
 void IfCurrentObject(TActionPass& pass, const TTActionPart& part)
@@ -190,7 +185,7 @@ void IfCurrentObject(TActionPass& pass, const TTActionPart& part)
     TQuistralenObject object = GetActionHost().GetObjectUnderCursor();
     int table = object.IsValid() ? object.GetKey().tableId : -2;
     bool result;
-    switch (Value1(part)) {
+    switch (PartValue1(part)) {
     case 0: result = object.IsValid(); break;
     case 1: result = object.IsInvalid(); break;
     case 2: result = table == eTableObjects && !object.GetBool(kFieldObjectIsItem); break;
@@ -204,11 +199,11 @@ void IfCurrentObject(TActionPass& pass, const TTActionPart& part)
 void IfSavegameExists(TActionPass& pass, const TTActionPart& part)
 {
     int slot;
-    switch (Value1(part)) {
+    switch (PartValue1(part)) {
     case 0: slot = -1; break;
     case 1: slot = -2; break;
     case 2: slot = -3; break;
-    case 3: slot = Value2(part); break;
+    case 3: slot = PartValue2(part); break;
     default: pass.EnterBlock(true); return;
     }
     pass.EnterBlock(GetActionHost().SavegameExists(slot));
@@ -217,24 +212,24 @@ void IfSavegameExists(TActionPass& pass, const TTActionPart& part)
 void Jump(TActionPass& pass, const TTActionPart& part)
 {
     // Absolute targets count parts from 1; relative ones from the jump itself.
-    int64_t target = Value1(part) != 0 ? int64_t(Value2(part)) - 1 : int64_t(pass.position) + Value2(part);
+    int64_t target = PartValue1(part) != 0 ? int64_t(PartValue2(part)) - 1 : int64_t(pass.position) + PartValue2(part);
     pass.JumpTo(target);
 }
 
 void SetCutsceneFlag(TActionPass& pass, const TTActionPart& part)
 {
-    pass.game.SetBool(kFieldGameCutscene, Value1(part) == 1, eChangeIfDifferent);
+    pass.game.SetBool(kFieldGameCutscene, PartValue1(part) == 1, eChangeIfDifferent);
 }
 
 void SetInterfacesHiddenFlag(TActionPass& pass, const TTActionPart& part)
 {
-    pass.game.SetBool(kFieldGameInterfacesHidden, Value1(part) == 1, eChangeIfDifferent);
+    pass.game.SetBool(kFieldGameInterfacesHidden, PartValue1(part) == 1, eChangeIfDifferent);
 }
 
 void Cutscene(TActionPass& pass, const TTActionPart& part)
 {
     TQuistralenObject& game = pass.game;
-    if (Value1(part) == 0) {
+    if (PartValue1(part) == 0) {
         game.SetBool(kFieldGameCutscene, true, eChangeIfDifferent);
         game.SetBool(kFieldGameInterfacesHidden, true, eChangeIfDifferent);
         game.SetLink(kFieldGameCutsceneAction, pass.action, true);
@@ -256,8 +251,8 @@ void Cutscene(TActionPass& pass, const TTActionPart& part)
 
 void StartOrStopAction(TActionPass& pass, const TTActionPart& part)
 {
-    TQuistralenObject action = Target(part);
-    if (Value1(part) != 0) {
+    TQuistralenObject action = PartTarget(part);
+    if (PartValue1(part) != 0) {
         StopAction(action, true);
         return;
     }

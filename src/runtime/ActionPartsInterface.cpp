@@ -20,12 +20,6 @@
 
 namespace {
 
-int Value1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
-int Value2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
-int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3); }
-TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
-TQuistralenObject Target2(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget2); }
-
 // An empty link goes on to the operation, which does nothing with it; a link to an
 // object of another table is refused.
 bool IsEmptyOrOfTable(const TActionPass& pass, const TQuistralenObject& object, int table, const char* partName,
@@ -52,8 +46,8 @@ void WaitWhilePlaying(TActionPass& pass, const TQuistralenObject& animation)
 void StartOrStopAnimation(TActionPass& pass, const TTActionPart& part)
 {
     TActionHost& host = GetActionHost();
-    const TQuistralenObject target = Target(part);
-    if (Value1(part) != 0) {
+    const TQuistralenObject target = PartTarget(part);
+    if (PartValue1(part) != 0) {
         switch (target.GetKey().tableId) {
         case eTableAnimations: host.StopOwnedAnimation(target); break;
         case eTableCharacters:
@@ -67,9 +61,9 @@ void StartOrStopAnimation(TActionPass& pass, const TTActionPart& part)
     }
     if (pass.skip || !IsEmptyOrOfTable(pass, target, eTableAnimations, "Start/Stop animation", "animation"))
         return;
-    const bool wait = Value3(part) != 0;
+    const bool wait = PartValue3(part) != 0;
     if (!(wait && Started(pass))) {
-        host.StartOwnedAnimation(target, Value2(part) == 1);
+        host.StartOwnedAnimation(target, PartValue2(part) == 1);
         if (wait)
             SetStarted(pass, true);
     }
@@ -79,16 +73,16 @@ void StartOrStopAnimation(TActionPass& pass, const TTActionPart& part)
 
 void WaitForAnimation(TActionPass& pass, const TTActionPart& part)
 {
-    if (!pass.skip && GetActionHost().IsAnimationPlaying(Target(part)))
+    if (!pass.skip && GetActionHost().IsAnimationPlaying(PartTarget(part)))
         pass.wait = true;
 }
 
 void PreloadOrUnloadAnimation(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject animation = Target(part);
+    const TQuistralenObject animation = PartTarget(part);
     if (!IsEmptyOrOfTable(pass, animation, eTableAnimations, "Preload animation", "animation"))
         return;
-    if (Value1(part) != 0)
+    if (PartValue1(part) != 0)
         GetActionHost().UnloadAnimation(animation);
     else if (!pass.skip)
         GetActionHost().PreloadAnimation(animation);
@@ -103,11 +97,11 @@ TQuistralenObject ActiveAnimation(const TActionPass& pass, const TQuistralenObje
 
 void SetFrameLimit(TActionPass& pass, const TTActionPart& part, int field, const char* partName)
 {
-    const TQuistralenObject animation = Target(part);
+    const TQuistralenObject animation = PartTarget(part);
     if (!IsEmptyOrOfTable(pass, animation, eTableAnimations, partName, "animation"))
         return;
     // The running animation clamps it to its frames.
-    ActiveAnimation(pass, animation).SetInt(field, Value1(part), eChangeIfDifferent);
+    ActiveAnimation(pass, animation).SetInt(field, PartValue1(part), eChangeIfDifferent);
 }
 
 void SetFirstFrame(TActionPass& pass, const TTActionPart& part)
@@ -127,7 +121,7 @@ int32_t Clamp32(int64_t value)
 
 void MoveAnimation(TActionPass& pass, const TTActionPart& part)
 {
-    TQuistralenObject animation = Target(part);
+    TQuistralenObject animation = PartTarget(part);
     if (animation.IsInvalid()) {
         // A frame's action moves the animation the frame belongs to.
         const TQuistralenObject frame = pass.action.GetDataObject().GetParent();
@@ -140,10 +134,10 @@ void MoveAnimation(TActionPass& pass, const TTActionPart& part)
     if (active.IsInvalid())
         return;
     const TPoint old = active.GetPoint(kFieldActiveAnimationPosition);
-    const int64_t dx = Value1(part);
-    const int64_t dy = Value2(part);
+    const int64_t dx = PartValue1(part);
+    const int64_t dy = PartValue2(part);
     TPoint position = old;
-    switch (Value3(part)) {
+    switch (PartValue3(part)) {
     case 0: position = TPoint(Clamp32(dx), Clamp32(dy)); break;
     case 1: position = TPoint(Clamp32(old.x + dx), Clamp32(old.y + dy)); break;
     case 2: position = TPoint(Clamp32(old.x - dx), Clamp32(old.y - dy)); break;
@@ -156,14 +150,14 @@ const char* NameOrEmpty(const TQuistralenObject& object) { return object.IsValid
 
 void ShowHideInterface(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject interfaceClass = Target(part);
+    const TQuistralenObject interfaceClass = PartTarget(part);
     const TQuistralenObject character = GetActionHost().GetCurrentCharacter();
     TQuistralenObjectList interfaces;
     character.GetLinks(kFieldCharacterInventoryInterfaces, 0, interfaces);
     for (TQuistralenObject& interface : interfaces) {
         if (interface.GetLink(kFieldInterfaceClass) != interfaceClass)
             continue;
-        switch (Value1(part)) {
+        switch (PartValue1(part)) {
         case 0: interface.SetBool(kFieldInterfaceShown, true, eChangeIfDifferent); break;
         case 1: interface.SetBool(kFieldInterfaceShown, false, eChangeIfDifferent); break;
         case 2:
@@ -184,12 +178,12 @@ void ShowHideInterface(TActionPass& pass, const TTActionPart& part)
 
 void FadeInterface(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject interfaceClass = Target(part);
+    const TQuistralenObject interfaceClass = PartTarget(part);
     for (TGInterface* interface : GetSceneHost().GetActiveInterfaces()) {
         if (!interface || interface->GetLink(kFieldInterfaceClass) != interfaceClass)
             continue;
-        interface->SetInt(kFieldInterfaceAlphaFadeTime, Value2(part), eChangeQuietlyIfDifferent);
-        interface->SetInt(kFieldInterfaceAlphaTarget, Value1(part), eChangeIfDifferent);
+        interface->SetInt(kFieldInterfaceAlphaFadeTime, PartValue2(part), eChangeQuietlyIfDifferent);
+        interface->SetInt(kFieldInterfaceAlphaTarget, PartValue1(part), eChangeIfDifferent);
         return;
     }
     if (IsActionTraceOn()) {
@@ -202,7 +196,7 @@ void FadeInterface(TActionPass& pass, const TTActionPart& part)
 
 void ReplaceInterface(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject replacement = Target(part);
+    const TQuistralenObject replacement = PartTarget(part);
     if (!IsEmptyOrOfTable(pass, replacement, eTableInterfaces, "Replace interface", "interface"))
         return;
     TQuistralenObject character = GetActionHost().GetCurrentCharacter();
@@ -230,11 +224,11 @@ void ReplaceInterface(TActionPass& pass, const TTActionPart& part)
 
 void HighlightButton(TActionPass&, const TTActionPart& part)
 {
-    const TQuistralenObject button = Target(part);
+    const TQuistralenObject button = PartTarget(part);
     TManagedObject* managed = GetSceneHost().FindManagedObject(button);
     if (!managed)
         return;
-    if (Value1(part) != 0) {
+    if (PartValue1(part) != 0) {
         managed->SetSelected(true);
         return;
     }
@@ -245,17 +239,17 @@ void HighlightButton(TActionPass&, const TTActionPart& part)
 
 void FadeObject(TActionPass&, const TTActionPart& part)
 {
-    TQuistralenObject object = Target(part);
-    const TQuistralenObject value = Target2(part);
-    object.SetInt(kFieldObjectVisibilityFadeTime, Value2(part), eChangeQuietlyIfDifferent);
-    object.SetInt(kFieldObjectVisibilityTarget, value.IsValid() ? value.GetInt(kFieldValueValue) : Value1(part),
+    TQuistralenObject object = PartTarget(part);
+    const TQuistralenObject value = PartTarget2(part);
+    object.SetInt(kFieldObjectVisibilityFadeTime, PartValue2(part), eChangeQuietlyIfDifferent);
+    object.SetInt(kFieldObjectVisibilityTarget, value.IsValid() ? value.GetInt(kFieldValueValue) : PartValue1(part),
         eChangeIfDifferent);
 }
 
 void SetUsedItem(TActionPass&, const TTActionPart& part)
 {
     if (TCommandState* state = GetSceneHost().GetCommandState())
-        state->SetCommand(Target(part), Value1(part) == 1);
+        state->SetCommand(PartTarget(part), PartValue1(part) == 1);
 }
 
 void SaveObject(TActionPass&, const TTActionPart&)
@@ -278,7 +272,7 @@ void ForgetObject(TActionPass& pass, const TTActionPart&)
 void SetCursor(TActionPass& pass, const TTActionPart& part)
 {
     TSceneHost& host = GetSceneHost();
-    const TQuistralenObject cursor = Target(part);
+    const TQuistralenObject cursor = PartTarget(part);
     if (cursor.IsValid()) {
         if (IsLinkOfTable(pass, cursor, eTableCursors, "Set cursor", "cursor"))
             host.SetCursorKeepState(cursor.GetKey().objectId, true);
@@ -301,7 +295,7 @@ void StartDialog(TActionPass& pass, const TTActionPart& part)
     // A dialog ended in this pass stays ended until the next frame.
     if (pass.dialogEnded)
         return;
-    const TQuistralenObject dialog = Target(part);
+    const TQuistralenObject dialog = PartTarget(part);
     if (IsEmptyOrOfTable(pass, dialog, eTableDialogs, "Start dialog", "dialog"))
         GetSceneHost().StartDialog(dialog);
 }

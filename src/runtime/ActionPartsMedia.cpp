@@ -16,10 +16,6 @@
 
 namespace {
 
-int Value1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
-int Value2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
-int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3); }
-TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
 std::string SoundName(const TTActionPart& part) { return part.GetPath(kFieldActionPartFile).GetFullPath(); }
 
 TSoundInterface* Sound() { return GetActionHost().GetSoundInterface(); }
@@ -31,7 +27,7 @@ void Play(TActionPass& pass, const TTActionPart& part, bool loop)
         return;
     const std::string name = SoundName(part);
     // Kept, the sound goes on across the fade of a scene change.
-    if (sound->Play(name, Value1(part), Value2(part), loop, eSoundEffect, true) && Value3(part) == 0)
+    if (sound->Play(name, PartValue1(part), PartValue2(part), loop, eSoundEffect, true) && PartValue3(part) == 0)
         sound->Keep(name);
 }
 
@@ -60,7 +56,7 @@ void SetSoundVolume(TActionPass&, const TTActionPart& part)
     const TQuistralenObject scene = GetActionHost().GetCurrentScene();
     const bool music = IsSameSoundFile(name, scene.GetPath(kFieldSceneMusic).GetFullPath());
     const int kind = music ? eSoundMusic : eSoundEffect;
-    sound->SetVolume(name, sound->ScaleVolume(Value1(part), kind), Value2(part), kind);
+    sound->SetVolume(name, sound->ScaleVolume(PartValue1(part), kind), PartValue2(part), kind);
 }
 
 void ChangeGlobalVolume(TActionPass&, const TTActionPart& part)
@@ -70,15 +66,15 @@ void ChangeGlobalVolume(TActionPass&, const TTActionPart& part)
         return;
     // The kinds as the games number them, which is not the sound kinds' order.
     int current;
-    switch (Value1(part)) {
+    switch (PartValue1(part)) {
     case 0: current = sound->GetSoundVolume(); break;
     case 1: current = sound->GetMusicVolume(); break;
     case 2: current = sound->GetSpeechVolume(); break;
     default: return;
     }
-    const int64_t amount = Value3(part);
+    const int64_t amount = PartValue3(part);
     int64_t volume;
-    switch (Value2(part)) {
+    switch (PartValue2(part)) {
     case 0: volume = amount; break;
     case 1: volume = current + amount; break;
     case 2: volume = current - amount; break;
@@ -86,20 +82,20 @@ void ChangeGlobalVolume(TActionPass&, const TTActionPart& part)
     }
     const int clamped = static_cast<int>(std::clamp<int64_t>(volume, 0, 100));
     int volumes[3] = {-1, -1, -1}; // music, sound, speech
-    volumes[Value1(part) == 0 ? 1 : Value1(part) == 1 ? 0 : 2] = clamped;
+    volumes[PartValue1(part) == 0 ? 1 : PartValue1(part) == 1 ? 0 : 2] = clamped;
     sound->SetVolumes(volumes[0], volumes[1], volumes[2]);
 }
 
 void ChangeSceneMusic(TActionPass& pass, const TTActionPart& part)
 {
-    TQuistralenObject scene = Target(part);
+    TQuistralenObject scene = PartTarget(part);
     if (scene.IsInvalid())
         scene = GetActionHost().GetCurrentScene();
     if (scene.IsInvalid())
         return;
     const TFileName& music = part.GetPath(kFieldActionPartFile);
-    scene.SetInt(kFieldSceneMusicVolume, Value1(part), eChangeQuietlyIfDifferent);
-    scene.SetInt(kFieldSceneMusicBalance, Value2(part), eChangeQuietlyIfDifferent);
+    scene.SetInt(kFieldSceneMusicVolume, PartValue1(part), eChangeQuietlyIfDifferent);
+    scene.SetInt(kFieldSceneMusicBalance, PartValue2(part), eChangeQuietlyIfDifferent);
     if (!pass.skip) {
         // Notified: a shown scene starts its new music.
         scene.SetPath(kFieldSceneMusic, music, eChangeIfDifferent);
@@ -117,9 +113,9 @@ void PlayVideo(TActionPass& pass, const TTActionPart& part)
 {
     if (pass.skip)
         return;
-    GetActionHost().PlayVideo(part.GetPath(kFieldActionPartFile), Value1(part) != 0, Value2(part));
+    GetActionHost().PlayVideo(part.GetPath(kFieldActionPartFile), PartValue1(part) != 0, PartValue2(part));
     // Sound mode 0 leaves the sounds paused until the pass ends.
-    if (Value2(part) == 0)
+    if (PartValue2(part) == 0)
         pass.resumeSounds = true;
 }
 
@@ -131,7 +127,7 @@ void RunScript(TActionPass& pass, const std::string& text)
 
 void RunScriptObject(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject script = Target(part);
+    const TQuistralenObject script = PartTarget(part);
     if (script.IsInvalid())
         return;
     if (!IsLinkOfTable(pass, script, eTableScripts, "Run script", "script"))
@@ -146,7 +142,7 @@ void RunPartScript(TActionPass& pass, const TTActionPart& part)
 
 void SetTextOutputMode(TActionPass& pass, const TTActionPart& part)
 {
-    const int mode = Value1(part);
+    const int mode = PartValue1(part);
     // Text and speech 0, speech only 1, text only 2.
     if (mode >= 0 && mode <= 2)
         pass.game.SetInt(kFieldGameCharacterSpeechMode, mode, eChangeIfDifferent);
@@ -154,14 +150,14 @@ void SetTextOutputMode(TActionPass& pass, const TTActionPart& part)
 
 void SetTextSpeed(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject value = Target(part);
-    const int speed = value.IsValid() ? value.GetInt(kFieldValueValue) : Value1(part);
+    const TQuistralenObject value = PartTarget(part);
+    const int speed = value.IsValid() ? value.GetInt(kFieldValueValue) : PartValue1(part);
     pass.game.SetInt(kFieldGameTextSpeed, speed, eChangeIfDifferent);
 }
 
 void SetLanguage(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject language = Target(part);
+    const TQuistralenObject language = PartTarget(part);
     if (language.IsInvalid()) {
         pass.game.ClearLink(kFieldGameCurrentLanguage, true);
         return;

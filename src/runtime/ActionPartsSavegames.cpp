@@ -4,31 +4,11 @@
 
 #include "data/GameFields.h"
 #include "data/SchemaTables.h"
-#include "platform/Log.h"
 #include "runtime/ActionHost.h"
 #include "runtime/ActionInterpreter.h"
 #include "runtime/RunningActions.h"
-#include "runtime/Scene.h"
 
 namespace {
-
-int Value1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
-int Value2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
-int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3); }
-
-// Savegames are neither made nor read while the scene changes.
-bool RefusedDuringSceneChange(const TActionPass& pass, const char* partName)
-{
-    TGScene* scene = GetShownSceneView();
-    if (!scene || !scene->IsChangingScene())
-        return false;
-    if (IsActionTraceOn()) {
-        const TQuistralenObject& data = pass.action.GetDataObject();
-        LogWarning("'%s' action part of action '%s' (data id: %d) was not executed because scene is currently faded.",
-            partName, data.GetName().c_str(), data.GetKey().objectId);
-    }
-    return true;
-}
 
 void LoadFromPart(TActionPass& pass, int slot)
 {
@@ -61,35 +41,35 @@ void SaveFromPart(TActionPass& pass, int slot, bool resume)
 
 void LoadOrSaveGame(TActionPass& pass, const TTActionPart& part)
 {
-    if (RefusedDuringSceneChange(pass, "Load/Save game"))
+    if (RefusedWhileSceneChanges(pass, "Load/Save game"))
         return;
-    if (Value1(part) != 0)
+    if (PartValue1(part) != 0)
         LoadFromPart(pass, -1);
     else
-        SaveFromPart(pass, -1, Value2(part) != 0);
+        SaveFromPart(pass, -1, PartValue2(part) != 0);
 }
 
 void LoadOrSaveAutosave(TActionPass& pass, const TTActionPart& part)
 {
-    if (RefusedDuringSceneChange(pass, "Load/Save autosave"))
+    if (RefusedWhileSceneChanges(pass, "Load/Save autosave"))
         return;
-    const int slot = Value2(part);
+    const int slot = PartValue2(part);
     if (slot < 0 || slot > 99)
         return;
-    if (Value1(part) != 0) {
+    if (PartValue1(part) != 0) {
         LoadFromPart(pass, slot);
         return;
     }
-    SaveFromPart(pass, slot, Value3(part) != 0);
+    SaveFromPart(pass, slot, PartValue3(part) != 0);
     pass.action.SetFinished(false);
 }
 
 void DeleteSavegame(TActionPass& pass, const TTActionPart& part)
 {
-    GetActionHost().DeleteSavegame(Value1(part) == 0 ? -1 : Value2(part));
+    GetActionHost().DeleteSavegame(PartValue1(part) == 0 ? -1 : PartValue2(part));
 }
 
-void PageSavegames(TActionPass& pass, const TTActionPart& part) { GetActionHost().ScrollSavegameSlots(Value1(part) != 0); }
+void PageSavegames(TActionPass& pass, const TTActionPart& part) { GetActionHost().ScrollSavegameSlots(PartValue1(part) != 0); }
 
 } // namespace
 

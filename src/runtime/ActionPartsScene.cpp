@@ -18,17 +18,24 @@
 #include "runtime/Scene.h"
 #include "runtime/SceneHost.h"
 
-namespace {
+bool RefusedWhileSceneChanges(const TActionPass& pass, const char* partName)
+{
+    const TGScene* view = GetShownSceneView();
+    if (!view || !view->IsChangingScene())
+        return false;
+    if (IsActionTraceOn()) {
+        const TQuistralenObject& data = pass.action.GetDataObject();
+        LogWarning("'%s' action part of action '%s' (data id: %d) was not executed because scene is currently faded.",
+            partName, data.GetName().c_str(), data.GetKey().objectId);
+    }
+    return true;
+}
 
-int Value1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
-int Value2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
-int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3); }
-TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
-TQuistralenObject Target2(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget2); }
+namespace {
 
 // The three ways a part names its character. The runtime character of link 180: the
 // current character when the link names none.
-TQuistralenObject CharacterOf(const TTActionPart& part) { return GetActionHost().GetCharacter(Target(part)); }
+TQuistralenObject CharacterOf(const TTActionPart& part) { return GetActionHost().GetCharacter(PartTarget(part)); }
 
 // A link as it is, or the current character when it is empty.
 TQuistralenObject LinkOrCurrent(const TQuistralenObject& link)
@@ -68,37 +75,22 @@ int32_t Saturate(int64_t value)
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// While the scene view changes the scene, the parts that would change it again are
-// passed without effect.
-bool RefusedWhileChanging(const TActionPass& pass, const char* partName)
-{
-    const TGScene* view = GetShownSceneView();
-    if (!view || !view->IsChangingScene())
-        return false;
-    if (IsActionTraceOn()) {
-        const TQuistralenObject& data = pass.action.GetDataObject();
-        LogWarning("'%s' action part of action '%s' (data id: %d) was not executed because scene is currently faded.",
-            partName, data.GetName().c_str(), data.GetKey().objectId);
-    }
-    return true;
-}
-
 // --- scene and character changes ---
 
 void ChangeScene(TActionPass& pass, const TTActionPart& part)
 {
-    if (RefusedWhileChanging(pass, "Change scene"))
+    if (RefusedWhileSceneChanges(pass, "Change scene"))
         return;
-    const TQuistralenObject object = Target(part);
-    const TQuistralenObject character = Target2(part);
+    const TQuistralenObject object = PartTarget(part);
+    const TQuistralenObject character = PartTarget2(part);
     TGScene* view = GetShownSceneView();
     if (pass.skip) {
         if (pass.record)
             pass.record->scene = object.GetParent();
         if (view)
-            view->MoveCharacterToObject(character, object, Value2(part));
+            view->MoveCharacterToObject(character, object, PartValue2(part));
     } else if (view) {
-        view->ChangeSceneAtObject(character, object, Value1(part) != 0, Value2(part));
+        view->ChangeSceneAtObject(character, object, PartValue1(part) != 0, PartValue2(part));
     }
     // A change to a menu stops every running action; the one that asked goes on.
     pass.action.SetStopped(false);
@@ -106,36 +98,36 @@ void ChangeScene(TActionPass& pass, const TTActionPart& part)
 
 void ShowScene(TActionPass& pass, const TTActionPart& part)
 {
-    if (RefusedWhileChanging(pass, "Show scene"))
+    if (RefusedWhileSceneChanges(pass, "Show scene"))
         return;
-    const TQuistralenObject scene = Target(part);
+    const TQuistralenObject scene = PartTarget(part);
     if (pass.skip) {
         if (pass.record)
             pass.record->scene = scene;
     } else if (TGScene* view = GetShownSceneView()) {
-        view->ShowScene(scene, Value1(part) != 0);
+        view->ShowScene(scene, PartValue1(part) != 0);
     }
     pass.action.SetStopped(false);
 }
 
 void ShowCharacter(TActionPass& pass, const TTActionPart& part)
 {
-    if (RefusedWhileChanging(pass, "Show character"))
+    if (RefusedWhileSceneChanges(pass, "Show character"))
         return;
-    const TQuistralenObject scene = Target(part).GetLink(kFieldCharacterScene);
+    const TQuistralenObject scene = PartTarget(part).GetLink(kFieldCharacterScene);
     if (pass.skip) {
         if (pass.record)
             pass.record->scene = scene;
     } else if (TGScene* view = GetShownSceneView()) {
-        view->ShowScene(scene, Value1(part) != 0);
+        view->ShowScene(scene, PartValue1(part) != 0);
     }
 }
 
 void ChangeCharacter(TActionPass& pass, const TTActionPart& part)
 {
-    if (RefusedWhileChanging(pass, "Change character"))
+    if (RefusedWhileSceneChanges(pass, "Change character"))
         return;
-    const TQuistralenObject character = Target(part);
+    const TQuistralenObject character = PartTarget(part);
     if (pass.skip) {
         if (pass.record) {
             pass.record->character = character;
@@ -145,27 +137,27 @@ void ChangeCharacter(TActionPass& pass, const TTActionPart& part)
     }
     if (!GetSceneHost().IsTextAndDialogFree())
         return;
-    GetActionHost().SetCurrentCharacter(character, TQuistralenObject(), Value1(part) != 0);
+    GetActionHost().SetCurrentCharacter(character, TQuistralenObject(), PartValue1(part) != 0);
 }
 
 // --- placing and walking ---
 
 void PlaceAtObject(TActionPass&, const TTActionPart& part)
 {
-    const TQuistralenObject object = Target2(part);
-    int direction = Value1(part);
+    const TQuistralenObject object = PartTarget2(part);
+    int direction = PartValue1(part);
     if (direction == -1)
         direction = object.GetInt(kFieldObjectDirection);
     if (TGScene* view = GetShownSceneView())
-        view->MoveCharacterToObject(LinkOrCurrent(Target(part)), object, direction);
+        view->MoveCharacterToObject(LinkOrCurrent(PartTarget(part)), object, direction);
 }
 
 void PlaceOnScene(TActionPass&, const TTActionPart& part)
 {
     // The third value would be a direction, which this placement does not take.
     if (TGScene* view = GetShownSceneView()) {
-        view->MoveCharacterToScene(LinkOrCurrent(Target(part)), SceneOrCurrent(Target2(part)),
-            TPoint(Value1(part), Value2(part)));
+        view->MoveCharacterToScene(LinkOrCurrent(PartTarget(part)), SceneOrCurrent(PartTarget2(part)),
+            TPoint(PartValue1(part), PartValue2(part)));
     }
 }
 
@@ -192,17 +184,17 @@ void Walk(TActionPass& pass, TQuistralenObject character, const TPoint& target, 
 
 void WalkToObject(TActionPass& pass, const TTActionPart& part)
 {
-    Walk(pass, CharacterOf(part), Target2(part).GetPoint(kFieldObjectWalkTo), Value1(part) != 0);
+    Walk(pass, CharacterOf(part), PartTarget2(part).GetPoint(kFieldObjectWalkTo), PartValue1(part) != 0);
 }
 
 void WalkToObjectAndWait(TActionPass& pass, const TTActionPart& part)
 {
-    Walk(pass, CharacterOf(part), Target2(part).GetPoint(kFieldObjectWalkTo), true);
+    Walk(pass, CharacterOf(part), PartTarget2(part).GetPoint(kFieldObjectWalkTo), true);
 }
 
 void WalkToPosition(TActionPass& pass, const TTActionPart& part)
 {
-    Walk(pass, CharacterOf(part), TPoint(Value1(part), Value2(part)), Value3(part) != 0);
+    Walk(pass, CharacterOf(part), TPoint(PartValue1(part), PartValue2(part)), PartValue3(part) != 0);
 }
 
 void WaitForWalk(TActionPass& pass, const TTActionPart& part)
@@ -219,22 +211,22 @@ void StopWalking(TActionPass&, const TTActionPart& part)
 
 void TurnCharacter(TActionPass&, const TTActionPart& part)
 {
-    TQuistralenObject character = LinkOrCurrent(Target(part));
+    TQuistralenObject character = LinkOrCurrent(PartTarget(part));
     if (character.GetInt(kFieldCharacterWalkState) == eWalkStateStanding)
-        character.SetInt(kFieldCharacterDirection, Value1(part), eChangeIfDifferent);
+        character.SetInt(kFieldCharacterDirection, PartValue1(part), eChangeIfDifferent);
 }
 
 void FollowCharacter(TActionPass&, const TTActionPart& part)
 {
-    TQuistralenObject leader = LinkOrCurrent(Target(part));
+    TQuistralenObject leader = LinkOrCurrent(PartTarget(part));
     TQuistralenObject current = GetActionHost().GetCurrentCharacter();
-    TQuistralenObject follower = Value1(part) == 1 ? current : leader;
-    const TQuistralenObject followed = Value1(part) == 1 ? leader : current;
+    TQuistralenObject follower = PartValue1(part) == 1 ? current : leader;
+    const TQuistralenObject followed = PartValue1(part) == 1 ? leader : current;
     // Following oneself would stop every walk of the character for nothing.
     if (follower == followed)
         return;
-    follower.SetInt(kFieldCharacterFollowDistance, Value2(part), eChangeIfDifferent);
-    const TQuistralenObject reachedAction = Target2(part);
+    follower.SetInt(kFieldCharacterFollowDistance, PartValue2(part), eChangeIfDifferent);
+    const TQuistralenObject reachedAction = PartTarget2(part);
     SetLinkOrClear(follower, kFieldCharacterReachedAction, reachedAction);
     SetLinkOrClear(follower, kFieldCharacterFollowing, followed);
 }
@@ -246,8 +238,8 @@ void StopFollowing(TActionPass&, const TTActionPart& part)
 
 void ScrollFollows(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject character = LinkOrCurrent(Target(part));
-    pass.game.SetBool(kFieldGameFollowCharacter, Value1(part) == 0, eChangeIfDifferent);
+    const TQuistralenObject character = LinkOrCurrent(PartTarget(part));
+    pass.game.SetBool(kFieldGameFollowCharacter, PartValue1(part) == 0, eChangeIfDifferent);
     SetLinkOrClear(pass.game, kFieldGameFollowedCharacter, character);
 }
 
@@ -256,7 +248,7 @@ void ScrollToObject(TActionPass& pass, const TTActionPart& part)
     TPaintSize view;
     if (const TGScene* scene = GetShownSceneView())
         view = scene->GetViewSize();
-    const TPoint& point = Target(part).GetPoint(kFieldObjectWalkTo);
+    const TPoint& point = PartTarget(part).GetPoint(kFieldObjectWalkTo);
     // Halved by shifting, as the games have always seen odd sizes rounded.
     const TPoint target(point.x - (view.width >> 1), point.y - (view.height >> 1));
     pass.game.SetPoint(kFieldGameScrollTarget, target, eChangeAndNotify);
@@ -264,45 +256,45 @@ void ScrollToObject(TActionPass& pass, const TTActionPart& part)
 
 void ScrollToPosition(TActionPass& pass, const TTActionPart& part)
 {
-    pass.game.SetPoint(kFieldGameScrollTarget, TPoint(Value1(part), Value2(part)), eChangeAndNotify);
+    pass.game.SetPoint(kFieldGameScrollTarget, TPoint(PartValue1(part), PartValue2(part)), eChangeAndNotify);
 }
 
 // --- looks and possessions ---
 
 void ShowOrHideCharacter(TActionPass&, const TTActionPart& part)
 {
-    LinkOrCurrent(Target(part)).SetBool(kFieldCharacterShown, Value1(part) != 1, eChangeIfDifferent);
+    LinkOrCurrent(PartTarget(part)).SetBool(kFieldCharacterShown, PartValue1(part) != 1, eChangeIfDifferent);
 }
 
 void FadeCharacter(TActionPass&, const TTActionPart& part)
 {
-    TQuistralenObject character = LinkOrCurrent(Target(part));
-    const TQuistralenObject value = Target2(part);
+    TQuistralenObject character = LinkOrCurrent(PartTarget(part));
+    const TQuistralenObject value = PartTarget2(part);
     // The time first and quietly: the target's change starts the fade with it.
-    character.SetInt(kFieldCharacterVisibilityFadeTime, Value2(part), eChangeQuietlyIfDifferent);
-    character.SetInt(kFieldCharacterVisibilityTarget, value.IsValid() ? value.GetInt(kFieldValueValue) : Value1(part),
+    character.SetInt(kFieldCharacterVisibilityFadeTime, PartValue2(part), eChangeQuietlyIfDifferent);
+    character.SetInt(kFieldCharacterVisibilityTarget, value.IsValid() ? value.GetInt(kFieldValueValue) : PartValue1(part),
         eChangeIfDifferent);
 }
 
 void SetAnimationVariant(TActionPass&, const TTActionPart& part)
 {
-    LinkOrCurrent(Target(part)).SetInt(kFieldCharacterAnimVariant, Value1(part), eChangeIfDifferent);
+    LinkOrCurrent(PartTarget(part)).SetInt(kFieldCharacterAnimVariant, PartValue1(part), eChangeIfDifferent);
 }
 
 void SetOutfitWalkSpeed(TActionPass&, const TTActionPart& part)
 {
-    LinkOrCurrent(Target(part)).GetLink(kFieldCharacterCurrentOutfit).SetInt(kFieldOutfitWalkSpeed, Value1(part),
+    LinkOrCurrent(PartTarget(part)).GetLink(kFieldCharacterCurrentOutfit).SetInt(kFieldOutfitWalkSpeed, PartValue1(part),
         eChangeIfDifferent);
 }
 
 void ChangeOutfit(TActionPass&, const TTActionPart& part)
 {
-    const TQuistralenObject outfit = Target(part);
+    const TQuistralenObject outfit = PartTarget(part);
     TQuistralenObject character = outfit.GetParent();
     TGCharacter* runtime = FindRuntimeCharacter(character);
     // Keeping the old outfit's pictures loaded, when asked, saves loading them again
     // when the character changes back.
-    if (runtime && Value1(part) != 0)
+    if (runtime && PartValue1(part) != 0)
         runtime->SetUnloadOutfitAnimations(false);
     character.SetLink(kFieldCharacterCurrentOutfit, outfit, true);
     if (runtime)
@@ -311,30 +303,30 @@ void ChangeOutfit(TActionPass&, const TTActionPart& part)
 
 void SetCommentSet(TActionPass&, const TTActionPart& part)
 {
-    const TQuistralenObject commentSet = Target(part);
+    const TQuistralenObject commentSet = PartTarget(part);
     if (commentSet.IsValid())
-        LinkOrCurrent(Target2(part)).SetLink(kFieldCharacterCommentSet, commentSet, true);
+        LinkOrCurrent(PartTarget2(part)).SetLink(kFieldCharacterCommentSet, commentSet, true);
 }
 
 void SetWalkSound(TActionPass&, const TTActionPart& part)
 {
-    LinkOrCurrent(Target(part)).SetPath(kFieldCharacterWalkSound, part.GetPath(kFieldActionPartFile),
+    LinkOrCurrent(PartTarget(part)).SetPath(kFieldCharacterWalkSound, part.GetPath(kFieldActionPartFile),
         eChangeIfDifferent);
 }
 
 void SetTextFont(TActionPass&, const TTActionPart& part)
 {
-    TQuistralenObject character = LinkOrCurrent(Target2(part));
-    const TQuistralenObject link = Target(part);
+    TQuistralenObject character = LinkOrCurrent(PartTarget2(part));
+    const TQuistralenObject link = PartTarget(part);
     SetLinkOrClear(character, kFieldCharacterTextFont, link);
 }
 
 void GiveOrTakeItem(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject item = Target(part);
-    TTCharacter character(LinkOrGameCharacter(pass, Target2(part)));
-    if (Value1(part) == 0) {
-        character.AddItem(item, Value2(part) != 0);
+    const TQuistralenObject item = PartTarget(part);
+    TTCharacter character(LinkOrGameCharacter(pass, PartTarget2(part)));
+    if (PartValue1(part) == 0) {
+        character.AddItem(item, PartValue2(part) != 0);
         return;
     }
     // A taken item cannot stay the used one.
@@ -345,7 +337,7 @@ void GiveOrTakeItem(TActionPass& pass, const TTActionPart& part)
 
 void RemoveAllItems(TActionPass& pass, const TTActionPart& part)
 {
-    TQuistralenObject character = LinkOrGameCharacter(pass, Target(part));
+    TQuistralenObject character = LinkOrGameCharacter(pass, PartTarget(part));
     if (TCommandState* state = GetSceneHost().GetCommandState())
         state->ResetItemCommand(false);
     if (character.IsValid())
@@ -355,7 +347,7 @@ void RemoveAllItems(TActionPass& pass, const TTActionPart& part)
 void HandOverAllItems(TActionPass&, const TTActionPart& part)
 {
     // Handing over to the giver itself does nothing (it would empty the inventory).
-    MoveAllItems(CharacterOf(part), GetActionHost().GetCharacter(Target2(part)));
+    MoveAllItems(CharacterOf(part), GetActionHost().GetCharacter(PartTarget2(part)));
 }
 
 void PreloadCharacter(TActionPass& pass, const TTActionPart& part)
@@ -374,7 +366,7 @@ void PreloadCharacter(TActionPass& pass, const TTActionPart& part)
     TGCharacter* runtime = FindRuntimeCharacter(character);
     if (!runtime)
         return;
-    if (Value1(part) != 0)
+    if (PartValue1(part) != 0)
         runtime->UnloadOutfitAnimations();
     else if (!pass.skip)
         runtime->PreloadOutfitAnimations();
@@ -384,30 +376,30 @@ void PreloadCharacter(TActionPass& pass, const TTActionPart& part)
 
 void SetSceneFade(TActionPass& pass, const TTActionPart& part)
 {
-    pass.game.SetInt(kFieldGameSceneFadeKind, Value1(part), eChangeIfDifferent);
-    pass.game.SetInt(kFieldGameSceneFadeTime, Value2(part), eChangeIfDifferent);
+    pass.game.SetInt(kFieldGameSceneFadeKind, PartValue1(part), eChangeIfDifferent);
+    pass.game.SetInt(kFieldGameSceneFadeTime, PartValue2(part), eChangeIfDifferent);
 }
 
 void SetLightMap(TActionPass&, const TTActionPart& part)
 {
-    SceneOrCurrent(Target(part)).SetPath(kFieldSceneLightMap, part.GetPath(kFieldActionPartFile), eChangeIfDifferent);
+    SceneOrCurrent(PartTarget(part)).SetPath(kFieldSceneLightMap, part.GetPath(kFieldActionPartFile), eChangeIfDifferent);
 }
 
 void SetSceneBrightness(TActionPass&, const TTActionPart& part)
 {
-    SceneOrCurrent(Target(part)).SetInt(kFieldSceneBrightness, Value1(part), eChangeIfDifferent);
+    SceneOrCurrent(PartTarget(part)).SetInt(kFieldSceneBrightness, PartValue1(part), eChangeIfDifferent);
 }
 
 // The limit runs from the first value to the second, both included; sizes that do
 // not fit an int saturate.
 void SetScrollLimit(const TTActionPart& part, bool horizontal)
 {
-    TQuistralenObject scene = SceneOrCurrent(Target(part));
+    TQuistralenObject scene = SceneOrCurrent(PartTarget(part));
     if (scene.IsInvalid())
         return;
     TRect limit = scene.GetRect(kFieldSceneScrollBounds);
-    const int32_t start = Value1(part);
-    const int32_t size = Saturate(int64_t(Value2(part)) - start + 1);
+    const int32_t start = PartValue1(part);
+    const int32_t size = Saturate(int64_t(PartValue2(part)) - start + 1);
     if (horizontal) {
         limit.x = start;
         limit.width = size;
@@ -423,7 +415,7 @@ void SetVerticalScrollLimit(TActionPass&, const TTActionPart& part) { SetScrollL
 
 void SetWaySystem(TActionPass&, const TTActionPart& part)
 {
-    const TQuistralenObject waySystem = Target(part);
+    const TQuistralenObject waySystem = PartTarget(part);
     TQuistralenObject scene = waySystem.GetParent();
     if (scene.IsInvalid())
         return;
@@ -439,7 +431,7 @@ void SetWaySystem(TActionPass&, const TTActionPart& part)
 void KeepSceneObjects(TActionPass&, const TTActionPart& part)
 {
     if (TGScene* view = GetShownSceneView())
-        view->KeepObjects(Value1(part), Saturate(int64_t(Value2(part)) + 1));
+        view->KeepObjects(PartValue1(part), Saturate(int64_t(PartValue2(part)) + 1));
 }
 
 void FadeSceneObjects(TActionPass& pass, const TTActionPart& part)
@@ -447,23 +439,23 @@ void FadeSceneObjects(TActionPass& pass, const TTActionPart& part)
     TGScene* view = GetShownSceneView();
     if (!view)
         return;
-    if (Value1(part) != 0)
-        view->StartObjectFade(false, Value2(part));
+    if (PartValue1(part) != 0)
+        view->StartObjectFade(false, PartValue2(part));
     else if (!pass.skip)
-        view->StartObjectFade(true, Value2(part));
+        view->StartObjectFade(true, PartValue2(part));
     view->ObjectFadeTick();
 }
 
 void ScreenShake(TActionPass& pass, const TTActionPart& part)
 {
-    if (Value1(part) != 0) {
+    if (PartValue1(part) != 0) {
         pass.game.SetBool(kFieldGameShake, false, eChangeAndNotify);
         return;
     }
-    if (Value2(part) <= 0)
+    if (PartValue2(part) <= 0)
         return;
-    pass.game.SetInt(kFieldGameShakeStrength, Value2(part), eChangeQuietlyIfDifferent);
-    pass.game.SetInt(kFieldGameShakeInterval, Value3(part), eChangeQuietlyIfDifferent);
+    pass.game.SetInt(kFieldGameShakeStrength, PartValue2(part), eChangeQuietlyIfDifferent);
+    pass.game.SetInt(kFieldGameShakeInterval, PartValue3(part), eChangeQuietlyIfDifferent);
     pass.game.SetBool(kFieldGameShake, true, eChangeAndNotify);
 }
 

@@ -21,12 +21,6 @@ constexpr int kAlignLeft = 0;
 constexpr int kAlignRight = 1;
 constexpr int kAlignCentered = 2;
 
-int Value1(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue1); }
-int Value2(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue2); }
-int Value3(const TTActionPart& part) { return part.GetInt(kFieldActionPartValue3); }
-TQuistralenObject Target(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget); }
-TQuistralenObject Target2(const TTActionPart& part) { return part.GetLink(kFieldActionPartTarget2); }
-
 // A text link of a broken project to another table shows nothing.
 bool IsText(const TActionPass& pass, const TQuistralenObject& text, const char* partName)
 {
@@ -80,12 +74,12 @@ void ShowAndWait(TActionPass& pass, const TShownText& shown)
 void CharacterText(TActionPass& pass, const TTActionPart& part)
 {
     TShownText shown;
-    shown.text = Target(part);
+    shown.text = PartTarget(part);
     if (!IsText(pass, shown.text, "Character text"))
         return;
-    shown.character = GetActionHost().GetCharacter(Target2(part));
+    shown.character = GetActionHost().GetCharacter(PartTarget2(part));
     shown.alignment = pass.game.GetInt(kFieldGameSpeechOutputMode);
-    if (Value1(part) != 0)
+    if (PartValue1(part) != 0)
         ShowBackground(pass, shown);
     else
         ShowAndWait(pass, shown);
@@ -94,13 +88,13 @@ void CharacterText(TActionPass& pass, const TTActionPart& part)
 void FreeText(TActionPass& pass, const TTActionPart& part)
 {
     TShownText shown;
-    shown.text = Target(part);
+    shown.text = PartTarget(part);
     if (!IsText(pass, shown.text, "Free text"))
         return;
     shown.alignment = pass.game.GetInt(kFieldGameTextOutputMode);
-    shown.font = Target2(part);
-    shown.position = TPoint(Value1(part), Value2(part));
-    if (Value3(part) != 0)
+    shown.font = PartTarget2(part);
+    shown.position = TPoint(PartValue1(part), PartValue2(part));
+    if (PartValue3(part) != 0)
         ShowBackground(pass, shown);
     else
         ShowAndWait(pass, shown);
@@ -108,13 +102,13 @@ void FreeText(TActionPass& pass, const TTActionPart& part)
 
 void ObjectText(TActionPass& pass, const TTActionPart& part)
 {
-    const TQuistralenObject text = Target(part);
+    const TQuistralenObject text = PartTarget(part);
     if (!IsText(pass, text, "Display object text"))
         return;
     const TQuistralenObject& data = pass.action.GetDataObject();
     const TQuistralenObject font = pass.game.GetLink(kFieldGameObjectTextFont);
     int alignment = kAlignLeft;
-    switch (Value3(part)) {
+    switch (PartValue3(part)) {
     case 0: alignment = kAlignLeft; break;
     case 1: alignment = kAlignCentered; break;
     case 2: alignment = kAlignRight; break;
@@ -126,10 +120,10 @@ void ObjectText(TActionPass& pass, const TTActionPart& part)
         LogWarning("No object font set. The text in 'Display object text' action part of action '%s' (data id: %d) "
                    "will not be visible.",
             data.GetQualifiedName(3).c_str(), data.GetKey().objectId);
-    GetActionHost().ShowObjectText(text, Target2(part), alignment, font, TPoint(Value1(part), Value2(part)));
+    GetActionHost().ShowObjectText(text, PartTarget2(part), alignment, font, TPoint(PartValue1(part), PartValue2(part)));
 }
 
-void EndObjectText(TActionPass&, const TTActionPart& part) { GetActionHost().StopObjectText(Target(part)); }
+void EndObjectText(TActionPass&, const TTActionPart& part) { GetActionHost().StopObjectText(PartTarget(part)); }
 
 void SkipText(TActionPass&, const TTActionPart&) { GetActionHost().SkipText(); }
 

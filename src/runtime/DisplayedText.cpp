@@ -238,7 +238,8 @@ void TGText::Paint(float alpha)
     if (!fonts)
         return;
     fonts->SelectFont(GetLink(kFieldActiveTextFont));
-    if (SegmentWithLineBreaks(GetString(kFieldActiveTextSegment)).empty())
+    // Replacing the line breaks empties no segment: no copy of it every frame.
+    if (GetString(kFieldActiveTextSegment).empty())
         return;
     if (m_Character) {
         if (!IsInCurrentScene())
@@ -283,8 +284,9 @@ void TGText::Restart()
     m_Paused = false;
     m_Positioned = false;
     m_Clock.Restart();
+    // Stored times are never negative; a savegame that says so counts as no time shown.
     if (IsValid())
-        m_Clock.ShiftStart(-GetInt(kFieldActiveTextElapsed));
+        m_Clock.ShiftStart(-std::max(GetInt(kFieldActiveTextElapsed), 0));
     m_Character = nullptr;
     const TQuistralenObject owner = IsValid() ? GetLink(kFieldActiveTextOwner) : TQuistralenObject();
     if (owner.IsValid() && owner.GetKey().tableId == eTableCharacters) {

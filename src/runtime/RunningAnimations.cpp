@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 
@@ -266,7 +267,9 @@ void TGAnimation::PrepareForSave()
 void TGAnimation::RestoreFromSave()
 {
     GetFrameStopwatch().Restart();
-    GetFrameStopwatch().ShiftStart(-GetInt(kFieldActiveAnimationInt497));
+    // Negated in 64 bits: the saved time may be the lowest int a savegame can hold.
+    const int64_t shift = -int64_t(GetInt(kFieldActiveAnimationInt497));
+    GetFrameStopwatch().ShiftStart(int32_t(std::min<int64_t>(shift, INT32_MAX)));
     const int frame = GetInt(kFieldActiveAnimationFrame);
     if (HasValidFrame()) {
         SetCurrentPicture(GetFramePicture(static_cast<size_t>(frame)));

@@ -26,6 +26,7 @@ TEST(DisplayedText, TextsArePlacedAboveOrBesideTheirCharacterInsideTheArea)
         EXPECT_EQ(TGText::PlaceNextToCharacter(c.character, c.width, c.height, c.area), c.anchor) << c.name;
 }
 
+#include <cstdint>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -206,6 +207,31 @@ TEST_F(DisplayedTextTest, TextsJoinTheListAndTakeTheirRecordAlong)
     saved.reset();
     EXPECT_TRUE(GetDisplayedTexts().empty());
     EXPECT_EQ(RecordCount(), 0u);
+}
+
+TEST_F(DisplayedTextTest, ASavedTextGoesOnForTheTimeItHadLeft)
+{
+    // Saved times are never negative: a savegame that says so is read as no time shown.
+    struct TCase {
+        int32_t elapsed;
+        int remaining; // of a segment shown for 650 ms
+    };
+    for (const TCase& c : {TCase {300, 350}, TCase {0, 650}, TCase {-1000000, 650}, TCase {INT32_MIN, 650}}) {
+        SCOPED_TRACE(c.elapsed);
+        TQuistralenObject record = Record();
+        record.SetString(kFieldActiveTextSegment, "Hello", eChangeAndNotify);
+        record.SetInt(kFieldActiveTextElapsed, c.elapsed, eChangeAndNotify);
+        record.SetInt(kFieldActiveTextDuration, 650, eChangeAndNotify);
+        record.SetBool(kFieldActiveTextRunning, true, eChangeAndNotify);
+        std::unique_ptr<TGText> text = MakeSavedText(record, Text("Hello"));
+        text->Restart();
+        m_Clock.Advance(c.remaining - 1);
+        text->CheckEnd();
+        EXPECT_TRUE(text->IsRunning());
+        m_Clock.Advance(1);
+        text->CheckEnd();
+        EXPECT_FALSE(text->IsRunning());
+    }
 }
 
 TEST_F(DisplayedTextTest, ObjectTextsFollowTheObjectOutputMode)
