@@ -27,12 +27,6 @@ const TKeyBinding* TGameControl::FindKeyBinding(int unicode, int keySymbol) cons
     return nullptr;
 }
 
-// Only the active text holds keys back; characters' remarks run beside the game.
-bool TGameControl::IsActiveTextRunning() const
-{
-    return m_ActiveText && m_ActiveText->IsRunning();
-}
-
 void TGameControl::OnKeyDown(int unicode, int keySymbol, int modifiers)
 {
     if (!m_Scene || m_Scene->IsChangingScene())

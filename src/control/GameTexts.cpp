@@ -141,7 +141,7 @@ void TGameControl::SkipText()
     const TQuistralenObject game = GetGameObject();
     if (game.GetBool(kFieldGameCutscene) && !game.GetBool(kFieldGameSkipTextsWhileBlocked))
         return;
-    if (!m_ActiveText || !m_ActiveText->IsRunning())
+    if (!IsActiveTextRunning())
         return;
     TGText* text = m_ActiveText.get();
     text->NextSegment();
@@ -152,17 +152,20 @@ void TGameControl::SkipText()
 
 bool TGameControl::IsActiveText(const TQuistralenObject& text) const
 {
-    return m_ActiveText && m_ActiveText->GetTextObject() == text && m_ActiveText->IsRunning();
+    return IsActiveTextRunning() && m_ActiveText->GetTextObject() == text;
 }
+
+// Only the active text holds keys back; characters' remarks run beside the game.
+bool TGameControl::IsActiveTextRunning() const { return m_ActiveText && m_ActiveText->IsRunning(); }
 
 bool TGameControl::IsTextAndDialogFree() const
 {
-    return !(m_ActiveText && m_ActiveText->IsRunning()) && !m_Dialog->IsRunning();
+    return !IsActiveTextRunning() && !m_Dialog->IsRunning();
 }
 
 bool TGameControl::IsCharacterSpeaking(const TQuistralenObject& character) const
 {
-    if (m_ActiveText && m_ActiveText->IsRunning() && IsShownFor(*m_ActiveText, character))
+    if (IsActiveTextRunning() && IsShownFor(*m_ActiveText, character))
         return true;
     return std::any_of(m_CharacterTexts.begin(), m_CharacterTexts.end(),
         [&](const auto& text) { return text->IsRunning() && IsShownFor(*text, character); });
@@ -191,7 +194,7 @@ void TGameControl::CheckTextEnds()
     while (std::unique_ptr<TGText> finished =
                TakeFirst(m_ObjectTexts, [](const TGText& text) { return !text.IsRunning(); }))
         TGText::Dispose(std::move(finished));
-    if (m_ActiveText && m_ActiveText->IsRunning()) {
+    if (IsActiveTextRunning()) {
         TGText* text = m_ActiveText.get();
         text->CheckEnd();
         // Cleared before the text goes, so the cursor returns in this frame.
@@ -211,7 +214,7 @@ bool TGameControl::PaintTexts()
         if (Holds(m_CharacterTexts, text))
             text->Paint(1.0f);
     }
-    if (m_ActiveText && m_ActiveText->IsRunning()) {
+    if (IsActiveTextRunning()) {
         m_ActiveText->Paint(1.0f);
         return true;
     }

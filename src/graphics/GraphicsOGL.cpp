@@ -626,8 +626,8 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* pixels)
     const GLint filter = ownSize ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    // The picture is opaque: blending would give its colours back unchanged.
-    const GLboolean blend = glIsEnabled(GL_BLEND);
+    // The picture is opaque: blending would give its colours back unchanged. Blending is
+    // on between draws (as after the frame's copy), so no query asks the driver.
     glDisable(GL_BLEND);
     glColor4ub(255, 255, 255, 255);
     glBegin(GL_QUADS);
@@ -640,8 +640,7 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* pixels)
     glTexCoord2f(0.0f, video.v);
     glVertex2f(video.left, video.bottom);
     glEnd();
-    if (blend)
-        glEnable(GL_BLEND);
+    glEnable(GL_BLEND);
     // The driver starts drawing while the next frame is decoded.
     glFlush();
 }
