@@ -26,12 +26,13 @@ int16_t ClampRowValue(float value)
     return static_cast<int16_t>(value);
 }
 
-// Exact for any two 32-bit points: each squared difference needs up to 64 bits.
+// Exact for any two 32-bit points: a difference needs 33 bits, so its square is formed
+// in 128 bits (in 64 it overflows for points four billion apart).
 unsigned __int128 SquaredDistance(const TPoint& a, const TPoint& b)
 {
-    const int64_t dx = int64_t(a.x) - b.x;
-    const int64_t dy = int64_t(a.y) - b.y;
-    return (unsigned __int128)(uint64_t(dx * dx)) + uint64_t(dy * dy);
+    const __int128 dx = int64_t(a.x) - b.x;
+    const __int128 dy = int64_t(a.y) - b.y;
+    return (unsigned __int128)(dx * dx) + (unsigned __int128)(dy * dy);
 }
 
 // Whole pixels, as games measure walked routes.
