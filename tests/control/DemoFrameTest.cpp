@@ -357,13 +357,10 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     ASSERT_NE(hero->GetCurrentAnimation(), nullptr);
     TPictureIO* picture = hero->GetCurrentAnimation()->GetCurrentPicture();
     ASSERT_NE(picture, nullptr);
+    // Where it was drawn, in the scene's coordinates: the frame's centre (20, 89) scaled
+    // to (12, 53) lies on his point, whatever the scroll.
     const TRect drawn = picture->GetScreenRect();
-    EXPECT_EQ(drawn.width, 24);
-    EXPECT_EQ(drawn.height, 54);
-    const TPoint scroll = control->GetScene().GetScrollPos();
-    // The frame's centre (20, 89) scaled to (12, 53).
-    EXPECT_EQ(drawn.x + scroll.x, 890 - 12);
-    EXPECT_EQ(drawn.y + scroll.y, 312 - 53);
+    EXPECT_EQ(drawn, TRect(890 - 12, 312 - 53, 24, 54));
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
