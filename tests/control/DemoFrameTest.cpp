@@ -619,14 +619,12 @@ TEST_F(DemoSoundTest, TheKeyTMakesTheHeroSpeakAboveHimInTheScrolledView)
     ASSERT_EQ(remarks.size(), 1u);
     EXPECT_TRUE(remarks[0].GetBool(kFieldActiveTextBackground));
 
-    // Above the hero, inside the scrolled view, and drawn there.
+    // Centred above the hero, both in the scene's coordinates, and drawn there.
     const TRect hero = Hero()->GetScreenRect();
     const TPoint at = record.GetPoint(kFieldActiveTextPosition);
     EXPECT_LT(at.y, hero.y);
-    EXPECT_GE(at.x, scroll.x);
-    EXPECT_LE(at.x, hero.x + hero.width);
-    EXPECT_GE(at.x + 80, hero.x);
-    EXPECT_GT(GlyphPixels(frame, TRect(at.x - scroll.x, at.y - scroll.y, 60, 20)), 10);
+    EXPECT_EQ(at.x, hero.x + hero.width / 2);
+    EXPECT_GT(GlyphPixels(frame, TRect(at.x - scroll.x - 30, at.y - scroll.y, 60, 20)), 10);
 
     // The first segment lasts 1500 ms from the frame the text started in.
     frame = LoopFrame(1500 - 16 - 1);
