@@ -121,7 +121,6 @@ void TMCharacter::AddAnimation(TGAnimation* animation)
         return;
     if (GetCurrentAnimation() != animation)
         HideCurrentAnimation();
-    animation->SetScrollFactor(100, 100);
     SetCurrentAnimation(animation);
 }
 
@@ -148,13 +147,9 @@ bool TMCharacter::HitTest(const TPoint& point)
 {
     if (!IsShown())
         return false;
-    // The picture's rectangle is on the screen; hit points are in scene coordinates.
-    TRect rect = GetScreenRect();
-    if (TGScene* scene = GetShownSceneView()) {
-        const TPoint corner = scene->ScreenToView(TPoint(rect.x, rect.y));
-        rect.x = corner.x;
-        rect.y = corner.y;
-    }
+    // The rectangle the picture was drawn at and the hit point are both in the scene's
+    // coordinates.
+    const TRect rect = GetScreenRect();
     if (!InsideBox(rect, point))
         return false;
     TPictureIO* picture = ShownPicture();
@@ -314,9 +309,6 @@ TGAnimation* TGCharacter::PlayAnimation(const TQuistralenObject& animation, int 
     HideCurrentAnimation();
     TQuistralenObject(animation).SetPoint(kFieldAnimationPosition, GetPosition(), eChangeIfDifferent);
     TGAnimation* running = StartAnimation(animation, this, argument, GetScale());
-    // Characters stand in the scene: their frames follow the whole scroll.
-    if (running)
-        running->SetScrollFactor(100, 100);
     SetCurrentAnimation(running);
     UpdatePlacement();
     if (m_WalkState != eWalkStateStanding && m_WalkState != eWalkStateWalking)

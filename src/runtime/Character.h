@@ -70,7 +70,8 @@ public:
     void AddAnimation(TGAnimation* animation) override;
     int GetDirection() const override;
     void GetActions(TQuistralenObjectList& actions) const override;
-    // The screen rectangle of what the character shows now; all zero when nothing.
+    // Where what the character shows now was last drawn, in the scene's coordinates (a
+    // model's part of its picture); all zero when nothing.
     virtual TRect GetScreenRect() const = 0;
 
 protected:

@@ -236,11 +236,11 @@ void THScene::Paint()
     }
 }
 
-TManagedObject* THScene::ObjectAt(const TPoint& screen, const THitFilter& filter) const
+TManagedObject* THScene::ObjectAt(const TWindowPoint& window, const THitFilter& filter) const
 {
     if (!IsShown())
         return nullptr;
-    const TPoint point = ScreenToView(screen);
+    const TPoint point = ScreenToView(window);
     for (auto it = m_PaintList.rbegin(); it != m_PaintList.rend(); ++it) {
         if ((*it)->HitTestFiltered(point, filter))
             return *it;

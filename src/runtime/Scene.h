@@ -75,15 +75,15 @@ public:
     virtual void KeepObjects(int kind, int count) {}
     // The timed fade of all the scene's objects in or out.
     virtual void StartObjectFade(bool show, int milliseconds) {}
-    // The topmost object drawn at a screen point that the filter lets through.
-    virtual TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const { return nullptr; }
+    // The topmost object drawn at a window point that the filter lets through.
+    virtual TManagedObject* ObjectAt(const TWindowPoint& window, const THitFilter& filter) const { return nullptr; }
     virtual TManagedObject* FindManagedObject(const TQuistralenObject& data) const { return nullptr; }
-    // A menu's savegame slot under the screen point becomes the selected one; the
+    // A menu's savegame slot under the window point becomes the selected one; the
     // savegame screen fills it in.
-    virtual void SelectSavegameSlotAt(const TPoint& screen) {}
-    // The menu's savegame list: the entry under a screen point, the selected entry (a
+    virtual void SelectSavegameSlotAt(const TWindowPoint& window) {}
+    // The menu's savegame list: the entry under a window point, the selected entry (a
     // new one past the last with create), deleting the selected one, paging.
-    virtual TMSavegame* SavegameSlotAt(const TPoint& screen) const { return nullptr; }
+    virtual TMSavegame* SavegameSlotAt(const TWindowPoint& window) const { return nullptr; }
     virtual TMSavegame* GetSavegameSlot(bool create) { return nullptr; }
     virtual void DeleteSelectedSavegameSlot() {}
     virtual void ScrollSavegameSlots(bool back) {}
@@ -129,11 +129,18 @@ public:
     void Paint() override;
     float GetBrightness() const override { return m_Brightness; }
     float GetObjectAlpha() const override { return m_ObjectAlpha; }
-    TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override;
+    TManagedObject* ObjectAt(const TWindowPoint& window, const THitFilter& filter) const override;
     TManagedObject* FindManagedObject(const TQuistralenObject& data) const override;
     void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object) override;
-    void SelectSavegameSlotAt(const TPoint& screen) override { m_SavegameList.SelectSavegameSlotAt(screen); }
-    TMSavegame* SavegameSlotAt(const TPoint& screen) const override { return m_SavegameList.SavegameSlotAt(screen); }
+    // The slots are placed in the scene's areas: in its content coordinates.
+    void SelectSavegameSlotAt(const TWindowPoint& window) override
+    {
+        m_SavegameList.SelectSavegameSlotAt(ScreenToView(window));
+    }
+    TMSavegame* SavegameSlotAt(const TWindowPoint& window) const override
+    {
+        return m_SavegameList.SavegameSlotAt(ScreenToView(window));
+    }
     TMSavegame* GetSavegameSlot(bool create) override { return m_SavegameList.GetSavegameSlot(create); }
     void DeleteSelectedSavegameSlot() override { m_SavegameList.DeleteSelectedSavegameSlot(); }
     void ScrollSavegameSlots(bool back) override { m_SavegameList.ScrollSavegameSlots(back); }

@@ -354,8 +354,6 @@ void THScene::SetupScene()
 
     m_Background.ReleaseTexture();
     m_Background.AssignSprite(m_Scene.GetSprite(kFieldSceneBackground));
-    // The background is drawn in scene coordinates: it follows the whole scroll.
-    m_Background.SetScrollFactor(100, 100);
     if (!m_Background.GetPath().GetFullPath().empty())
         m_Background.EnsureTexture(false);
     LoadLightMap();

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "control/MainLoop.h"
+#include "data/Geometry.h"
 #include "platform/Clock.h"
 #include "RecordingControl.h"
 #include "SdlEvents.h"
@@ -53,7 +54,19 @@ public:
         m_Clock.Advance(milliseconds);
         NextBatch();
     }
-    void WarpMouse(int, int) override {}
+    void WarpMouse(int x, int y) override { m_Control.Add(Format("warp %d,%d", x, y)); }
+    bool GetPointerPosition(int& x, int& y) override
+    {
+        if (recordReads)
+            m_Control.Add("read pointer");
+        x = pointer.x;
+        y = pointer.y;
+        return pointerKnown;
+    }
+
+    bool recordReads = false;
+    bool pointerKnown = true;
+    TPoint pointer;
 
 private:
     void NextBatch()
@@ -126,6 +139,31 @@ TEST_F(MainLoopTest, MinimisedWindowWaitsForEventsAndRunsNoFrame)
     EXPECT_EQ(Run({{WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {WindowEvent(SDL_WINDOWEVENT_RESTORED)}, {QuitEvent()}}),
               (TCalls {"wait", "update", "paint", "sleep 5", "update", "paint", "sleep 5"}));
     EXPECT_EQ(Run({{WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {QuitEvent()}}), (TCalls {"wait"}));
+}
+
+// No motion event comes until the mouse moves: the pointer is read before the first
+// frame and after a video ran its own event loop, in the game's pixels and never warped.
+TEST_F(MainLoopTest, ThePointerIsReadAtTheStartAndAfterAVideo)
+{
+    control.recordMoves = true;
+    events.recordReads = true;
+    settings.viewport = {10, 20, 320, 240};
+    events.pointer = TPoint(170, 140);
+    control.onUpdate = [this] {
+        if (control.calls.size() < 6)
+            control.pointerStale = true;
+        events.pointer = TPoint(5, 300);
+    };
+    EXPECT_EQ(Run({{}, {QuitEvent()}}),
+        (TCalls {"read pointer", "event 1", "move 320,240", "update", "paint", "sleep 5", "read pointer", "event 1",
+            "move 0,478", "update", "paint", "sleep 5"}));
+
+    // Unknown, it stays where the last motion put it.
+    events.pointerKnown = false;
+    control.onUpdate = nullptr;
+    EXPECT_EQ(Run({{MotionEvent(90, 80)}, {QuitEvent()}}),
+        (TCalls {"read pointer", "event 1", "move 160,120", "update", "paint", "sleep 5", "event 1", "move 160,120",
+            "update", "paint", "sleep 5"}));
 }
 
 TEST_F(MainLoopTest, KeyWaitingForTextIsDeliveredBeforeTheFrame)
