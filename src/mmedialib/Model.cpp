@@ -354,10 +354,14 @@ bool TModel::Load()
         return false;
 
     m_Importer = std::make_unique<Assimp::Importer>();
-    m_Scene = ImportModelScene(*m_Importer, m_Path);
+    std::string failure;
+    m_Scene = ImportModelScene(*m_Importer, m_Path, &failure);
     LogMessage("Loading model \"%s\".", m_Path.c_str());
     if (m_Scene == nullptr) {
         LogWarning("Loading of model \"%s\" failed.", m_Path.c_str());
+        // The reader's own reason, so that an author knows what to mend.
+        if (!failure.empty())
+            LogMessage("%s", failure.c_str());
         return false;
     }
     ComputeModelBounds(*m_Scene, m_BoxMin, m_BoxMax);

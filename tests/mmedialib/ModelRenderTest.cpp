@@ -5,7 +5,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "mmedialib/ModelInstance.h"
 #include "mmedialib/ModelRegistry.h"
 #include "platform/Log.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -187,6 +190,42 @@ TEST_F(ModelRenderTest, AFileThatDoesNotImportIsTriedAgainAtTheNextUse)
         EXPECT_EQ(registry->Load(missing, outfit), nullptr);
         EXPECT_TRUE(capture.Contains("Loading of model \"" + missing + "\" failed."));
         EXPECT_FALSE(registry->Contains(missing));
+    }
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, ARefusedModelLogsItsReasonOnTheNextLine)
+{
+    if (!OpenWithGraphics())
+        return;
+    TTempFolder folder;
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason; // a part of the reason logged
+    };
+    const Case cases[] = {
+        {"triangle.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "model formats are .x"},
+        {"broken.x", "this is not a DirectX file", "not an XFile"},
+    };
+    TModelRegistry* registry = TModelRegistry::Get();
+    ASSERT_NE(registry, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write(c.name, c.text);
+        const std::string path = folder / c.name;
+        outfit.SetPath(kFieldOutfitModelFile, TFileName(path), eChangeIfDifferent);
+        TLogCapture capture;
+        EXPECT_EQ(registry->Load(path, outfit), nullptr);
+        const std::vector<TLogCapture::Line> lines = capture.Lines();
+        const auto failed = std::find_if(lines.begin(), lines.end(), [&](const TLogCapture::Line& line) {
+            return line.text == "Loading of model \"" + path + "\" failed.";
+        });
+        ASSERT_NE(failed, lines.end());
+        EXPECT_EQ(failed->level, eLogWarning);
+        ASSERT_NE(failed + 1, lines.end());
+        EXPECT_EQ((failed + 1)->level, eLogMessage);
+        EXPECT_NE((failed + 1)->text.find(c.reason), std::string::npos) << (failed + 1)->text;
     }
     ExpectNoGLError();
 }
