@@ -13,6 +13,7 @@
 #include "graphics/GraphicsInterface.h"
 #include "graphics/PictureIO.h"
 #include "graphics/PictureLoadQueue.h"
+#include "mmedialib/Model.h"
 #include "mmedialib/ModelInstance.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Log.h"
@@ -223,7 +224,9 @@ void TGAnimation::Draw(float alpha, int colour, int rotation)
 {
     if (TModelInstance* model = GetModelInstance()) {
         model->SetRotation(rotation);
-        model->Render(GetFrameStopwatch().GetElapsed());
+        // Drawn at its size percent: the picture's texture needs no more pixels.
+        const int64_t drawn = int64_t(kModelPictureSize) * GetInt(kFieldActiveAnimationSizePercent) / 100;
+        model->Render(GetFrameStopwatch().GetElapsed(), int(std::clamp<int64_t>(drawn, 0, kModelPictureSize)));
         SetCurrentPicture(model->GetPicture());
     }
     TPictureIO* picture = GetCurrentPicture();
