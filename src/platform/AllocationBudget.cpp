@@ -68,6 +68,7 @@ bool TAllocationBudget::Take(size_t bytes)
     m_Held += wanted;
     if (m_Held > m_Peak)
         m_Peak = m_Held;
+    ++m_Allocations;
     return true;
 }
 

@@ -3,7 +3,9 @@
 // model importer reading a file whose counts it believes). While a budget is in force
 // on a thread, operator new there throws std::bad_alloc once the bytes allocated since
 // it began, less those freed, would pass it; the library unwinds and reports a failure.
-// Other threads and code outside the budget's scope allocate as always.
+// Other threads and code outside the budget's scope allocate as always. The player's
+// programs get every form of operator new and delete from here: a program must not
+// replace them again (count allocations with a budget instead).
 
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +22,8 @@ public:
     bool WasExceeded() const { return m_Exceeded; }
     // The most bytes held at once under the budget.
     int64_t GetPeak() const { return m_Peak; }
+    // How many allocations it granted.
+    int64_t GetAllocationCount() const { return m_Allocations; }
     size_t GetLimit() const { return m_Limit; }
 
     // The budget of the calling thread, null when none is in force (operator new).
@@ -34,6 +38,7 @@ private:
     size_t m_Limit;
     int64_t m_Held = 0;
     int64_t m_Peak = 0;
+    int64_t m_Allocations = 0;
     bool m_Exceeded = false;
     TAllocationBudget* m_Outer;
 };
