@@ -610,7 +610,7 @@ TRect TModel::GetScreenRect(const TRect& area) const
 
 int TModel::TargetSizeFor(int drawnSize)
 {
-    for (int size : {128, 256, 512}) {
+    for (int size : {128, 256, 512, 768}) {
         if (drawnSize <= size)
             return size;
     }

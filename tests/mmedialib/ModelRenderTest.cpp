@@ -414,7 +414,8 @@ TEST_F(ModelRenderTest, ThePicturesTextureIsAsLargeAsItIsShownAndShowsTheSameMod
     EXPECT_EQ(model->GetProjectedPoint(), point);
     EXPECT_EQ(model->GetScreenRect(TRect(10, 20, kSize, kSize)), rect);
     EXPECT_EQ(TModel::TargetSizeFor(kSize), kSize);
-    EXPECT_EQ(TModel::TargetSizeFor(600), kSize);
+    EXPECT_EQ(TModel::TargetSizeFor(600), 768);
+    EXPECT_EQ(TModel::TargetSizeFor(769), kSize);
     EXPECT_EQ(TModel::TargetSizeFor(512), 512);
     EXPECT_EQ(TModel::TargetSizeFor(0), 128);
     ExpectNoGLError();
