@@ -53,8 +53,8 @@ public:
     void SetRotation(int angle);
     // Draws the model into its picture, which is shown `drawnSize` pixels across: the
     // picture's texture holds it at the smallest of 128, 256, 512, 768 and 1024 pixels
-    // that is not smaller. Only the part the model covers is cleared and drawn, and nothing at all
-    // when nothing changed since the picture was last drawn.
+    // that is not smaller. Only the part the model covers is cleared and drawn, and
+    // nothing at all when nothing changed since the picture was last drawn.
     void Render(int milliseconds, double framesPerSecond, int drawnSize = kModelPictureSize);
     TPoint GetProjectedPoint() const;
     TRect GetScreenRect(const TRect& area) const;
