@@ -533,6 +533,29 @@ void TGCharacter::RebuildInventoryInterfaces()
     }
 }
 
+void THCharacter::ReselectCommandOfInterfaces()
+{
+    // Another character's panels must not hand their command to the one played.
+    if (GetActionHost().GetCurrentCharacter() != *this)
+        return;
+    TQuistralenObjectList listed;
+    GetLinksSorted(kFieldCharacterInventoryInterfaces, listed);
+    const TQuistralenObject command = GetLink(kFieldCharacterCurrentCommand);
+    for (const TQuistralenObject& interface : listed) {
+        if (command.IsValid() && command.GetParent() == interface)
+            return;
+    }
+    // The first panel with a selected command hands it to the character and the game.
+    for (TQuistralenObject interface : listed) {
+        const TQuistralenObject selected = interface.GetLink(kFieldInterfaceCurrentCommand);
+        if (selected.IsInvalid())
+            continue;
+        interface.ClearLink(kFieldInterfaceCurrentCommand, true);
+        interface.SetLink(kFieldInterfaceCurrentCommand, selected, true);
+        return;
+    }
+}
+
 bool TGCharacter::ReceiveItem(const TObjectEvent& event)
 {
     if (!event.actingCharacter || *event.actingCharacter == *this ||
@@ -832,6 +855,8 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
     }
     case kFieldCharacterInventoryInterfaces:
         RebuildInventoryInterfaces();
+        GetSceneHost().UpdateInterfaces();
+        ReselectCommandOfInterfaces();
         GetSceneHost().ArrangeInterfaces();
         break;
     case kFieldCharacterCurrentCommand:

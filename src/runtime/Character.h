@@ -237,6 +237,9 @@ public:
 
 private:
     void OnOutfitChanged();
+    // Its interfaces changed: unless its command is a button of one of them, the first
+    // of them with a selected command selects it again, which makes it the command.
+    void ReselectCommandOfInterfaces();
     // Its scene was written: moved there, taking the shown scene along when it is the
     // current character.
     void OnSceneWritten(const TQuistralenObject& previous);

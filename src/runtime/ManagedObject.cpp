@@ -308,8 +308,10 @@ void TManagedObject::ReleaseAllAnimations()
     HideCurrentAnimation();
     const std::vector<TGAnimation*> owned = std::move(m_OwnedAnimations);
     m_OwnedAnimations.clear();
+    // Released for this owner: hidden without an owner the animation would stay active,
+    // drawn by nobody, and could never be started again.
     for (TGAnimation* animation : owned)
-        HideAnimationOfOwner(animation, nullptr);
+        HideAnimationOfOwner(animation, this);
 }
 
 void TManagedObject::SetScrollFactor(int x, int y)

@@ -236,6 +236,9 @@ void THScene::ChangeScene(bool transition, const TQuistralenObject& scene, const
 
     SetupScene();
     RebuildSceneObjects();
+    // The rebuild stands every character of the scene up: whoever still says a text
+    // talks again (this comes after it, not in the set-up before it).
+    RestartTalkingInScene(m_Scene);
     GetSceneHost().ReattachObjectTexts();
 
     const TQuistralenObject particles = m_Scene.GetLink(kFieldSceneParticleContainer);

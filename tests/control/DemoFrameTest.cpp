@@ -485,6 +485,106 @@ TEST_F(DemoFrameTest, TheHarbourMasterOffersHisLinesAndForgetsTheOnceOnlyOne)
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
+TEST_F(DemoFrameTest, ChangingTheHerosInterfacesShowsTheNewOnesAtOnce)
+{
+    TLogCapture capture;
+    auto background = Decoded("harbour.png");
+    auto bar = Decoded("bar.png");
+    TGCharacter* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    TQuistralenObject data = hero->GetDataObject();
+    TQuistralenObjectList bars;
+    data.GetLinks(kFieldCharacterInventoryInterfaces, 0, bars);
+    ASSERT_EQ(bars.size(), 1u);
+    const int top = kHeight - bar->GetPixelHeight();
+    const TPoint inBar(2, top + 2);
+    ASSERT_FALSE(Near(Rgb(*bar, 2, 2), Rgb(*background, inBar.x, inBar.y)));
+    TestImage frame = Frame(16);
+    ASSERT_TRUE(Near(frame.At(inBar.x, inBar.y), Rgb(*bar, 2, 2)));
+
+    // Without interfaces the bar goes at once: not painted, not hit.
+    data.SetLinkList(kFieldCharacterInventoryInterfaces, TQuistralenObjectList(), true);
+    EXPECT_TRUE(control->GetActiveInterfaces().empty());
+    frame = Frame(16);
+    EXPECT_TRUE(Near(frame.At(inBar.x, inBar.y), Rgb(*background, inBar.x, inBar.y)));
+
+    // Given back, it shows again and its selected command is the hero's and the game's.
+    TQuistralenObject game = control->GetGame()->GetGameObject();
+    const TQuistralenObject selected = bars.Front().GetLink(kFieldInterfaceCurrentCommand);
+    ASSERT_TRUE(selected.IsValid());
+    data.ClearLink(kFieldCharacterCurrentCommand, false);
+    game.ClearLink(kFieldGameSelectedCommand, false);
+    data.SetLinkList(kFieldCharacterInventoryInterfaces, bars, true);
+    EXPECT_EQ(control->GetActiveInterfaces().size(), 1u);
+    EXPECT_EQ(data.GetLink(kFieldCharacterCurrentCommand), selected);
+    EXPECT_EQ(game.GetLink(kFieldGameSelectedCommand), selected);
+    frame = Frame(16);
+    EXPECT_TRUE(Near(frame.At(inBar.x, inBar.y), Rgb(*bar, 2, 2)));
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+TEST_F(DemoFrameTest, TheHeroWavesHisSignalFlagAndTheMastersDialogWaitsForIt)
+{
+    TLogCapture capture;
+    TGCharacter* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    TestImage before = Frame(16);
+    TQuistralenObject talking;
+    ASSERT_TRUE(control->GetGame()->GetObjectByName("Talk to the master", eTableActions, talking));
+    // Clicks wait while the hero plays an explicit animation.
+    TQuistralenObject game = control->GetGame()->GetGameObject();
+    game.SetInt(kFieldGameClickBlocking, 1, eChangeQuietlyIfDifferent);
+    const TGDialog& panel = control->GetDialogPanel();
+    StartAction(talking);
+
+    // The flag held high: the red cloth right of his head, where the harbour showed
+    // before. Its place is read from the wave picture as drawn.
+    TestImage waving = Frame(16);
+    ASSERT_TRUE(hero->IsPlayingExplicitAnimation());
+    TGAnimation* wave = hero->GetCurrentAnimation();
+    ASSERT_NE(wave, nullptr);
+    EXPECT_EQ(wave->GetDataObject().GetName(), "Wave");
+    TPictureIO* picture = wave->GetCurrentPicture();
+    ASSERT_NE(picture, nullptr);
+    const TRect drawn = picture->GetScreenRect();
+    const int scale = picture->GetScale();
+    ASSERT_GT(scale, 0);
+    // A point of the cloth in the wave picture, 8 pixels into it.
+    auto up = Decoded("hero_wave_up.png");
+    const uint32_t kDemoWaveFlag = Rgb(*up, 47, 7);
+    ASSERT_NE(kDemoWaveFlag, Rgb(*up, 20, 40)) << "cloth, not coat";
+    const TPoint cloth(drawn.x + 47 * scale / 100, drawn.y + 7 * scale / 100);
+    EXPECT_TRUE(Near(waving.At(cloth.x, cloth.y), kDemoWaveFlag)) << cloth.x << "," << cloth.y;
+    EXPECT_FALSE(Near(before.At(cloth.x, cloth.y), kDemoWaveFlag));
+
+    // The action waits: no dialog while he waves, and a click does not walk him.
+    const TPoint at = hero->GetPosition();
+    control->DispatchMouseEvent(eEvtMouseMove, 100, 420);
+    control->DispatchMouseEvent(eEvtMouseLeftButtonDown, 100, 420);
+    control->DispatchMouseEvent(eEvtMouseLeftButtonUp, 100, 420);
+    int frames = 0;
+    bool lowered = false;
+    while (hero->IsPlayingExplicitAnimation() && frames < 40) {
+        EXPECT_FALSE(panel.IsRunning());
+        EXPECT_FALSE(hero->IsWalking());
+        TestImage image = Frame(50);
+        lowered = lowered || !Near(image.At(cloth.x, cloth.y), kDemoWaveFlag);
+        ++frames;
+    }
+    EXPECT_TRUE(lowered) << "the flag comes down between the high frames";
+    // Two loops of two frames, 150 ms each.
+    EXPECT_GE(frames * 50, 450);
+    EXPECT_FALSE(hero->IsPlayingExplicitAnimation());
+    EXPECT_EQ(hero->GetPosition(), at);
+    for (int more = 0; more < 5 && !panel.IsRunning(); ++more)
+        Frame(50);
+    EXPECT_TRUE(panel.IsRunning());
+    EXPECT_EQ(hero->GetDataObject().GetInt(kFieldCharacterAnimState), eAnimStateStanding);
+    TestImage after = Frame(16);
+    EXPECT_FALSE(Near(after.At(cloth.x, cloth.y), kDemoWaveFlag)) << "he stands without his flag";
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
 } // namespace
 
 namespace {
