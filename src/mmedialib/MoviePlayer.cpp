@@ -29,10 +29,6 @@ extern "C" {
 
 namespace {
 
-// Reading pauses while the queues hold this much.
-constexpr int64_t kMaxQueueBytes = 15 * 1024 * 1024;
-constexpr int64_t kMaxAudioQueueBytes = 327680;
-constexpr int kMaxQueuedPackets = 5;
 constexpr size_t kSubtitleQueueSize = 4;
 // Beyond this the clocks are too far apart to correct.
 constexpr double kNoSyncThreshold = 10.0;
@@ -348,10 +344,14 @@ void TMoviePlayerState::Fail()
 
 bool TMoviePlayerState::QueuesFull() const
 {
-    const int64_t total = m_VideoQueue.GetBytes() + m_AudioQueue.GetBytes() + m_SubtitleQueue.GetBytes();
-    return total > kMaxQueueBytes || (m_AudioStream >= 0 && m_AudioQueue.GetBytes() > kMaxAudioQueueBytes) ||
-        (m_VideoStream >= 0 && m_VideoQueue.GetCount() > kMaxQueuedPackets) ||
-        (m_SubtitleStream >= 0 && m_SubtitleQueue.GetCount() > kMaxQueuedPackets);
+    TMovieQueueLevels levels;
+    levels.audio = m_AudioStream >= 0;
+    levels.video = m_VideoStream >= 0;
+    levels.audioBytes = m_AudioQueue.GetBytes();
+    levels.videoBytes = m_VideoQueue.GetBytes();
+    levels.subtitleBytes = m_SubtitleQueue.GetBytes();
+    levels.videoPackets = m_VideoQueue.GetCount();
+    return MovieReadingWaits(levels);
 }
 
 bool TMoviePlayerState::Drained()
