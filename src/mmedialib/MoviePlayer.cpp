@@ -572,8 +572,10 @@ double TMoviePlayerState::PictureDelay(double pts, double now, TVideoTiming& tim
     // A pause or the first picture's showing moved the clock on by that much.
     timing.frameTimer += m_TimerShift;
     m_TimerShift = 0.0;
+    // While paused the clock stands, to be moved on by the pause's length.
+    const bool running = m_ClockStarted && !m_Paused;
     double sound = 0.0;
-    if (m_ClockStarted && !m_Paused && m_AudioClock.Get(now, sound)) {
+    if (running && m_AudioClock.Get(now, sound)) {
         // The sound is the master clock: a picture behind it is due at once, one ahead
         // waits twice as long. Pictures are converted ahead of their time, so they are
         // compared with where the sound will be when they are due.
@@ -589,7 +591,7 @@ double TMoviePlayerState::PictureDelay(double pts, double now, TVideoTiming& tim
     }
     // A timer left behind (pictures late or hurried after the sound) starts again from
     // now once a picture is to wait again.
-    if (m_ClockStarted && delay > 0.0 && now - timing.frameTimer > kMaxTimerLag)
+    if (running && delay > 0.0 && now - timing.frameTimer > kMaxTimerLag)
         timing.frameTimer = now;
     timing.frameTimer += delay;
     return timing.frameTimer;
