@@ -3,7 +3,9 @@
 // - BM_PlayUnpacedAgainstFfmpeg: the whole playback without pacing (decoding, conversion,
 //   upload, drawing) against `ffmpeg -benchmark -i clip -pix_fmt rgb24 -f null -` on
 //   the same clip, in alternating rounds; the ratio of the frame rates of each pair of
-//   rounds, its median and minimum (goal: at least 0.7).
+//   rounds, its median and minimum (goal: at least 0.7), with the rate ffmpeg reports
+//   and, beside it, the rate of ffmpeg's whole run (which includes opening the file, as
+//   our playback's time does).
 // - BM_PlayInRealTime: paced playback as a game sees it, 720p at 25 frames a second with
 //   sound and 1080p at 60 without; shown, skipped and dropped frames a run, how long the
 //   first picture took and how far the sound's start lies after it (goals: 720p25 none
@@ -104,21 +106,29 @@ double SteadySeconds()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The real time ffmpeg reports for decoding and converting the clip; 0 when unknown.
-double FfmpegSeconds(const std::string& clip)
+// The real time ffmpeg reports for decoding and converting the clip (after it has opened
+// the file), and the time its whole run took; 0 when unknown.
+struct TFfmpegTimes {
+    double reported = 0.0;
+    double whole = 0.0;
+};
+
+TFfmpegTimes FfmpegSeconds(const std::string& clip)
 {
+    TFfmpegTimes times;
     std::string command = "ffmpeg -nostdin -benchmark -i " + clip + " -pix_fmt rgb24 -f null - 2>&1";
+    const double start = SteadySeconds();
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
-        return 0.0;
+        return times;
     char line[512];
-    double seconds = 0.0;
     while (std::fgets(line, sizeof line, pipe)) {
         if (const char* rtime = std::strstr(line, "rtime="))
-            seconds = std::atof(rtime + 6);
+            times.reported = std::atof(rtime + 6);
     }
-    pclose(pipe);
-    return seconds;
+    if (pclose(pipe) == 0)
+        times.whole = SteadySeconds() - start;
+    return times;
 }
 
 double Median(std::vector<double> values)
@@ -233,30 +243,38 @@ void BM_PlayUnpacedAgainstFfmpeg(benchmark::State& state)
         glFinish();
         return frames / (SteadySeconds() - start);
     };
-    auto ffmpeg = [&] {
-        const double seconds = FfmpegSeconds(settings.path);
-        return seconds > 0.0 ? ClipFrames(*kind) / seconds : 0.0;
-    };
-    std::vector<double> ours, theirs, ratios;
+    std::vector<double> ours, theirs, ratios, wholeRatios;
     for (auto _ : state) {
         // Odd rounds run ffmpeg first, so that neither always finds the machine warmer.
-        double our, their;
+        double our;
+        TFfmpegTimes their;
         if (ours.size() % 2 == 0) {
             our = play();
-            their = ffmpeg();
+            their = FfmpegSeconds(settings.path);
         } else {
-            their = ffmpeg();
+            their = FfmpegSeconds(settings.path);
             our = play();
         }
         ours.push_back(our);
-        theirs.push_back(their);
-        if (their > 0.0)
-            ratios.push_back(our / their);
+        if (their.reported > 0.0) {
+            const double rate = ClipFrames(*kind) / their.reported;
+            theirs.push_back(rate);
+            ratios.push_back(our / rate);
+        }
+        if (their.whole > 0.0)
+            wholeRatios.push_back(our / (ClipFrames(*kind) / their.whole));
     }
+    auto least = [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+    };
     state.counters["fps_median"] = Median(ours);
     state.counters["ffmpeg_fps_median"] = Median(theirs);
     state.counters["ratio_median"] = Median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0.0 : *std::min_element(ratios.begin(), ratios.end());
+    state.counters["ratio_min"] = least(ratios);
+    // Our playback's time includes opening the file, ffmpeg's reported time does not:
+    // the same against ffmpeg's whole run, for comparison.
+    state.counters["whole_run_ratio_median"] = Median(wholeRatios);
+    state.counters["whole_run_ratio_min"] = least(wholeRatios);
     bench.graphics->DeleteVideoTexture();
 }
 BENCHMARK(BM_PlayUnpacedAgainstFfmpeg)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
