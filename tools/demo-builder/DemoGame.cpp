@@ -217,5 +217,5 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoLighthouse(game, pathOf);
     AddDemoSavegames(game, font, pathOf);
     AddDemoDialog(game, harbour, hero, font, pathOf);
-    AddDemoTexts(game, hero, chest, font);
+    AddDemoTexts(game, hero, chest, font, pathOf);
 }
