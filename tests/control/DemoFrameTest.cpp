@@ -1515,12 +1515,13 @@ TEST_F(DemoFrameTest, TheChestIsDrawnOverACharacterBehindItAndUnderOneInFrontOfI
         ASSERT_GT(overlap, 100) << place.feet << ": he is drawn at " << rect.x << "," << rect.y << " " << rect.width
                                 << "x" << rect.height;
         // Raindrops fall over both.
-        if (place.chestOnTop)
+        if (place.chestOnTop) {
             EXPECT_GE(chestShown * 10, overlap * 9) << "behind, at " << place.feet << ": " << chestShown << " of "
                                                     << overlap;
-        else
+        } else {
             EXPECT_LE(chestShown * 10, overlap * 8) << "in front, at " << place.feet << ": " << chestShown << " of "
                                                     << overlap;
+        }
     }
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
@@ -1840,8 +1841,9 @@ TEST_F(DemoClipSoundTest, TheKeyTShowsTheHeroesThreeSegmentsInTurnWhileHisVoiceL
     ASSERT_NE(speech, Sound().played.end());
     const int64_t voice = TClipSound::Length(*speech);
     EXPECT_GT(voice, 1500 + 1000);
-    if (shown.size() == 3)
+    if (shown.size() == 3) {
         EXPECT_NEAR(shown[1].milliseconds, voice - 1500, 100);
+    }
     EXPECT_TRUE(Sound().unread.empty());
     EXPECT_EQ(capture.Count(eLogError), 0);
     EXPECT_EQ(capture.Count(eLogWarning), 0);
