@@ -1,7 +1,5 @@
 #include "data/XmlFileReader.h"
 
-#include <malloc.h>
-
 #include <cstring>
 
 #include "data/MemoryBuffer.h"
@@ -36,17 +34,11 @@ TXMLFileReader::~TXMLFileReader()
 
 void TXMLFileReader::Close()
 {
-    bool large = m_SourceBytes >= kLargeDocumentBytes;
     m_Cursor = nullptr;
     m_Pull.Close();
     m_Tree.Close();
     m_Source.Free();
     std::string().swap(m_Copy);
-    m_SourceBytes = 0;
-    // A large document leaves the heap with many megabytes free that would otherwise
-    // stay with the process.
-    if (large)
-        malloc_trim(0);
 }
 
 bool TXMLFileReader::OpenFromString(std::string_view text)
@@ -75,7 +67,6 @@ bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
 
 bool TXMLFileReader::Parse(char* data, size_t size)
 {
-    m_SourceBytes = size;
     if (!m_TreeOnly && m_Pull.Open(data, size) == TXMLPullCursor::eOpened) {
         m_Cursor = &m_Pull;
         return true;
