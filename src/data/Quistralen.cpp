@@ -691,6 +691,12 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
     if (!gameObjectOnly) {
         int count = 0;
         int tableCount = static_cast<int>(m_PassOrder.size());
+        // The pre-load pass of a project reads nothing after its last pre-load table:
+        // moving on over the other tables would only walk their bytes.
+        bool preloadOnly = preloadPass && !savegame;
+        int preloadLeft = 0;
+        for (TTable* table : m_PassOrder)
+            preloadLeft += table->IsPreload() ? 1 : 0;
         for (TTable* table : m_PassOrder) {
             ++count;
             if (progress) {
@@ -706,6 +712,9 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
                 LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
                 return false;
             }
+            if (preloadOnly && preloadLeft == 0)
+                continue;
+            preloadLeft -= table->IsPreload() ? 1 : 0;
             BuildReadPassList(*table->GetDescriptor(), savegame, passVersion);
             if (!table->Read(reader, savegame ? false : preloadPass))
                 return false;
