@@ -91,26 +91,27 @@ bool TXMLFileReader::Rewind()
     return m_Cursor && m_Cursor->Rewind();
 }
 
-const char* TXMLFileReader::FindAttributeText(int attributeId)
+std::string_view TXMLFileReader::FindAttributeText(int attributeId)
 {
+    std::string_view text;
     if (!m_Cursor)
-        return nullptr;
+        return text;
     const char* name = GetXMLNameA(attributeId);
-    if (!*name)
-        return nullptr;
-    const char* text = m_Cursor->FindAttribute(name);
-    return text && *text ? text : nullptr;
+    if (!*name || !m_Cursor->FindFieldAttribute(attributeId, name, text))
+        return {};
+    return text;
 }
 
 TProjectFileValue TXMLFileReader::ReadValue(int attributeId, const TProjectFileValue& defaultValue)
 {
-    return TProjectFileValue(FindAttributeText(attributeId), defaultValue);
+    std::string text(FindAttributeText(attributeId));
+    return TProjectFileValue(text.c_str(), defaultValue);
 }
 
 int32_t TXMLFileReader::ReadInt(int attributeId, int32_t defaultValue)
 {
-    const char* text = FindAttributeText(attributeId);
-    return text ? ParseAttributeInt(text) : defaultValue;
+    std::string_view text = FindAttributeText(attributeId);
+    return text.empty() ? defaultValue : ParseAttributeInt(text);
 }
 
 bool TXMLFileReader::ReadBool(int attributeId, bool defaultValue)
@@ -120,14 +121,14 @@ bool TXMLFileReader::ReadBool(int attributeId, bool defaultValue)
 
 float TXMLFileReader::ReadFloat(int attributeId, float defaultValue)
 {
-    const char* text = FindAttributeText(attributeId);
-    return text ? ParseAttributeFloat(text) : defaultValue;
+    std::string_view text = FindAttributeText(attributeId);
+    return text.empty() ? defaultValue : ParseAttributeFloat(text);
 }
 
 void TXMLFileReader::ReadString(int attributeId, std::string& out)
 {
-    const char* text = FindAttributeText(attributeId);
-    if (text)
+    std::string_view text = FindAttributeText(attributeId);
+    if (!text.empty())
         AttributeTextToString(text, out);
     else
         out.clear();
@@ -135,8 +136,8 @@ void TXMLFileReader::ReadString(int attributeId, std::string& out)
 
 void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 {
-    const char* text = FindAttributeText(attributeId);
-    if (text)
+    std::string_view text = FindAttributeText(attributeId);
+    if (!text.empty())
         AttributeTextToPath(text, out);
     else
         out.Clear();
@@ -145,7 +146,7 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 bool TXMLFileReader::IsElement(int id)
 {
     const char* name = GetXMLNameA(id);
-    return *name && m_Cursor && m_Cursor->Name() == name;
+    return *name && m_Cursor && m_Cursor->IsFieldElement(id, name);
 }
 
 bool TXMLFileReader::FirstChild()

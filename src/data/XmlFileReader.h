@@ -64,8 +64,8 @@ public:
 private:
     // Opens the bytes, which the reader owns, with the cursor that reads them.
     bool Parse(char* data, size_t size);
-    // The text of the current element's attribute; null when it is missing or empty.
-    const char* FindAttributeText(int attributeId);
+    // The text of the current element's attribute; empty when it is missing or empty.
+    std::string_view FindAttributeText(int attributeId);
     void ReadPointHere(TPoint& point);
     void ReadRectHere(TRect& rect);
     void ReadSpriteHere(TSprite& sprite);
