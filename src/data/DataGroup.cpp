@@ -325,6 +325,13 @@ void TDataGroup::Reset()
     m_Listeners.clear();
 }
 
+std::vector<TIncomingLink>* TDataGroup::GetIncomingLinks(bool create)
+{
+    if (!m_Incoming && create)
+        m_Incoming = std::make_unique<std::vector<TIncomingLink>>();
+    return m_Incoming.get();
+}
+
 void TDataGroup::DropReverseLink(const TLink& link)
 {
     if (!link.IsReferencing() || !m_Project || m_Project->IsClearing() || !m_Object)
