@@ -126,6 +126,7 @@ private:
     TQuistralen* m_Project;
     uint8_t m_Flags = 0;
     std::unique_ptr<std::vector<TIncomingLink>> m_Incoming;
-    // Lets a notification notice that a listener deleted this group.
+    // Lets a notification notice that a listener deleted this group (made by the first
+    // notification that has listeners to tell).
     std::shared_ptr<bool> m_Alive;
 };
