@@ -20,7 +20,7 @@ struct TJpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    const char* name; // null while only the header is read: the decode that follows reports
+    const char* name; // the file named in warnings
 };
 
 void ErrorExit(j_common_ptr info)
@@ -77,8 +77,8 @@ namespace {
 
 // The library leaves by a long jump on errors, so the functions that call it hold no
 // objects with destructors: only plain data lives in their frames.
-TJpegResult ReadJpegHeader(TPictureJPG::TState& state, const uint8_t* data, size_t size, int* width, int* height,
-    char* message)
+TJpegResult ReadJpegHeader(TPictureJPG::TState& state, const uint8_t* data, size_t size, const char* name, int* width,
+    int* height, char* message)
 {
     jpeg_decompress_struct& info = state.info;
     TJpegError& error = state.error;
@@ -87,7 +87,8 @@ TJpegResult ReadJpegHeader(TPictureJPG::TState& state, const uint8_t* data, size
     error.manager.error_exit = ErrorExit;
     error.manager.emit_message = EmitMessage;
     error.message[0] = 0;
-    error.name = nullptr;
+    // The header is read once: damage found in it is reported from here.
+    error.name = name;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
         std::memcpy(message, error.message, sizeof error.message);
@@ -194,7 +195,8 @@ bool TPictureJPG::ReadHeader(TPictureStream& file, int& width, int& height)
     char message[JMSG_LENGTH_MAX];
     std::span<const uint8_t> bytes = file.GetBytes();
     auto state = std::make_unique<TState>();
-    TJpegResult result = ReadJpegHeader(*state, bytes.data(), bytes.size(), &width, &height, message);
+    TJpegResult result
+        = ReadJpegHeader(*state, bytes.data(), bytes.size(), file.GetName().c_str(), &width, &height, message);
     if (result == eJpegOk)
         m_State = std::move(state);
     return Report(result, file, message);
@@ -208,7 +210,8 @@ bool TPictureJPG::ReadPixels(TPictureStream& file, TPictureMEM& picture)
         int width = 0, height = 0;
         Finish();
         auto state = std::make_unique<TState>();
-        TJpegResult header = ReadJpegHeader(*state, bytes.data(), bytes.size(), &width, &height, message);
+        TJpegResult header
+            = ReadJpegHeader(*state, bytes.data(), bytes.size(), file.GetName().c_str(), &width, &height, message);
         if (header != eJpegOk)
             return Report(header, file, message);
         m_State = std::move(state);
