@@ -119,8 +119,7 @@ TLink ReadLinkAttributes(TProjectFileReader& reader, int fieldId)
 } // namespace
 
 TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuistralenObject* object)
-    : m_Name("Unnamed"), m_Object(object), m_Descriptor(descriptor), m_Project(project),
-      m_Alive(std::make_shared<bool>(true))
+    : m_Name("Unnamed"), m_Object(object), m_Descriptor(descriptor), m_Project(project)
 {
     if (m_Descriptor) {
         ConstructBlock(m_Current, m_Descriptor->GetCurrentLayout());
@@ -130,7 +129,8 @@ TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuis
 
 TDataGroup::~TDataGroup()
 {
-    *m_Alive = false;
+    if (m_Alive)
+        *m_Alive = false;
     DestroyBlock(m_Current);
     DestroyBlock(m_Obsolete);
 }
@@ -139,12 +139,17 @@ void TDataGroup::ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayou
 {
     if (!layout || layout->size <= 0)
         return;
-    size_t cells = (static_cast<size_t>(layout->size) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-    block.data = std::make_unique<std::max_align_t[]>(cells);
+    // One allocation for the block and the values it points at: a group is made and
+    // freed as a whole.
+    const size_t cell = sizeof(std::max_align_t);
+    const size_t blockCells = (static_cast<size_t>(layout->size) + cell - 1) / cell;
+    const size_t heapCells = (static_cast<size_t>(layout->heapSize) + cell - 1) / cell;
+    block.data.reset(new std::max_align_t[blockCells + heapCells]);
     block.layout = std::move(layout);
     unsigned char* base = reinterpret_cast<unsigned char*>(block.data.get());
+    unsigned char* heap = base + blockCells * cell;
     for (const TBlockLayout::Slot& slot : block.layout->slots)
-        ConstructFieldValue(slot.type, base + slot.offset);
+        ConstructFieldValueAt(slot.type, base + slot.offset, slot.heapOffset >= 0 ? heap + slot.heapOffset : nullptr);
 }
 
 void TDataGroup::DestroyBlock(TBlock& block)
@@ -160,7 +165,7 @@ void TDataGroup::DestroyBlock(TBlock& block)
             for (const TLink& link : FieldValue<TLinkList>(storage))
                 DropReverseLink(link);
         }
-        DestroyFieldValue(slot.type, storage);
+        DestroyFieldValueInPlace(slot.type, storage);
     }
     block.data.reset();
     block.layout.reset();
@@ -237,7 +242,11 @@ void TDataGroup::Notify(int fieldId, int eventKind, TQuistralenObject* object)
 {
     // Listeners may register, unregister or delete this object while being told: work
     // from a copy, skip those gone meanwhile, and stop when this group is gone.
+    if (m_Listeners.empty())
+        return;
     std::vector<TRegistration> registrations = m_Listeners;
+    if (!m_Alive)
+        m_Alive = std::make_shared<bool>(true);
     std::shared_ptr<bool> alive = m_Alive;
     for (const TRegistration& registration : registrations) {
         if (registration.eventKind != eventKind)
@@ -323,6 +332,13 @@ void TDataGroup::Reset()
         }
     }
     m_Listeners.clear();
+}
+
+std::vector<TIncomingLink>* TDataGroup::GetIncomingLinks(bool create)
+{
+    if (!m_Incoming && create)
+        m_Incoming = std::make_unique<std::vector<TIncomingLink>>();
+    return m_Incoming.get();
 }
 
 void TDataGroup::DropReverseLink(const TLink& link)

@@ -5,11 +5,12 @@
 
 #include <functional>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "data/DataGroup.h"
 #include "data/ObjectKey.h"
 #include "data/QuistralenObject.h"
 #include "platform/FileName.h"
@@ -117,6 +118,9 @@ public:
     void AddReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId, bool sorted);
     bool RemoveReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId);
     void CollectReverseLinks(const TObjectKey& target, std::vector<TReverseLink>& out) const;
+    // Takes every reverse link that names a real object out of the index, for the
+    // object's deletion (it may already be out of its table).
+    void TakeReverseLinks(TQuistralenObject& target, std::vector<TReverseLink>& out);
     // Every reverse link in order (those of a read in progress last, as read).
     std::vector<TReverseLink> GetReverseLinks() const;
     void AddPendingParent(const TObjectKey& parent, const TObjectKey& child, int fieldId);
@@ -173,9 +177,10 @@ private:
     int m_VersionPair[2] = {-1, -1};
     TFileName m_ProjectPath;
     std::vector<TPendingParent> m_PendingParents;
-    // A tree, so that a link set or removed while the game runs costs the same in a
-    // project of any size; a read appends to m_ReadLinks and sorts them in once.
-    std::set<TReverseLink, TReverseLinkLess> m_ReverseLinks;
+    // The reverse links of an object that exists: kept by the object itself; of a key
+    // that names no object: here. A read appends to m_ReadLinks and sorts them in once.
+    std::vector<TIncomingLink>* IncomingLinks(const TObjectKey& target, bool create);
+    std::map<TObjectKey, std::vector<TIncomingLink>> m_DanglingLinks;
     std::vector<TReverseLink> m_ReadLinks;
     TFileName m_FilePath;
     bool m_Modified = false;
