@@ -1668,14 +1668,15 @@ TEST_F(DemoFrameTest, WithTheMouseLeftUntouchedTheViewFollowsTheHero)
     TLogCapture capture;
     TGCharacter* hero = Hero();
     ASSERT_NE(hero, nullptr);
-    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312), eChangeAndNotify);
+    const TPoint target = BehindTheCrates();
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, target, eChangeAndNotify);
     // Frames of 50 ms, the mouse resting in the middle of the window.
     TIdleEvents events(clock, 120, 50);
     events.pointer = TPoint(kWidth / 2, 200);
     TMainLoop loop(*control, events, settings);
     loop.Run();
-    EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
-    EXPECT_GT(control->GetScene().GetScrollPos().x, 890 - kWidth) << "the hero stays in view";
+    EXPECT_EQ(hero->GetPosition(), target);
+    EXPECT_GT(control->GetScene().GetScrollPos().x, target.x - kWidth) << "the hero stays in view";
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
