@@ -26,10 +26,12 @@ void TMainLoop::Run()
     TStopwatch frameWatch;
     SDL_Event event;
     for (;;) {
-        m_Translator.GenerateKeyRepeat();
+        // The queued events first: a release that came during a slow frame ends the
+        // key before the repeat would count it as held.
         while (m_Events.PollEvent(event))
             m_Translator.HandleEvent(event);
         m_Translator.FlushPendingKey();
+        m_Translator.GenerateKeyRepeat();
 
         if (!m_Translator.IsApplicationActive()) {
             // Minimised: no frames until something happens.
