@@ -147,10 +147,10 @@ void TGameControl::RestoreState()
         m_CurrentCharacter = current;
     TQuistralenObject shownScene = LinkOfTable(game, kFieldGameShownScene, eTableScenes);
     TQuistralenObject dialog = LinkOfTable(game, kFieldGameRunningDialog, eTableDialogs);
+    // The saved dialog replaces one that runs now.
+    EndDialog();
     if (dialog.IsValid())
         StartDialog(dialog);
-    else
-        EndDialog();
 
     bool objectTexts = false;
     TQuistralenObjectList records;
@@ -192,7 +192,7 @@ void TGameControl::RestoreState()
 
     m_Scene->SetReturnScroll(game.GetPoint(kFieldGameScrollPosition));
     if (shownScene.IsValid())
-        m_Scene->ShowScene(shownScene, false);
+        m_Scene->RestoreScene(shownScene);
     if (objectTexts)
         ReattachObjectTexts();
     m_Scene->SetSceneFlag(!game.GetBool(kFieldGameScrolling) && m_Scene->GetSceneObject().GetBool(kFieldSceneEdgeScrolling));
