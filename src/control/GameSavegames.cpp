@@ -95,6 +95,9 @@ void TGameControl::StoreState()
     PrepareRunningAnimationsForSave();
     for (auto& character : m_Characters)
         character->BeforeSave();
+    // Only the globals of now: what a load or an earlier store left in the table would
+    // be saved beside them.
+    GetGame()->ClearSavegameTable(eTableScriptVariables);
     GetScriptHost().SaveGlobals(GetGame());
 }
 
@@ -189,6 +192,8 @@ void TGameControl::RestoreState()
     GetCommandState().RestoreObject();
     UpdateInterfaces();
     GetScriptHost().LoadGlobals(GetGame());
+    // The globals hold them now; the next save stores them afresh.
+    GetGame()->ClearSavegameTable(eTableScriptVariables);
 
     m_Scene->SetReturnScroll(game.GetPoint(kFieldGameScrollPosition));
     if (shownScene.IsValid())
