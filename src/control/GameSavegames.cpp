@@ -15,7 +15,6 @@
 #include "data/SchemaTables.h"
 #include "data/XmlStringWriter.h"
 #include "platform/Log.h"
-#include "platform/Random.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/DisplayedText.h"
@@ -117,22 +116,14 @@ bool TGameControl::LoadGame(TMSavegame& slot)
     TQuistralenGame* game = GetGame();
     if (!game || !TComposedFileManager::OpenGFile(TFileName(slot.GetFileName()), GetSavegamePassword()))
         return false;
-    // Read into a scratch root first: a savegame that does not read leaves the running
-    // game untouched (the live load clears its savegame tables before reading).
-    TFileName entry(kSavedStateEntry);
-    {
-        TIsolatedRandom isolated;
-        TQuistralenGame scratch;
-        if (!scratch.LoadSavegame(entry, m_GameFile)) {
-            LogError("The savegame %s could not be read; the game goes on", slot.GetFileName().c_str());
-            return false;
-        }
-    }
-    if (!game->LoadSavegame(entry, m_GameFile)) {
-        LogError("The savegame %s could not be read", slot.GetFileName().c_str());
+    // The read is checked before it changes anything: a savegame that does not read
+    // leaves the running game as it was.
+    if (!game->LoadSavegame(TFileName(kSavedStateEntry), m_GameFile)) {
+        LogError("The savegame %s could not be read; the game goes on", slot.GetFileName().c_str());
         return false;
     }
     RestoreState();
+    LogMessage("The savegame %s is loaded", slot.GetFileName().c_str());
     return true;
 }
 

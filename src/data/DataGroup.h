@@ -71,6 +71,10 @@ public:
 
     bool ReadObject(TProjectFileReader& reader, int tableId);
     bool WriteObject(TProjectFileWriter& writer, int tableId);
+    // Walks the current object element as ReadObject would read it by the descriptor's
+    // pass list, reading nothing into an object: false where ReadObject would fail.
+    // The links it holds are added to `links` (a savegame check looks at them).
+    static bool CheckObject(TProjectFileReader& reader, const TTableDescriptor& descriptor, std::vector<TLink>& links);
 
     TTableDescriptor* GetDescriptor() const { return m_Descriptor; }
     TQuistralen* GetProject() const { return m_Project; }
