@@ -197,6 +197,21 @@ void TFile::StartWriting(FILE* stream)
     m_Position = 0;
     m_Size = -1;
     m_WriteFailed = false;
+    m_WriteError = 0;
+}
+
+std::string TFile::GetWriteFailure() const
+{
+    if (!m_WriteFailed)
+        return std::string();
+    return m_WriteError ? std::strerror(m_WriteError) : "a write failed";
+}
+
+void TFile::NoteWriteFailure()
+{
+    if (!m_WriteFailed)
+        m_WriteError = errno;
+    m_WriteFailed = true;
 }
 
 bool TFile::Commit()
@@ -206,7 +221,7 @@ bool TFile::Commit()
     std::string temporary = m_TemporaryPath;
     m_TemporaryPath.clear();
     bool ok = !m_WriteFailed;
-    int error = 0;
+    int error = m_WriteFailed ? m_WriteError : 0;
     if (std::fflush(m_Stream) != 0 || Faulty(eFileFaultSync) || fsync(fileno(m_Stream)) != 0) {
         error = errno;
         ok = false;
@@ -390,12 +405,12 @@ int TFile::Write(const void* data, int n)
     if (m_Mode != 2 || n <= 0 || !data)
         return 0;
     if (!m_TemporaryPath.empty() && Faulty(eFileFaultWrite)) {
-        m_WriteFailed = true;
+        NoteWriteFailure();
         return 0;
     }
     size_t put = std::fwrite(data, 1, size_t(n), m_Stream);
     if (put != size_t(n))
-        m_WriteFailed = true;
+        NoteWriteFailure();
     m_Position += int(put);
     return int(put);
 }
@@ -407,7 +422,7 @@ int TFile::Write(const TMemoryBuffer& buffer, bool keepPosition)
     if (keepPosition && m_Mode == 2) {
         m_Position = position;
         if (!PlaceStream())
-            m_WriteFailed = true;
+            NoteWriteFailure();
     }
     return put;
 }
