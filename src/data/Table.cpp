@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "data/DataGroup.h"
+#include "data/FieldValue.h"
 #include "data/Link.h"
 #include "data/ProjectFileReader.h"
 #include "data/ProjectFileWriter.h"
@@ -437,7 +438,9 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                 if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                     continue;
                 int id = reader.ReadInt(eXmlObjectId, -1);
-                if (!IsObjectIdInRange(id)) {
+                // An object of the project that no id can name is passed over, as any
+                // other the project does not hold; a savegame table's is refused.
+                if (m_Descriptor->GetKind() == eStoredInSavegame && !IsObjectIdInRange(id)) {
                     ok = false;
                     break;
                 }
@@ -506,21 +509,26 @@ bool TTable::CheckSavegameRead(TProjectFileReader& reader, TSavegameCheck& check
     int64_t next = reader.ReadInt(eXmlNextId, -1);
     if (!made && !m_Objects.empty())
         next = std::max<int64_t>(next, int64_t(m_Objects.back()->GetKey().objectId) + 1);
+    // The objects of a project table of attributes alone have nothing whose reading can
+    // fail: they are not walked.
+    const std::vector<const TFieldEntry*>& pass = m_Descriptor->GetPassList();
+    const bool elements = std::any_of(pass.begin(), pass.end(),
+        [](const TFieldEntry* entry) { return entry->GetType() > eFieldNone && IsKnownFieldType(entry->GetType()); });
     bool ok = true;
     std::vector<TLink> links;
-    if (reader.FirstChild()) {
+    if ((made || elements) && reader.FirstChild()) {
         do {
             if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                 continue;
             const int id = reader.ReadInt(eXmlObjectId, -1);
-            if (!IsObjectIdInRange(id)) {
+            if (made && !IsObjectIdInRange(id)) {
                 ok = false;
                 break;
             }
             if (made ? id < 0 : !FindObject(id))
                 continue;
             links.clear();
-            if (!TDataGroup::CheckObject(reader, *m_Descriptor, links)) {
+            if (elements && !TDataGroup::CheckObject(reader, *m_Descriptor, links)) {
                 LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
                 ok = false;
                 break;

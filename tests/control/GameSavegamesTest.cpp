@@ -216,11 +216,18 @@ TEST_F(GameSavegamesTest, ASavegameThatDoesNotReadLeavesTheGameAsItWas)
         EXPECT_TRUE(Dump() == before) << "the game changed";
         EXPECT_FALSE(LogHas("show scene Hall"));
     }
-    // The same document unchanged, owning links and all, loads.
-    WriteState(Path("bookmark06.dat"), crafted([](pugi::xml_document&) {}));
-    log.clear();
-    control->LoadGameSlot(6);
-    EXPECT_TRUE(LogHas("show scene Hall"));
+    // The same document unchanged, owning links and all, loads; so does one naming a
+    // project object by an id no object has, which is passed over.
+    const int door = Find(eTableObjects, "Door").GetKey().objectId;
+    for (const std::string& content :
+        {crafted([](pugi::xml_document&) {}), crafted([&](pugi::xml_document& doc) {
+             ObjectElement(doc, eTableObjects, door).attribute("T13") = 2147483647;
+         })}) {
+        WriteState(Path("bookmark06.dat"), content);
+        log.clear();
+        control->LoadGameSlot(6);
+        EXPECT_TRUE(LogHas("show scene Hall"));
+    }
 }
 
 TEST_F(GameSavegamesTest, ScriptVariablesTravelThroughSavegameFilesAsTheScriptLeftThem)
