@@ -1,5 +1,6 @@
 #include "data/XmlPullCursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -242,6 +243,7 @@ void TXMLPullCursor::Close()
     m_Begin = nullptr;
     m_End = nullptr;
     m_Path.clear();
+    m_RootChildEnds.clear();
     m_Attributes.clear();
     m_AttributesLoaded = false;
     m_AttributeHint = 0;
@@ -249,8 +251,10 @@ void TXMLPullCursor::Close()
 
 TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
 {
-    // Only the names of the open elements are kept, to match their end tags.
+    // Only the names of the open elements are kept, to match their end tags, and where
+    // the root's children end, so that passing over one is no second scan.
     std::vector<std::pair<const char*, uint32_t>> open;
+    m_RootChildEnds.clear();
     bool element = false;
     const char* p = m_Begin;
     TTag tag;
@@ -264,6 +268,8 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
             return eMalformed;
         if (token == eStartTag) {
             element = true;
+            if (open.size() == 1)
+                m_RootChildEnds.emplace_back(tag.begin, tag.empty ? tag.next : nullptr);
             if (!tag.empty)
                 open.emplace_back(tag.name, tag.nameLength);
         } else {
@@ -271,6 +277,8 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
                 std::memcmp(open.back().first, tag.name, tag.nameLength) != 0)
                 return eMalformed;
             open.pop_back();
+            if (open.size() == 1)
+                m_RootChildEnds.back().second = tag.next;
         }
         p = tag.next;
     }
@@ -407,8 +415,14 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
         char quote = *q++;
         attribute.value = q;
         bool plain = true;
-        for (; q < end && *q != quote; ++q)
-            plain = plain && !(kChars.bits[static_cast<uint8_t>(*q)] & kSpecialInValue);
+        if (!attributes) {
+            // Only passed over: its end is all that counts.
+            const char* close = static_cast<const char*>(std::memchr(q, quote, size_t(end - q)));
+            q = close ? close : end;
+        } else {
+            for (; q < end && *q != quote; ++q)
+                plain = plain && !(kChars.bits[static_cast<uint8_t>(*q)] & kSpecialInValue);
+        }
         if (q >= end)
             return eError;
         attribute.valueLength = uint32_t(q - attribute.value);
@@ -448,6 +462,12 @@ void TXMLPullCursor::FindEnd(TFrame& frame)
 {
     if (frame.end)
         return;
+    auto known = std::lower_bound(m_RootChildEnds.begin(), m_RootChildEnds.end(), frame.tag,
+        [](const std::pair<const char*, const char*>& entry, const char* tag) { return entry.first < tag; });
+    if (known != m_RootChildEnds.end() && known->first == frame.tag && known->second) {
+        frame.end = known->second;
+        return;
+    }
     size_t depth = 0;
     const char* p = frame.resume;
     TTag tag;
