@@ -445,6 +445,39 @@ bool TFile::WriteBuffer(TMemoryBuffer& buffer, const std::string& password, int 
     return put == buffer.GetLength() && !m_WriteFailed;
 }
 
+void TFile::EncipherPiece(uint8_t* piece, int size, int offset, const std::string& password, int flags)
+{
+    if (flags & eEntryEnciphered) {
+        XorWithPasswordKey(piece, size_t(size), password, size_t(offset));
+    } else if ((flags & eEntryHeaderEnciphered) && offset < kScrambledHeaderSize) {
+        int head = kScrambledHeaderSize - offset < size ? kScrambledHeaderSize - offset : size;
+        XorWithPasswordKey(piece, size_t(head), password, size_t(offset));
+    }
+}
+
+bool TFile::WritePieces(const uint8_t* data, int size, const std::string& password, int flags, int& storedSize)
+{
+    storedSize = 0;
+    if (!IsValidEntryFlags(flags) || (flags & (eEntryCompressed | eEntryPngSizeEnciphered))) {
+        LogError("Invalid container entry flags %d", flags);
+        return false;
+    }
+    if (m_Mode != 2 || size < 0 || (size > 0 && !data))
+        return false;
+    std::vector<uint8_t> piece(size_t(size < kPieceSize ? (size > 0 ? size : 1) : kPieceSize));
+    for (int done = 0; done < size;) {
+        const int length = size - done < int(piece.size()) ? size - done : int(piece.size());
+        std::memcpy(piece.data(), data + done, size_t(length));
+        EncipherPiece(piece.data(), length, done, password, flags);
+        const int put = Write(piece.data(), length);
+        storedSize += put;
+        done += length;
+        if (put != length)
+            return false;
+    }
+    return !m_WriteFailed;
+}
+
 bool TFile::CopyFile(const TFileName& source, const std::string& password, int flags, int& storedSize,
     int* sourceSize)
 {
@@ -479,12 +512,7 @@ bool TFile::CopyFile(const TFileName& source, const std::string& password, int f
         int got = input.Read(piece.data(), int(piece.size()));
         if (got <= 0)
             break;
-        if (flags & eEntryEnciphered) {
-            XorWithPasswordKey(piece.data(), size_t(got), password, size_t(copied));
-        } else if ((flags & eEntryHeaderEnciphered) && copied < kScrambledHeaderSize) {
-            int head = kScrambledHeaderSize - copied < got ? kScrambledHeaderSize - copied : got;
-            XorWithPasswordKey(piece.data(), size_t(head), password, size_t(copied));
-        }
+        EncipherPiece(piece.data(), got, copied, password, flags);
         int put = Write(piece.data(), got);
         storedSize += put;
         copied += got;

@@ -100,6 +100,9 @@ public:
     // bytes written, sourceSize (when given) the bytes read from the source.
     bool CopyFile(const TFileName& source, const std::string& password, int flags, int& storedSize,
         int* sourceSize = nullptr);
+    // Appends the bytes transformed by the flags (not compressed, no PNG size), piece by
+    // piece: the data stays as it is. storedSize is the number of bytes written.
+    bool WritePieces(const uint8_t* data, int size, const std::string& password, int flags, int& storedSize);
     // Why a write failed, in the system's words ("a write failed" when it gave none);
     // empty while no write failed.
     std::string GetWriteFailure() const;
@@ -128,6 +131,8 @@ private:
     bool PlaceStream();
     // A write failed: the first failure's reason is kept.
     void NoteWriteFailure();
+    // Enciphers one piece of an entry, `offset` bytes into it, as the flags say.
+    static void EncipherPiece(uint8_t* piece, int size, int offset, const std::string& password, int flags);
 
     FILE* m_Stream = nullptr;
     TFileName m_Path;

@@ -328,7 +328,9 @@ TEST_F(SavegameFilesTest, AFullDiskReportsTheFailureAndKeepsTheOldSavegame)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Only this save's lines: the size limit holds for the log too.
         OpenLogFile(logPath);
+        TruncateLogFile();
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
