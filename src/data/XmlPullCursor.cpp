@@ -1,5 +1,6 @@
 #include "data/XmlPullCursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -258,6 +259,7 @@ void TXMLPullCursor::Close()
     m_Begin = nullptr;
     m_End = nullptr;
     m_Path.clear();
+    m_RootChildEnds.clear();
     m_Attributes.clear();
     m_AttributesLoaded = false;
     m_AttributeHint = 0;
@@ -265,8 +267,10 @@ void TXMLPullCursor::Close()
 
 TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
 {
-    // Only the names of the open elements are kept, to match their end tags.
+    // Only the names of the open elements are kept, to match their end tags, and where
+    // the root's children end, so that passing over one is no second scan.
     std::vector<std::pair<const char*, uint32_t>> open;
+    m_RootChildEnds.clear();
     bool element = false;
     const char* p = m_Begin;
     TTag tag;
@@ -280,6 +284,8 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
             return eMalformed;
         if (token == eStartTag) {
             element = true;
+            if (open.size() == 1)
+                m_RootChildEnds.emplace_back(tag.begin, tag.empty ? tag.next : nullptr);
             if (!tag.empty)
                 open.emplace_back(tag.name, tag.nameLength);
         } else {
@@ -287,6 +293,8 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
                 std::memcmp(open.back().first, tag.name, tag.nameLength) != 0)
                 return eMalformed;
             open.pop_back();
+            if (open.size() == 1)
+                m_RootChildEnds.back().second = tag.next;
         }
         p = tag.next;
     }
@@ -475,6 +483,12 @@ void TXMLPullCursor::FindEnd(TFrame& frame)
 {
     if (frame.end)
         return;
+    auto known = std::lower_bound(m_RootChildEnds.begin(), m_RootChildEnds.end(), frame.tag,
+        [](const std::pair<const char*, const char*>& entry, const char* tag) { return entry.first < tag; });
+    if (known != m_RootChildEnds.end() && known->first == frame.tag && known->second) {
+        frame.end = known->second;
+        return;
+    }
     size_t depth = 0;
     const char* p = frame.resume;
     TTag tag;
