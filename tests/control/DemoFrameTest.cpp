@@ -2723,7 +2723,7 @@ TEST_F(DemoSavegameTest, AQuickLoadBringsBackTheHarbourAsItWasSaved)
     for (int y = barTop - 20; y > 0 && target.x < 0; y -= 20) {
         for (int x = 20; x < kWidth - 20 && target.x < 0; x += 20) {
             const TPoint scenePoint(x + scroll.x, y + scroll.y);
-            if (PointInPolygons(scenePoint, floor) && !control->GetScene().ObjectAt(TPoint(x, y), THitFilter()) &&
+            if (PointInPolygons(scenePoint, floor) && !control->GetScene().ObjectAt(TWindowPoint(x, y), THitFilter()) &&
                 Distance(scenePoint, hero->GetPosition()) > 100)
                 target = TPoint(x, y);
         }
