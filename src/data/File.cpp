@@ -161,9 +161,14 @@ bool TFile::OpenWrite(const TFileName& path)
 {
     Close();
     m_Path = AbsoluteName(path);
-    FILE* stream = std::fopen(m_Path.GetFullPath().c_str(), "wbe");
-    if (!stream)
+    // Private, as every file the player makes.
+    int fd = ::open(m_Path.GetFullPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     StartWriting(stream);
     return true;
 }

@@ -140,11 +140,9 @@ bool TMSavegame::Save(TBufferedProjectFileWriter& writer)
     bool ok = container.AddBuffer(&writer.GetBuffer(), stateName, nullptr, 2);
     if (ok && !m_Autosave)
         ok = container.AddFile(snapshot, nullptr, 0, true);
-    std::error_code error;
-    if (!std::filesystem::is_directory(s_Folder, error)) {
-        std::filesystem::create_directories(s_Folder, error);
-        chmod(s_Folder.c_str(), 0777);
-    }
+    // Private to the user: in a folder others could write, anyone could replace a
+    // player's savegames.
+    CreateFolders(s_Folder, 0700);
     ok = ok && container.Write(TFileName(GetFileName()), GetSavegamePassword());
     if (!ok)
         LogWarning("SaveGame: Write to disk failed");

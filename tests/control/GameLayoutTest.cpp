@@ -46,8 +46,18 @@ protected:
     }
     void TearDown() override
     {
-        panels.clear();
+        Withdraw();
         TGameTestBed::DeleteControl(control);
+    }
+    // The game's own panels live as long as the control that lists them: the test's are
+    // taken off its lists before they are freed.
+    void Withdraw()
+    {
+        if (control && !parts.characters.empty()) {
+            parts.characters.front()->inventory.clear();
+            control->UpdateInterfaces();
+        }
+        panels.clear();
     }
     TQuistralenObject Game() const { return control->GetGame()->GetGameObject(); }
 
@@ -56,8 +66,7 @@ protected:
     {
         TFakeCharacter* hero = parts.characters.front();
         ASSERT_EQ(control->GetCurrentCharacter(), hero);
-        hero->inventory.clear();
-        panels.clear();
+        Withdraw();
         for (const TPanelSpec& spec : specs) {
             TQuistralenObject data = control->GetGame()->CreateObject(eTableInterfaces, Game(), kFieldGameInterfaces);
             data.SetInt(kFieldInterfacePlacement, spec.mode, eChangeAndNotify);

@@ -201,6 +201,26 @@ TEST_F(SavegameFilesTest, AnAutosaveHoldsTheStateAloneAndIsNeverListed)
     EXPECT_FALSE(slot.Delete());
 }
 
+// Where others could write, anyone could replace a player's savegames: the folder
+// (and each missing parent) is the user's alone, as is each savegame, whatever the umask.
+TEST_F(SavegameFilesTest, TheSavegameFolderAndItsFilesArePrivate)
+{
+    TMSavegame::SetFolder(folder.Path() + "Studio/Game/Savegames");
+    TTextWriter writer("<T33 version=\"151\"/>");
+    TMSavegame slot(true, 5, 0, 0);
+    mode_t old = umask(0);
+    bool saved = slot.Save(writer);
+    umask(old);
+    ASSERT_TRUE(saved);
+    auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const char* made : {"Studio", "Studio/Game", "Studio/Game/Savegames"})
+        EXPECT_EQ(modeOf(folder / made), 0700) << made;
+    EXPECT_EQ(modeOf(slot.GetFileName()), 0600);
+}
+
 TEST_F(SavegameFilesTest, AListSavegameWithoutAScreenshotWritesNothing)
 {
     TTextWriter writer("<T33/>");
