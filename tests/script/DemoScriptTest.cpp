@@ -92,6 +92,11 @@ TEST(DemoScript, RunsCleanlyAndChangesTheHarbour)
     CallLuaEventHandler("mainLoop", nullptr);
     EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(450, 350)), "Look at the old chest");
     EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(10, 10)), "");
+    // The hook gets the mouse in the window: scrolled by 240, the chest (scene x 440 to
+    // 519) is drawn at window x 200 to 279.
+    game.GetGameObject().SetPoint(kFieldGameScrollPosition, TPoint(240, 0), eChangeQuietlyIfDifferent);
+    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(210, 350)), "Look at the old chest");
+    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(450, 350)), "");
     EXPECT_EQ(log.Count(eLogError), 0);
     ShutdownScriptSystem();
 }

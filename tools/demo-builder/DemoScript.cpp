@@ -18,8 +18,11 @@ const char* const kLines[] = {
     "print('Demo script: the harbour is ready')",
     "frames = 0",
     "function mainLoop() frames = frames + 1 end",
+    // The hook gets the mouse in window coordinates; the chest's span is in the scene's.
     "function getActionText(position)",
-    "  if position.x >= 440 and position.x < 520 and position.y >= 336 and position.y < 396 then",
+    "  local scroll = game:getPoint(T470)",
+    "  local x, y = position.x + scroll.x, position.y + scroll.y",
+    "  if x >= 440 and x < 520 and y >= 336 and y < 396 then",
     "    return 'Look at the old chest'",
     "  end",
     "  return ''",
