@@ -10,6 +10,7 @@
 #include "data/GameFields.h"
 #include "data/SchemaTables.h"
 #include "platform/Clock.h"
+#include "platform/Log.h"
 #include "runtime/RunningActions.h"
 #include "runtime/Savegame.h"
 
@@ -52,6 +53,30 @@ TEST_F(DemoQuickSaveTest, F5SavesAndF9LoadsTheQuickSlot)
     Press(290);
     chestOpen = FindObject(*control->GetGame(), eTableConditions, "ChestOpen");
     EXPECT_EQ(chestOpen.GetBool(kFieldConditionValue), saved);
+    DeleteAllActions();
+    RemoveFinishedActions();
+}
+
+// Before anything is saved, the load keys find no autosave and do nothing: no error that
+// a file is missing, and the game goes on as it was.
+TEST_F(DemoQuickSaveTest, ALoadKeyBeforeTheFirstSaveDoesNothing)
+{
+    control = std::make_unique<THGameControl>(parts);
+    LoadGame(*control, std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
+    TMSavegame::SetFolder(folder.Path() + "Savegames");
+    control->EnterCurrentScene();
+    control->RunStartAction();
+    TQuistralenObject chestOpen = FindObject(*control->GetGame(), eTableConditions, "ChestOpen");
+    ASSERT_TRUE(chestOpen.IsValid());
+    const bool opened = !chestOpen.GetBool(kFieldConditionValue);
+    chestOpen.SetBool(kFieldConditionValue, opened, eChangeAndNotify);
+
+    TLogCapture capture;
+    for (const int key : {290, 288}) { // F9, F7
+        Press(key);
+        EXPECT_EQ(capture.Count(eLogError), 0) << key;
+    }
+    EXPECT_EQ(FindObject(*control->GetGame(), eTableConditions, "ChestOpen").GetBool(kFieldConditionValue), opened);
     DeleteAllActions();
     RemoveFinishedActions();
 }

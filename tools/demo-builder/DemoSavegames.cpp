@@ -49,7 +49,14 @@ TQuistralenObject AddKeyAction(TQuistralenGame& game, const std::string& name, i
 void AddAutosaveKey(TQuistralenGame& game, const std::string& name, int key, bool load, int slot)
 {
     TQuistralenObject action = AddKeyAction(game, name, key);
-    DemoPart(game, action, name, eActionPartLoadOrSaveAutosave, load ? 1 : 0, slot);
+    if (!load) {
+        DemoPart(game, action, name, eActionPartLoadOrSaveAutosave, 0, slot);
+        return;
+    }
+    // A load before the first save does nothing rather than log that the file is missing.
+    DemoPart(game, action, "IF the autosave exists", eActionPartIfSavegameExists, 3, slot);
+    DemoPart(game, action, name, eActionPartLoadOrSaveAutosave, 1, slot);
+    DemoPart(game, action, "END IF", eActionPartEndIf, 0);
 }
 
 void AddLogbookButtons(TQuistralenGame& game, const TQuistralenObject& logbook, const TDemoPicturePath& pathOf)
