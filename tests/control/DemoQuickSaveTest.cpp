@@ -23,6 +23,15 @@ protected:
         DeleteControl(control);
         TMSavegame::SetFolder(previous);
     }
+    // The demo started, its savegames in the test's own folder.
+    void StartDemo()
+    {
+        control = std::make_unique<THGameControl>(parts);
+        LoadGame(*control, std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
+        TMSavegame::SetFolder(folder.Path() + "Savegames");
+        control->EnterCurrentScene();
+        control->RunStartAction();
+    }
     void Press(int key)
     {
         control->OnKeyDown(0, key, 0);
@@ -38,11 +47,7 @@ protected:
 
 TEST_F(DemoQuickSaveTest, F5SavesAndF9LoadsTheQuickSlot)
 {
-    control = std::make_unique<THGameControl>(parts);
-    LoadGame(*control, std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
-    TMSavegame::SetFolder(folder.Path() + "Savegames");
-    control->EnterCurrentScene();
-    control->RunStartAction();
+    StartDemo();
     TQuistralenObject chestOpen = FindObject(*control->GetGame(), eTableConditions, "ChestOpen");
     ASSERT_TRUE(chestOpen.IsValid());
     const bool saved = chestOpen.GetBool(kFieldConditionValue);
@@ -61,11 +66,7 @@ TEST_F(DemoQuickSaveTest, F5SavesAndF9LoadsTheQuickSlot)
 // a file is missing, and the game goes on as it was.
 TEST_F(DemoQuickSaveTest, ALoadKeyBeforeTheFirstSaveDoesNothing)
 {
-    control = std::make_unique<THGameControl>(parts);
-    LoadGame(*control, std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
-    TMSavegame::SetFolder(folder.Path() + "Savegames");
-    control->EnterCurrentScene();
-    control->RunStartAction();
+    StartDemo();
     TQuistralenObject chestOpen = FindObject(*control->GetGame(), eTableConditions, "ChestOpen");
     ASSERT_TRUE(chestOpen.IsValid());
     const bool opened = !chestOpen.GetBool(kFieldConditionValue);
