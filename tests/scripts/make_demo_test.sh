@@ -24,7 +24,9 @@ for script in install-deps run-demo run-fuzzers run-thread-tests; do
   record "$work/tree/scripts/$script.sh" "$script"
 done
 export PATH="$work/bin:$PATH" QZ_RECORD="$work/record.txt"
-unset CMAKE_FLAGS BUILD_DIR
+# The settings of a make that runs this test (make test CMAKE_FLAGS=...) reach the inner
+# makes through MAKEFLAGS too.
+unset CMAKE_FLAGS BUILD_DIR MAKEFLAGS MAKEOVERRIDES MFLAGS
 
 # name, make arguments, then the expected calls, one a line
 expect_calls() {
