@@ -232,6 +232,14 @@ protected:
             work.Path(), work / "stderr.log");
     }
 
+    // When each step starts, for a run that nears its limit.
+    void Note(const char* step) const
+    {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
+        std::printf("%5.1f s: %s\n", elapsed.count(), step);
+        std::fflush(stdout);
+    }
+
     // Captures the window until `seen` holds for a capture (which stays in `last`).
     bool WaitFor(const std::function<bool(const TCapture&)>& seen)
     {
@@ -317,13 +325,41 @@ protected:
             row = std::min(row, point.GetPoint(kFieldPointPosition).y);
         return row;
     }
+    // A point of the sand near the window's left or right edge, above the command bar,
+    // where none of the harbour's objects lies (a click there would open the chest) nor
+    // the master: the hero walks there and the view follows him.
+    TPoint FreeSand(bool left) const
+    {
+        TQuistralenObjectList objects;
+        harbour.GetLinks(kFieldSceneObjects, 0, objects);
+        std::vector<TRect> taken;
+        for (const TQuistralenObject& object : objects) {
+            TPointList border;
+            object.GetPointList(kFieldObjectPolygon, border);
+            if (!border.empty())
+                taken.push_back(Bounds(border));
+        }
+        TQuistralenObject master;
+        root.FindLinkByName("Harbour master", kFieldGameCharacters, master);
+        const TPoint feet = master.GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
+        taken.push_back(TRect(feet.x - 25, 0, 50, 480));
+        for (int step = 0; step < 30; ++step) {
+            const int x = left ? 10 + step * 10 : 630 - step * 10;
+            for (int y = SandRow(); y < barTop - 4; y += 8) {
+                const TPoint at(x + scroll, y);
+                if (std::none_of(taken.begin(), taken.end(), [&](const TRect& box) { return Contains(box, at); }))
+                    return TPoint(x, y);
+            }
+        }
+        return TPoint(left ? 10 : 630, SandRow());
+    }
     // The hero walks along the sand towards the scene's columns from left to right until
     // the view shows them.
     bool WalkToSee(int left, int right)
     {
         for (int walks = 0; walks < 4 && (scroll > left || scroll + 640 < right); ++walks) {
             const int before = scroll;
-            Move(TPoint(scroll > left ? 10 : 630, SandRow()));
+            Move(FreeSand(scroll > left));
             x.Click(1);
             if (!WaitFor([&](const TCapture& capture) { return ScrollOf(capture, *background) != before; }))
                 return false;
@@ -424,8 +460,11 @@ protected:
     TPicture background;
     int scroll = 0;
     int wordGap = 12;
+    // Where the command bar starts: the sand below is hidden.
+    int barTop = 400;
     TPoint pointer;
     TCapture last;
+    const std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     TTempFolder home, runtime, lock, temporary, work;
     std::unique_ptr<TChildProcess> player;
 };
@@ -436,12 +475,14 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     const TQuistralenObject master = Named(root, kFieldGameCharacters, "Harbour master");
     const TQuistralenObject chest = Named(harbour, kFieldSceneObjects, "Chest");
     const TQuistralenObject cursor = harbour.GetLink(kFieldSceneCursor);
+    const TQuistralenObject litLook = cursor.GetLink(kFieldCursorActiveAnimation);
+    const TQuistralenObject greyLook = cursor.GetLink(kFieldCursorInactiveAnimation);
     TPicture arrow, grey;
     {
         TSpriteList frames;
-        cursor.GetLink(kFieldCursorActiveAnimation).GetSpriteList(kFieldAnimationFrames, frames);
+        litLook.GetSpriteList(kFieldAnimationFrames, frames);
         arrow = Decoded(frames.at(0).GetPath());
-        cursor.GetLink(kFieldCursorInactiveAnimation).GetSpriteList(kFieldAnimationFrames, frames);
+        greyLook.GetSpriteList(kFieldAnimationFrames, frames);
         grey = Decoded(frames.at(0).GetPath());
         ASSERT_TRUE(arrow && grey);
     }
@@ -454,6 +495,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // fade, and the view stops scrolling when the hero's start walk is over.
     {
         SCOPED_TRACE("the harbour shows");
+        Note("the harbour shows");
         const auto end = std::chrono::steady_clock::now() + kLastGuard;
         while (!x.FindWindow(player->Pid()) && std::chrono::steady_clock::now() < end && !player->HasEnded())
             std::this_thread::sleep_for(kPoll);
@@ -469,6 +511,10 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         Named(Named(root, kFieldGameInterfaces, "Commands"), kFieldInterfaceButtons, "Item slot")
             .GetPointList(kFieldButtonPolygon, border);
         const TRect slot = Bounds(border);
+        // The bar lies along the window's bottom edge.
+        const TPicture bar = Decoded(Named(root, kFieldGameInterfaces, "Commands").GetSprite(kFieldInterfaceBackground).GetPath());
+        ASSERT_NE(bar, nullptr);
+        barTop = 480 - bar->GetPixelHeight();
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
             for (int y = 240; y + keyLook->GetPixelHeight() <= capture.height; ++y) {
                 for (int x = slot.x; x + keyLook->GetPixelWidth() <= slot.x + slot.width; ++x) {
@@ -504,6 +550,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     };
     {
         SCOPED_TRACE("the master's dialog");
+        Note("the master's dialog");
         // The new game's action selects "Walk".
         TQuistralenObjectList parts;
         root.GetLink(kFieldGameNewGameAction).GetLinks(kFieldActionParts, 0, parts);
@@ -515,19 +562,19 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_EQ(command, "Walk");
         const TPoint sea(100, 200);
         Move(sea);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, cursor.GetLink(kFieldCursorInactiveAnimation), sea, *arrow); }))
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, greyLook, sea, *arrow); }))
             << "the grey cursor over the sea";
         // 40 pixels above his feet lies his coat at every scale of the way system.
         const TPoint feet = master.GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
         ASSERT_TRUE(WalkToSee(feet.x - 20, feet.x + 20));
         Move(sea);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, cursor.GetLink(kFieldCursorInactiveAnimation), sea, *arrow); }));
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, greyLook, sea, *arrow); }));
         // The harbour before anything is said.
         steady = last;
         const TPoint over = InWindow(TPoint(feet.x, feet.y - 40));
         ASSERT_TRUE(over.x >= 0 && over.x < 640) << over.x;
         Move(over);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, cursor.GetLink(kFieldCursorActiveAnimation), over, *grey); }))
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, litLook, over, *grey); }))
             << "the lit cursor over the master";
         x.Click(1);
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return lineShown(capture, 0, lines[0]); }))
@@ -549,23 +596,29 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // key t shows at the top.
     const TRect sayings(0, 45, 640, panel.y + panel.height - 45);
     // The text the capture shows where nothing white was in `before`, if it is `text`.
-    auto said = [&](const TCapture& before, const TCapture& capture, const std::string& text, int s) {
+    auto said = [&](const TCapture& before, const TCapture& capture, const std::string& text) {
         return TextAmongNewGlyphs(heroText, capture, text, NewGlyphs(before, capture, sayings));
     };
-    // No text shows (a click while one does would only end it).
+    // No text shows for a second, so that no answer is still to come (a click while a
+    // text shows would only end it).
     auto quiet = [&] {
+        auto since = std::chrono::steady_clock::now();
         return WaitFor([&](const TCapture& capture) {
             const std::vector<TRect> clusters = NewGlyphs(steady, capture, sayings);
-            return std::none_of(clusters.begin(), clusters.end(), [&](const TRect& box) { return box.width > 40; });
+            const auto time = std::chrono::steady_clock::now();
+            if (std::any_of(clusters.begin(), clusters.end(), [&](const TRect& box) { return box.width > 40; }))
+                since = time;
+            return time - since >= std::chrono::seconds(1);
         });
     };
     {
         SCOPED_TRACE("a line of the dialog");
+        Note("a line of the dialog");
         const int rowHeight = dialogText.Height() + lineSpacing;
         const TPoint row0(panel.x + 4, panel.y + dialogText.Height() / 2);
         Move(row0);
         x.Click(1);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return said(steady, capture, lines[0], scroll); }))
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return said(steady, capture, lines[0]); }))
             << "the hero says \"" << lines[0] << "\"";
         Rest();
         std::vector<std::string> left = lines;
@@ -591,7 +644,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(lineShown(last, lastRow, left.back())) << left.back();
         Move(TPoint(panel.x + 4, panel.y + lastRow * rowHeight + dialogText.Height() / 2));
         x.Click(1);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return said(steady, capture, left.back(), scroll); }))
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return said(steady, capture, left.back()); }))
             << "the hero says \"" << left.back() << "\" and the dialog ends";
         Rest();
         ASSERT_TRUE(quiet()) << "the texts are gone";
@@ -602,20 +655,23 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // The chest opens on a click and closes on c.
     {
         SCOPED_TRACE("the chest");
+        Note("the chest");
         const TPicture closed = Decoded(chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPath());
         const TPicture open = Decoded(TFileName("pics/open_chest.png"));
         ASSERT_TRUE(closed && open);
         const TPoint at = chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPosition();
         auto looks = [&](const TCapture& capture, const TPictureIO& look, const TPictureIO& other) {
             const std::optional<int> s = ScrollOf(capture, *background);
-            return s && PictureShown(capture, look, TPoint(at.x - *s, at.y), &other) > 0.8;
+            // The fisher may stand in front of some of it.
+            return s && PictureShown(capture, look, TPoint(at.x - *s, at.y), &other) > 0.7;
         };
         ASSERT_TRUE(WalkToSee(chestBox.x, chestBox.x + chestBox.width));
-        ASSERT_TRUE(looks(last, *closed, *open)) << "closed at first";
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); }))
+            << "closed at first";
         const TPoint on = InWindow(TPoint(chestBox.x + chestBox.width / 2, chestBox.y + chestBox.height / 2));
         ASSERT_TRUE(on.x >= 0 && on.x < 640) << on.x;
         Move(on);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, cursor.GetLink(kFieldCursorActiveAnimation), on, *grey); }))
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, litLook, on, *grey); }))
             << "the lit cursor over the chest";
         x.Click(1);
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *open, *closed); })) << "it opens";
@@ -628,6 +684,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // The key t: the hero's three segments in turn.
     {
         SCOPED_TRACE("the key t");
+        Note("the key t");
         ASSERT_TRUE(WaitForSteadyHarbour());
         const TCapture before = last;
         const std::vector<std::string> segments = {"Ahoy", "the tide is ", "Fair winds."};
@@ -654,6 +711,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // F5 saves; the hero walks away; F9 brings the scene back as it was saved.
     {
         SCOPED_TRACE("F5 and F9");
+        Note("F5 and F9");
         ASSERT_TRUE(quiet()) << "the texts are gone";
         ASSERT_TRUE(WaitForSteadyHarbour());
         const TCapture saved = last;
@@ -664,7 +722,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(WaitFor([&](const TCapture&) { return std::filesystem::exists(slot); })) << slot;
         // A click on the sand at the far side of the view: the view follows the hero.
         const bool right = savedScroll + 640 < background->GetPixelWidth();
-        Move(TPoint(right ? 630 : 10, SandRow()));
+        Move(FreeSand(!right));
         x.Click(1);
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
             const std::optional<int> s = ScrollOf(capture, *background);
@@ -695,6 +753,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // The logbook, with all its buttons inside the window; "Back" returns.
     {
         SCOPED_TRACE("the logbook");
+        Note("the logbook");
         const TQuistralenObject logbook = Named(root, kFieldGameScenes, "Logbook");
         const TRect limit = logbook.GetRect(kFieldSceneScrollBounds);
         TQuistralenObjectList objects;
@@ -730,7 +789,8 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             }
             return false;
         })) << "every button shows inside the window";
-        const auto back = std::find_if(buttons.begin(), buttons.end(), [](const TButton& b) { return b.name == "Back"; });
+        const auto back =
+            std::find_if(buttons.begin(), buttons.end(), [](const TButton& b) { return b.name == "Back"; });
         ASSERT_NE(back, buttons.end());
         Move(TPoint(back->box.x - shown + back->box.width / 2, back->box.y + back->box.height / 2));
         x.Click(1);
@@ -741,6 +801,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // Tab opens the console; HELP prints its lines, each glyph the font's own.
     {
         SCOPED_TRACE("the console");
+        Note("the console");
         TQuistralenObjectList fonts;
         root.GetLinks(kFieldGameFonts, 0, fonts);
         ASSERT_GT(fonts.size(), 0);
@@ -748,8 +809,9 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(consoleText.IsValid());
         const int margin = 10, line = consoleText.Font().GetLineHeight();
         x.Key("Tab");
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return consoleText.ShownNear(capture, ">", TPoint(margin, margin), 1) > 0.95; }))
-            << "the console's prompt";
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            return consoleText.ShownNear(capture, ">", TPoint(margin, margin), 1) > 0.95;
+        })) << "the console's prompt";
         for (const char* key : {"h", "e", "l", "p"})
             ASSERT_TRUE(x.Key(key, true));
         x.Key("Return");
@@ -760,8 +822,9 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         auto pageShown = [&](const TCapture& capture) {
             for (int pages = 1; pages < 10; ++pages) {
                 const std::string page = "Page 1/" + std::to_string(pages);
-                if (consoleText.Lacking(page).empty() &&
-                    consoleText.ShownNear(capture, page, TPoint(640 - margin - consoleText.Width(page), margin), 1) > 0.95)
+                // Drawn right-aligned at the margin.
+                const TPoint at(640 - margin - consoleText.Width(page), margin);
+                if (consoleText.Lacking(page).empty() && consoleText.ShownNear(capture, page, at, 1) > 0.95)
                     return true;
             }
             return false;
@@ -771,7 +834,8 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             right = 0;
             for (int i = 0; i < rows; ++i)
                 right += help[size_t(i)].empty() ||
-                        consoleText.ShownNear(capture, help[size_t(i)], TPoint(margin, margin + line * (i + 1)), 1) > 0.95
+                        consoleText.ShownNear(capture, help[size_t(i)], TPoint(margin, margin + line * (i + 1)), 1) >
+                            0.95
                     ? 1
                     : 0;
             return right == rows && pageShown(capture);
@@ -781,6 +845,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     }
 
     // q quits.
+    Note("q");
     x.Key("q");
     const auto end = std::chrono::steady_clock::now() + kLastGuard;
     while (!player->HasEnded() && std::chrono::steady_clock::now() < end)
