@@ -256,7 +256,7 @@ protected:
 
     // The harbour's scroll the capture shows: the offset at which most of a grid of the
     // background's pixels (above the command bar) match; none when too few match for any.
-    std::optional<int> ScrollOf(const TCapture& capture, const TPictureIO& picture, int top = 0, int bottom = 300) const
+    std::optional<int> ScrollOf(const TCapture& capture, const TPictureIO& picture, int top = 0, int bottom = 340) const
     {
         const int widest = picture.GetPixelWidth() - capture.width;
         if (widest < 0)
@@ -368,6 +368,25 @@ protected:
                 return false;
         }
         return scroll <= left && scroll + 640 >= right;
+    }
+    // The pointer over a point of the scene until the cursor shows `look` there. The
+    // view may still move with the hero (it follows him only when he nears its edge):
+    // the pointer follows the point, and the cursor counts only at the scroll it was
+    // aimed at.
+    bool Hover(TPoint scene, const TQuistralenObject& look, const TPictureIO& other)
+    {
+        Move(InWindow(scene));
+        return WaitFor([&](const TCapture& capture) {
+            const std::optional<int> now = ScrollOf(capture, *background);
+            if (!now)
+                return false;
+            if (*now != scroll) {
+                scroll = *now;
+                Move(InWindow(scene));
+                return false;
+            }
+            return pointer.x >= 0 && pointer.x < 640 && CursorShown(capture, look, pointer, other);
+        });
     }
     // A point of the scene in the window at the current scroll.
     TPoint InWindow(TPoint scene) const { return TPoint(scene.x - scroll, scene.y); }
@@ -543,10 +562,11 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             lines.push_back(TextOf(part.GetLink(kFieldDialogPartText)));
     }
     ASSERT_GE(lines.size(), 3u);
-    // The line shown in the panel's row.
+    // The line shown in the panel's row (the fisher's white stripes may show between
+    // its glyphs).
     auto lineShown = [&](const TCapture& capture, int row, const std::string& line) {
         return dialogText.ShownNear(
-                   capture, line, TPoint(panel.x, panel.y + row * (dialogText.Height() + lineSpacing)), 1) > 0.95;
+                   capture, line, TPoint(panel.x, panel.y + row * (dialogText.Height() + lineSpacing)), 1) > 0.9;
     };
     {
         SCOPED_TRACE("the master's dialog");
@@ -571,11 +591,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, greyLook, sea, *arrow); }));
         // The harbour before anything is said.
         steady = last;
-        const TPoint over = InWindow(TPoint(feet.x, feet.y - 40));
-        ASSERT_TRUE(over.x >= 0 && over.x < 640) << over.x;
-        Move(over);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, litLook, over, *grey); }))
-            << "the lit cursor over the master";
+        ASSERT_TRUE(Hover(TPoint(feet.x, feet.y - 40), litLook, *grey)) << "the lit cursor over the master";
         x.Click(1);
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return lineShown(capture, 0, lines[0]); }))
             << "his dialog opens with \"" << lines[0] << "\"";
@@ -662,16 +678,18 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         const TPoint at = chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPosition();
         auto looks = [&](const TCapture& capture, const TPictureIO& look, const TPictureIO& other) {
             const std::optional<int> s = ScrollOf(capture, *background);
-            // The fisher may stand in front of some of it.
-            return s && PictureShown(capture, look, TPoint(at.x - *s, at.y), &other) > 0.7;
+            // The fisher may stand in front of some of it; the sky and the sea tell the
+            // scroll to a few pixels only.
+            for (int dx = -4; s && dx <= 4; ++dx) {
+                if (PictureShown(capture, look, TPoint(at.x - *s + dx, at.y), &other) > 0.7)
+                    return true;
+            }
+            return false;
         };
         ASSERT_TRUE(WalkToSee(chestBox.x, chestBox.x + chestBox.width));
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); }))
             << "closed at first";
-        const TPoint on = InWindow(TPoint(chestBox.x + chestBox.width / 2, chestBox.y + chestBox.height / 2));
-        ASSERT_TRUE(on.x >= 0 && on.x < 640) << on.x;
-        Move(on);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return CursorShown(capture, litLook, on, *grey); }))
+        ASSERT_TRUE(Hover(TPoint(chestBox.x + chestBox.width / 2, chestBox.y + chestBox.height / 2), litLook, *grey))
             << "the lit cursor over the chest";
         x.Click(1);
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *open, *closed); })) << "it opens";
