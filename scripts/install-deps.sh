@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libglm-dev libopenal-dev libsndfile1-dev libopenmpt-dev
   libbenchmark-dev libgtest-dev libgmock-dev
-  libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth
+  libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth libx11-dev libxtst-dev
   ffmpeg sox
   clang libclang-rt-14-dev
   libgif-dev python3-pil

@@ -716,9 +716,11 @@ void TConsole::Execute()
     }
 }
 
+std::vector<std::string> TConsole::GetHelpLines() { return std::vector<std::string>(std::begin(kHelp), std::end(kHelp)); }
+
 void TConsole::PrintHelp()
 {
-    for (const char* line : kHelp)
+    for (const std::string& line : GetHelpLines())
         Reply(line);
 }
 

@@ -74,6 +74,8 @@ public:
 
     // The graphics-memory line of the animation listings for a size in bytes.
     static std::string FormatMemoryLine(int64_t bytes);
+    // The lines HELP prints.
+    static std::vector<std::string> GetHelpLines();
 
 private:
     struct TParsed {

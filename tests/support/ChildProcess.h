@@ -44,6 +44,7 @@ public:
     }
 
     void Signal(int sig) { kill(m_Pid, sig); }
+    pid_t Pid() const { return m_Pid; }
     // The wait status once the child has ended.
     int Wait()
     {
