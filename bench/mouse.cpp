@@ -25,7 +25,7 @@ namespace {
 class TBenchInterface : public TGInterface {
 public:
     TBenchInterface(const TQuistralenObject& interface, const TRect& area) : TGInterface(interface), m_Area(area) {}
-    bool Contains(const TPoint& screen) const override { return InsideBox(m_Area, screen); }
+    bool Contains(const TWindowPoint& window) const override { return InsideBox(m_Area, TPoint(window.x, window.y)); }
 
 private:
     TRect m_Area;

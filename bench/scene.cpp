@@ -100,7 +100,7 @@ void BM_ObjectAt60StarBorders(benchmark::State& state)
     bench.view->SetSceneSize(1280, 720);
     const THitFilter all;
     for (auto _ : state)
-        benchmark::DoNotOptimize(bench.view->ObjectAt(TPoint(630, 300), all));
+        benchmark::DoNotOptimize(bench.view->ObjectAt(TWindowPoint(630, 300), all));
 }
 BENCHMARK(BM_ObjectAt60StarBorders);
 

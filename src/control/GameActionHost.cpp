@@ -134,6 +134,7 @@ void TGameActionHost::ScrollToFollowedCharacter(const TQuistralenObject& charact
 }
 
 void TGameActionHost::ArrangeInterfaces() { m_Control.ArrangeInterfaces(false, nullptr); }
+void TGameActionHost::UpdateInterfaces() { m_Control.UpdateInterfaces(); }
 
 void TGameActionHost::ArrangeInterfacesFor(bool followMouse, TGInterface* interface)
 {

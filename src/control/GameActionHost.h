@@ -50,6 +50,7 @@ public:
     void CenterOnCurrentCharacter() override;
     void ScrollToFollowedCharacter(const TQuistralenObject& character) override;
     void ArrangeInterfaces() override;
+    void UpdateInterfaces() override;
     void ArrangeInterfacesFor(bool followMouse, TGInterface* interface) override;
     TFontManager* GetFontManager() const override;
     void SetCursor(bool active, int id, bool byCursorId) override;

@@ -181,7 +181,7 @@ void TGameControl::SetCurrentCharacter(const TQuistralenObject& character, bool 
 
 void TGameControl::ResendMousePosition()
 {
-    if (m_LastMousePosition != TPoint(-1, -1))
+    if (m_LastMousePosition != TWindowPoint(-1, -1))
         OnMouseMove(m_LastMousePosition.x, m_LastMousePosition.y);
 }
 

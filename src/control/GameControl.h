@@ -137,7 +137,7 @@ public:
     // Where savegames of this game go (from the game's data-folder names).
     const std::string& GetSavegameFolder() const;
     bool UsesLocalFolder() const { return m_UseLocalFolder; }
-    const TPoint& GetLastMousePosition() const { return m_LastMousePosition; }
+    const TWindowPoint& GetLastMousePosition() const { return m_LastMousePosition; }
     bool IsResetting() const { return m_Resetting; }
     void SetMainLoopHandler(const std::string& function) { m_MainLoopHandler = function; }
     // --- texts (GameTexts.cpp) ---
@@ -241,7 +241,7 @@ private:
     // The character stands on the scene the view shows.
     bool IsOnShownScene(const TGCharacter* character) const;
     // The current character walks to the screen point when it is on the shown scene.
-    void WalkCurrentCharacterTo(const TPoint& screen);
+    void WalkCurrentCharacterTo(const TWindowPoint& window);
 
     TGCharacter* m_FollowedCharacter = nullptr;
     std::unique_ptr<TGScene> m_Scene;
@@ -252,7 +252,7 @@ private:
     std::vector<std::unique_ptr<TGText>> m_CharacterTexts;
     std::vector<std::unique_ptr<TGText>> m_ObjectTexts;
     std::unique_ptr<TGDialog> m_Dialog;
-    TPoint m_LastMousePosition;
+    TWindowPoint m_LastMousePosition;
     std::unique_ptr<TQuistralenObjectList> m_InterfacesUnderCursor;
     std::vector<TKeyBinding> m_KeyBindings;
     std::string m_MainLoopHandler;

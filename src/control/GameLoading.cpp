@@ -239,7 +239,7 @@ bool TGameControl::BuildGame()
 
     SetActiveControl(m_Scene.get());
     m_CurrentCharacter = nullptr;
-    m_LastMousePosition = TPoint(-1, -1);
+    m_LastMousePosition = TWindowPoint(-1, -1);
 
     BuildAllActionAreas(game);
     if (!CreateCharacters())

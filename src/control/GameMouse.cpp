@@ -74,7 +74,7 @@ void TGameControl::OnMouseMove(int x, int y)
     cursor->SetPosition(x, y);
     if (!cursor->IsShown())
         return;
-    const TPoint point(x, y);
+    const TWindowPoint point(x, y);
     if (m_Dialog->IsRunning()) {
         m_Dialog->HitTest(point);
         return;
@@ -110,7 +110,7 @@ bool TGameControl::IsClickBlocked() const
     return animState == kAnimStateExplicit || (blocking == kBlockDuringAny && animState == kAnimStateRandom);
 }
 
-void TGameControl::WalkCurrentCharacterTo(const TPoint& screen)
+void TGameControl::WalkCurrentCharacterTo(const TWindowPoint& window)
 {
     if (!m_CurrentCharacter)
         return;
@@ -118,7 +118,7 @@ void TGameControl::WalkCurrentCharacterTo(const TPoint& screen)
     const TQuistralenObject& scene = m_Scene->GetSceneObject();
     if (scene.IsInvalid() || character.GetLink(kFieldCharacterScene) != scene)
         return;
-    character.SetPoint(kFieldCharacterWalkTarget, m_Scene->ScreenToView(screen), eChangeAndNotify);
+    character.SetPoint(kFieldCharacterWalkTarget, m_Scene->ScreenToView(window), eChangeAndNotify);
 }
 
 bool TGameControl::RightClick()
@@ -161,7 +161,7 @@ void TGameControl::OnMouseClick(int x, int y, int clickKind)
         SkipText();
         return;
     }
-    const TPoint point(x, y);
+    const TWindowPoint point(x, y);
     if (m_Dialog->IsRunning()) {
         m_Dialog->Click(point, clickKind);
         return;

@@ -179,7 +179,9 @@ void TInputTranslator::GenerateKeyRepeat()
     m_Control.OnKeyDown(m_Repeat.unicode, m_Repeat.symbol, m_Repeat.modifiers);
 }
 
-void TInputTranslator::OnMouseMotion(int windowX, int windowY)
+void TInputTranslator::SetPointerPosition(int windowX, int windowY) { OnMouseMotion(windowX, windowY, false); }
+
+void TInputTranslator::OnMouseMotion(int windowX, int windowY, bool warp)
 {
     const TViewport& vp = m_Settings.viewport;
     if (vp.width <= 0 || vp.height <= 0)
@@ -195,7 +197,7 @@ void TInputTranslator::OnMouseMotion(int windowX, int windowY)
         y = y < 0 ? 0 : vp.height - 1;
         clamped = true;
     }
-    if (clamped && m_Warp)
+    if (clamped && warp && m_Warp)
         m_Warp(vp.x + x, vp.y + y);
     m_MouseX = static_cast<int>(static_cast<double>(x) / vp.width * m_Settings.gameWidth);
     m_MouseY = static_cast<int>(static_cast<double>(y) / vp.height * m_Settings.gameHeight);

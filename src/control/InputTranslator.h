@@ -54,6 +54,9 @@ public:
     // The input part of a frame: the move, the long press once it is reached, and the
     // pending mouse event unless the game control asks to drop it.
     void RunFrameInput();
+    // The pointer's place read from the system rather than from a motion event: taken
+    // like a move, but the pointer is not warped.
+    void SetPointerPosition(int windowX, int windowY);
 
     bool IsApplicationActive() const { return m_ApplicationActive; }
     bool HasInputFocus() const { return m_InputFocus; }
@@ -75,7 +78,7 @@ private:
     void OnKeyReleased(const SDL_KeyboardEvent& key);
     void OnTextInput(const char* text);
     void DeliverKeyPress(const TKeyPress& press);
-    void OnMouseMotion(int windowX, int windowY);
+    void OnMouseMotion(int windowX, int windowY, bool warp = true);
     void OnMouseButtonDown(int button);
     void OnMouseButtonUp(int button);
     void OnWindowEvent(const SDL_WindowEvent& window);

@@ -18,6 +18,8 @@ public:
     virtual void Sleep(int milliseconds) = 0;
     // Moves the system pointer to a point of the window.
     virtual void WarpMouse(int windowX, int windowY) = 0;
+    // Where the system pointer is now, in window pixels; false when that is not known.
+    virtual bool GetPointerPosition(int& windowX, int& windowY) { return false; }
 };
 
 // The pause after a frame: 50 ms without input focus, else what is left of 5 ms (a
@@ -37,6 +39,10 @@ public:
     TInputTranslator& GetTranslator() { return m_Translator; }
 
 private:
+    // The pointer's place as the system has it: until the mouse moves, no motion event
+    // tells it (at the start, and after a video whose own loop took the events).
+    void TakePointerPosition();
+
     TMainLoopControl& m_Control;
     TEventSource& m_Events;
     TInputTranslator m_Translator;

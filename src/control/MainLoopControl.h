@@ -23,6 +23,9 @@ public:
     virtual bool IsQuitRequested() = 0;
     // Returns whether the pending mouse event is to be dropped, and clears the request.
     virtual bool TakeDiscardPendingMouseEvent() = 0;
+    // Returns whether the pointer may have moved without motion events reaching the main
+    // loop (a video ran its own event loop), and clears the request.
+    virtual bool TakePointerStale() { return false; }
     // Mutes or unmutes the sound object (the window lost or regained input focus).
     virtual void SetSoundMuted(bool muted) = 0;
 

@@ -228,6 +228,13 @@ bool TMasterControl::TakeDiscardPendingMouseEvent()
     return discard;
 }
 
+bool TMasterControl::TakePointerStale()
+{
+    bool stale = m_PointerStale;
+    m_PointerStale = false;
+    return stale;
+}
+
 void TMasterControl::SetSoundMuted(bool muted)
 {
     if (m_Sound)
@@ -346,6 +353,7 @@ bool TMasterControl::PlayVideo(const TFileName& file, bool flag, int soundMode)
     request.mode = 1;
     request.flag = flag;
     bool played = player->Play(request);
+    m_PointerStale = true;
 
     if (soundMode == eVideoResumesSounds)
         m_Sound->ResumeAll();

@@ -58,6 +58,8 @@ public:
     void DispatchMouseEvent(int event, int x, int y) override;
     bool IsQuitRequested() override { return m_QuitRequested; }
     bool TakeDiscardPendingMouseEvent() override;
+    // True once after a video played: its own event loop took the pointer's motion.
+    bool TakePointerStale() override;
     void SetSoundMuted(bool muted) override;
 
     TQuistralenGame* GetGame() const { return m_Game; }
@@ -138,6 +140,7 @@ private:
     float m_ScrollSpeed = 0.0f;
     bool m_QuitRequested = false;
     bool m_DiscardPendingMouseEvent = false;
+    bool m_PointerStale = false;
     TPoint m_MousePosition;
     bool m_MouseInScrollZone = true;
     bool m_Shaking = false;

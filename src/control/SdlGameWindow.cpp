@@ -105,3 +105,22 @@ void TSdlEventSource::WarpMouse(int windowX, int windowY)
     if (SDL_Window* window = m_Window.GetSdlWindow())
         SDL_WarpMouseInWindow(window, windowX, windowY);
 }
+
+bool TSdlEventSource::GetPointerPosition(int& windowX, int& windowY)
+{
+    SDL_Window* window = m_Window.GetSdlWindow();
+    if (!window)
+        return false;
+    if (SDL_GetMouseFocus() == window) {
+        SDL_GetMouseState(&windowX, &windowY);
+        return true;
+    }
+    // Outside the window: its desktop place relative to the window; the input keeps it
+    // inside, as it does a move out of the window.
+    int x = 0, y = 0, left = 0, top = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    SDL_GetWindowPosition(window, &left, &top);
+    windowX = x - left;
+    windowY = y - top;
+    return true;
+}

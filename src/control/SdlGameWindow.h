@@ -33,6 +33,7 @@ public:
     bool WaitEvent(SDL_Event& event) override;
     void Sleep(int milliseconds) override;
     void WarpMouse(int windowX, int windowY) override;
+    bool GetPointerPosition(int& windowX, int& windowY) override;
 
 private:
     TSdlGameWindow& m_Window;

@@ -353,6 +353,7 @@ void TCFont::DrawLine(std::string_view line, int x, int y, float alpha, int spac
 
 void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, float alpha)
 {
+    m_Picture->SetScrollFactor(0, 0);
     // One walk places every glyph and measures every line (split at the breaks drawing
     // uses); then each line is aligned with its own width in the block's width.
     const int spacing = m_Object.GetInt(kFieldFontSpacing);
@@ -390,8 +391,9 @@ void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, f
 }
 
 void TCFont::DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes, int mode,
-    const TPoint& position, float alpha)
+    const TPoint& position, float alpha, int scrollFactor)
 {
+    m_Picture->SetScrollFactor(scrollFactor, scrollFactor);
     const int spacing = m_Object.GetInt(kFieldFontSpacing);
     const size_t count = std::min(lines.size(), sizes.size());
     int blockWidth = 0;

@@ -66,9 +66,12 @@ public:
     void WrapText(std::string_view text, std::vector<std::string>& lines, int width) const;
     // Wrapped as the font's own wrap settings say.
     void LayoutText(std::string_view text, std::vector<std::string>& lines) const;
+    // Text is drawn like any picture of the current paint control: at a position in its
+    // content. DrawLines takes the parallax offset of its glyphs (-100 keeps them at their
+    // place in the window), DrawText none.
     void DrawText(std::string_view text, int mode, const TPoint& position, float alpha);
     void DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes, int mode,
-        const TPoint& position, float alpha);
+        const TPoint& position, float alpha, int scrollFactor);
 
 private:
     class TLineWalker;

@@ -71,10 +71,10 @@ void TFontManager::DrawText(const std::string& text, int alignment, const TPoint
 }
 
 void TFontManager::DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes,
-    int alignment, const TPoint& position, float alpha)
+    int alignment, const TPoint& position, float alpha, int scrollFactor)
 {
     if (m_Current)
-        m_Current->DrawLines(lines, sizes, alignment, position, alpha);
+        m_Current->DrawLines(lines, sizes, alignment, position, alpha, scrollFactor);
 }
 
 void TFontManager::LayoutText(const std::string& text, std::vector<std::string>& lines)
@@ -118,7 +118,7 @@ void TFontManager::DrawMultiLineText(const std::string& text, const TPoint& posi
         }
         start = end + 1;
     }
-    DrawLines(lines, sizes, eAlignCentered, position, 1.0f);
+    DrawLines(lines, sizes, eAlignCentered, position, 1.0f, 0);
 }
 
 void TFontManager::HandleMessage(const TSignalMessage& message, TSignalReply& reply)

@@ -39,8 +39,9 @@ public:
     virtual void GetTextExtentWrapped(const std::vector<std::string>& lines, int& width, int& height);
     virtual int GetLineHeight();
     virtual void DrawText(const std::string& text, int alignment, const TPoint& position, float alpha);
+    // scrollFactor: the glyphs' parallax offset (TCFont::DrawLines).
     virtual void DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes,
-        int alignment, const TPoint& position, float alpha);
+        int alignment, const TPoint& position, float alpha, int scrollFactor);
     virtual void LayoutText(const std::string& text, std::vector<std::string>& lines);
     // Each text wider than the width is replaced in place by its lines.
     virtual void WrapTexts(std::vector<std::string>& texts, int width);

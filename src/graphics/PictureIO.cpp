@@ -30,6 +30,8 @@ bool CacheIsClearing(TGraphicsInterface* graphics)
     return cache && cache->IsClearing();
 }
 
+int32_t ClampToInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
 } // namespace
 
 void SetPaintViewProvider(TPaintViewProvider provider)
@@ -316,31 +318,34 @@ void TPictureIO::ComputeDrawRects(TRect& source, TRect& destination)
     TPaintViewProvider provider = g_PaintView.load();
     if (!provider || !provider(view))
         return;
+    // The picture's rectangle is in the control's content coordinates, where the scroll
+    // factor only shifts a parallax layer; what of it lies in the visible part of the
+    // content is drawn at its place in the window. In 64 bits: positions and factors
+    // come from game files and savegames.
     const TPoint& position = GetPosition();
-    // Screen coordinates throughout: the picture's place on the screen, clipped to the
-    // control's view on the screen.
-    TRect r(int(view.offset.x + position.x - int64_t(view.scroll.x) * m_ScrollFactorX / 100),
-        int(view.offset.y + position.y - int64_t(view.scroll.y) * m_ScrollFactorY / 100),
-        GetScaledWidth(), GetScaledHeight());
-    m_ScreenRect = r;
-    const int scale = GetScale();
-    if (scale <= 0 || r.width <= 0 || r.height <= 0)
+    const int64_t x = int64_t(position.x) - int64_t(view.scroll.x) * m_ScrollFactorX / 100;
+    const int64_t y = int64_t(position.y) - int64_t(view.scroll.y) * m_ScrollFactorY / 100;
+    const int64_t width = GetScaledWidth();
+    const int64_t height = GetScaledHeight();
+    m_ScreenRect = TRect(ClampToInt32(x), ClampToInt32(y), int32_t(width), int32_t(height));
+    const int64_t scale = GetScale();
+    if (scale <= 0 || width <= 0 || height <= 0)
         return;
-    int left = std::max(r.x, view.offset.x);
-    int top = std::max(r.y, view.offset.y);
-    int right = std::min(int64_t(r.x) + r.width, int64_t(view.offset.x) + view.viewWidth);
-    int bottom = std::min(int64_t(r.y) + r.height, int64_t(view.offset.y) + view.viewHeight);
+    const int64_t left = std::max<int64_t>(x, view.scroll.x);
+    const int64_t top = std::max<int64_t>(y, view.scroll.y);
+    const int64_t right = std::min<int64_t>(x + width, int64_t(view.scroll.x) + view.viewWidth);
+    const int64_t bottom = std::min<int64_t>(y + height, int64_t(view.scroll.y) + view.viewHeight);
     if (left >= right || top >= bottom)
         return;
-    TRect visible(left, top, right - left, bottom - top);
-    source.x = (visible.x - r.x) * 100 / scale;
-    source.y = (visible.y - r.y) * 100 / scale;
-    int sourceRight = (GetWidth() - 1) + (visible.x + visible.width - r.x - r.width) * 100 / scale;
-    int sourceBottom
-        = (GetHeight() - 1) + (visible.y + visible.height - r.y - r.height) * 100 / scale;
-    source.width = sourceRight - source.x + 1;
-    source.height = sourceBottom - source.y + 1;
-    destination = visible;
+    // Overlapping the view bounds every difference below by the picture's size.
+    const int64_t sourceLeft = (left - x) * 100 / scale;
+    const int64_t sourceTop = (top - y) * 100 / scale;
+    const int64_t sourceRight = (GetWidth() - 1) + (right - x - width) * 100 / scale;
+    const int64_t sourceBottom = (GetHeight() - 1) + (bottom - y - height) * 100 / scale;
+    source = TRect(ClampToInt32(sourceLeft), ClampToInt32(sourceTop), ClampToInt32(sourceRight - sourceLeft + 1),
+        ClampToInt32(sourceBottom - sourceTop + 1));
+    destination = TRect(ClampToInt32(left - view.scroll.x + view.offset.x),
+        ClampToInt32(top - view.scroll.y + view.offset.y), ClampToInt32(right - left), ClampToInt32(bottom - top));
 }
 
 void TPictureIO::DrawSet(const TRect& source, const TRect& destination, float alpha, int colour)
@@ -369,8 +374,8 @@ void TPictureIO::DrawPart(const TRect& part, float alpha, int colour)
     TRect source, destination;
     ComputeDrawRects(source, destination);
     SetSize(size.width, size.height);
-    source.x += part.x;
-    source.y += part.y;
+    source.x = ClampToInt32(int64_t(source.x) + part.x);
+    source.y = ClampToInt32(int64_t(source.y) + part.y);
     DrawSet(source, destination, alpha, colour);
 }
 

@@ -34,8 +34,9 @@ enum TPictureLoadMode : int {
     ePictureLoadDecodeOnly = 2, // pixels only (preloaders, light maps)
 };
 
-// What picture drawing needs of the current paint control: the whole scroll position,
-// the screen offset of its origin and the size of its view.
+// What picture drawing needs of the current paint control: the whole scroll position
+// (the content point at the top left of its view), the window position of its view and
+// the size of its view.
 struct TPaintView {
     TPoint scroll;
     TPoint offset;
@@ -87,11 +88,16 @@ public:
     void DrawPart(const TRect& part, float alpha, int colour);
     // The whole picture stretched into a screen rectangle.
     void DrawStretched(const TRect& destination, float alpha, int colour);
+    // The part of the picture that shows and where it goes in the window.
     void ComputeDrawRects(TRect& source, TRect& destination);
+    // The rectangle of the last draw in the content coordinates of the paint control
+    // it was drawn in (a scene's coordinates while the scene paints): what hit tests and
+    // texts placed at a character compare with, without any conversion.
     const TRect& GetScreenRect() const { return m_ScreenRect; }
 
-    // Percent of the scroll the picture follows: 0 stays on screen, 100 moves with
-    // the scene.
+    // The parallax offset in percent of the scroll: 0 (the default) draws the picture
+    // where its position is in the content, -50 moves it with half the scroll, -100
+    // keeps it at its position in the window.
     void SetScrollFactor(int horizontal, int vertical)
     {
         m_ScrollFactorX = horizontal;

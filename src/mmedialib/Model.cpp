@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #include "data/ComposedFileManager.h"
@@ -53,6 +54,7 @@ public:
     TGLStateKeeper()
     {
         glGetIntegerv(GL_VIEWPORT, m_Viewport);
+        glGetIntegerv(GL_SCISSOR_BOX, m_Scissor);
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING_EXT, &m_DrawFramebuffer);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING_EXT, &m_ReadFramebuffer);
         glGetIntegerv(GL_RENDERBUFFER_BINDING_EXT, &m_Renderbuffer);
@@ -92,6 +94,7 @@ public:
         glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, GLuint(m_ReadFramebuffer));
         glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, GLuint(m_Renderbuffer));
         glViewport(m_Viewport[0], m_Viewport[1], m_Viewport[2], m_Viewport[3]);
+        glScissor(m_Scissor[0], m_Scissor[1], m_Scissor[2], m_Scissor[3]);
         glClearColor(m_ClearColour[0], m_ClearColour[1], m_ClearColour[2], m_ClearColour[3]);
         glClearDepth(m_ClearDepth);
         glUseProgram(GLuint(m_Program));
@@ -135,6 +138,7 @@ private:
     }
 
     GLint m_Viewport[4] {};
+    GLint m_Scissor[4] {};
     GLint m_DrawFramebuffer = 0;
     GLint m_ReadFramebuffer = 0;
     GLint m_Renderbuffer = 0;
@@ -354,10 +358,14 @@ bool TModel::Load()
         return false;
 
     m_Importer = std::make_unique<Assimp::Importer>();
-    m_Scene = ImportModelScene(*m_Importer, m_Path);
+    std::string failure;
+    m_Scene = ImportModelScene(*m_Importer, m_Path, &failure);
     LogMessage("Loading model \"%s\".", m_Path.c_str());
     if (m_Scene == nullptr) {
         LogWarning("Loading of model \"%s\" failed.", m_Path.c_str());
+        // The reader's own reason, so that an author knows what to mend.
+        if (!failure.empty())
+            LogMessage("%s", failure.c_str());
         return false;
     }
     ComputeModelBounds(*m_Scene, m_BoxMin, m_BoxMax);
@@ -376,6 +384,7 @@ bool TModel::Load()
         if (ConvertModelMesh(*m_Scene->mMeshes[i], int(i), m_Path, m_Meshes[i]) == eMeshBadWeights)
             return false;
     }
+    ComputeBoneBoxes();
     if (m_Scene->mNumAnimations > 0)
         m_Animator = std::make_unique<TModelAnimator>(m_Scene, 0);
     LogMessage("Model \"%s\" loaded successfully.", m_Path.c_str());
@@ -399,6 +408,8 @@ bool TModel::CreateFramebuffers()
         glGetIntegerv(GL_MAX_SAMPLES_EXT, &maxSamples);
     m_Samples = ModelSampleCount(HasGLExtension, maxSamples);
     const int size = kModelPictureSize;
+    m_TargetSize = size;
+    m_PictureValid = false;
 
     glGenRenderbuffersEXT(1, &m_DepthRenderbuffer);
     glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, m_DepthRenderbuffer);
@@ -477,6 +488,7 @@ void TModel::SetTextureNames(const TPathList& textures)
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    ++m_TextureVersion;
 }
 
 int TModel::GetMaterialTexture(unsigned material) const
@@ -596,20 +608,247 @@ TRect TModel::GetScreenRect(const TRect& area) const
     return ModelScreenRect(m_Bounds[0], 1.0f - m_Bounds[3], m_Bounds[2], 1.0f - m_Bounds[1], x, area);
 }
 
-void TModel::Render(int milliseconds, double framesPerSecond)
+int TModel::TargetSizeFor(int drawnSize)
+{
+    for (int size : {128, 256, 512, 768}) {
+        if (drawnSize <= size)
+            return size;
+    }
+    return kModelPictureSize;
+}
+
+void TModel::MakeRenderState(int milliseconds, double framesPerSecond, int size, TRenderState& state) const
+{
+    std::vector<float>& v = state.values;
+    v.clear();
+    const auto add = [&](const float* values, size_t count) { v.insert(v.end(), values, values + count); };
+    // Without an animator the time changes nothing.
+    const float time[] = {m_Animator ? float(milliseconds) : 0.0f, m_Animator ? float(framesPerSecond) : 0.0f,
+        float(m_Animation), float(size), float(m_TextureVersion)};
+    add(time, std::size(time));
+    add(glm::value_ptr(m_ModelMatrix), 16);
+    add(glm::value_ptr(m_Camera->GetProjection()), 16);
+    add(glm::value_ptr(m_Camera->GetView()), 16);
+    add(glm::value_ptr(m_Light->GetPosition()), 3);
+    add(glm::value_ptr(m_Light->GetAmbient()), 4);
+    add(glm::value_ptr(m_Light->GetDiffuse()), 4);
+    add(glm::value_ptr(m_ContourColour), 4);
+    const float shading[] = {m_Contour ? 1.0f : 0.0f, m_ContourWidth, m_Toon ? 1.0f : 0.0f, float(m_ToonLevels),
+        m_Shadow ? 1.0f : 0.0f, m_ShadowTranslucency};
+    add(shading, std::size(shading));
+    add(m_ShadowQuad.data(), m_ShadowQuad.size());
+}
+
+bool TModel::ResizeTargets(int size)
+{
+    glBindTexture(GL_TEXTURE_2D, GLuint(m_RenderTexture));
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, m_DepthRenderbuffer);
+    if (m_Samples > 0) {
+        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, m_Samples, GL_DEPTH_COMPONENT24, size, size);
+        glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, m_ColourRenderbuffer);
+        glRenderbufferStorageMultisampleEXT(GL_RENDERBUFFER_EXT, m_Samples, GL_RGBA8, size, size);
+    } else {
+        glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, size, size);
+    }
+    m_PictureValid = false;
+    if (CheckGLError())
+        return false;
+    m_TargetSize = size;
+    return true;
+}
+
+void TModel::ComputeBoneBoxes()
+{
+    constexpr float kBig = std::numeric_limits<float>::max();
+    m_BoneBoxes.assign(m_Meshes.size(), {});
+    m_MeshBounded.assign(m_Meshes.size(), true);
+    for (size_t m = 0; m < m_Meshes.size(); ++m) {
+        const TModelMesh* mesh = m_Meshes[m].get();
+        if (!mesh)
+            continue;
+        auto& boxes = m_BoneBoxes[m];
+        boxes.assign(kModelBoneMatrices, {kBig, kBig, kBig, -kBig, -kBig, -kBig});
+        for (unsigned v = 0; v < mesh->vertexCount; ++v) {
+            const float* p = &mesh->positions[size_t(v) * 4];
+            const float* w = &mesh->boneWeights[size_t(v) * 4];
+            // The shader gives the fourth slot what the first three leave of 1: the
+            // vertex stays within its bones' boxes only while no weight is negative.
+            const float rest = 1.0f - (w[0] + w[1] + w[2]);
+            if (!(w[0] >= 0.0f && w[1] >= 0.0f && w[2] >= 0.0f && rest >= -1e-4f) || !std::isfinite(p[0]) ||
+                !std::isfinite(p[1]) || !std::isfinite(p[2]) || p[3] != 1.0f)
+                m_MeshBounded[m] = false;
+            for (int k = 0; k < 4; ++k) {
+                const int32_t bone = std::clamp<int32_t>(mesh->boneIndices[size_t(v) * 4 + size_t(k)], 0,
+                    kModelBoneMatrices - 1);
+                std::array<float, 6>& box = boxes[size_t(bone)];
+                for (int axis = 0; axis < 3; ++axis) {
+                    box[size_t(axis)] = std::min(box[size_t(axis)], p[axis]);
+                    box[size_t(axis) + 3] = std::max(box[size_t(axis) + 3], p[axis]);
+                }
+            }
+        }
+    }
+}
+
+bool TModel::CollectDraws(const aiNode& node, int depth, size_t& count, bool& bounded)
+{
+    if (depth > kMaxNodeDepth)
+        return true;
+    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
+        const unsigned index = node.mMeshes[i];
+        if (index >= m_Meshes.size() || !m_Meshes[index])
+            continue;
+        const aiMesh& sceneMesh = *m_Scene->mMeshes[index];
+        if (count == m_Draws.size())
+            m_Draws.emplace_back();
+        TMeshDraw& draw = m_Draws[count];
+        draw.mesh = index;
+        draw.bones.assign(size_t(kModelBoneMatrices) * 16, 0.0f);
+        for (size_t b = 0; b < size_t(kModelBoneMatrices); ++b) {
+            for (size_t d = 0; d < 4; ++d)
+                draw.bones[b * 16 + d * 5] = 1.0f;
+        }
+        if (sceneMesh.mNumBones > 0 && m_Animator) {
+            const std::vector<aiMatrix4x4>& matrices = m_Animator->GetBoneMatrices(&node, i);
+            // Bones that do not match the animator's leave the mesh out of this picture.
+            if (matrices.size() != sceneMesh.mNumBones)
+                continue;
+            const size_t used = std::min<size_t>(matrices.size(), kModelBoneMatrices);
+            for (size_t b = 0; b < used; ++b) {
+                const aiMatrix4x4& m = matrices[b];
+                float* out = &draw.bones[b * 16];
+                for (int row = 0; row < 4; ++row) {
+                    for (int column = 0; column < 4; ++column)
+                        out[column * 4 + row] = m[row][column];
+                }
+            }
+        }
+        bounded = bounded && m_MeshBounded[index];
+        ++count;
+    }
+    for (unsigned c = 0; c < node.mNumChildren; ++c) {
+        if (node.mChildren[c] != nullptr)
+            CollectDraws(*node.mChildren[c], depth + 1, count, bounded);
+    }
+    return true;
+}
+
+TRect TModel::DrawnRegion(size_t count, bool bounded) const
+{
+    const int size = m_TargetSize;
+    const TRect whole(0, 0, size, size);
+    if (!bounded)
+        return whole;
+    const glm::mat4 m = GetProjectionViewModel();
+    float minX = std::numeric_limits<float>::max();
+    float minY = minX;
+    float maxX = -minX;
+    float maxY = -minX;
+    bool any = false;
+    const auto widen = [&](const glm::vec4& position) {
+        const glm::vec4 c = m * position;
+        // Behind the eye nothing tells where it lands.
+        if (!(c.w > 0.0f) || !std::isfinite(c.w))
+            return false;
+        const float x = (c.x / c.w + 1.0f) * 0.5f;
+        const float y = (c.y / c.w + 1.0f) * 0.5f;
+        if (!std::isfinite(x) || !std::isfinite(y))
+            return false;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        any = true;
+        return true;
+    };
+    for (size_t d = 0; d < count; ++d) {
+        const TMeshDraw& draw = m_Draws[d];
+        const auto& boxes = m_BoneBoxes[draw.mesh];
+        for (size_t b = 0; b < boxes.size(); ++b) {
+            const std::array<float, 6>& box = boxes[b];
+            if (box[0] > box[3])
+                continue;
+            const glm::mat4 bone = glm::make_mat4(&draw.bones[b * 16]);
+            for (int corner = 0; corner < 8; ++corner) {
+                const glm::vec4 p(box[(corner & 1) ? 3 : 0], box[(corner & 2) ? 4 : 1], box[(corner & 4) ? 5 : 2],
+                    1.0f);
+                if (!widen(bone * p))
+                    return whole;
+            }
+        }
+    }
+    if (m_Shadow) {
+        for (size_t corner = 0; corner < 4; ++corner) {
+            if (!widen(glm::make_vec4(&m_ShadowQuad[corner * 4])))
+                return whole;
+        }
+    }
+    if (!any)
+        return TRect();
+    // Outlines reach half their width beyond the faces; one pixel more for the samples
+    // and the rounding.
+    const float margin = (m_Contour ? m_ContourWidth * float(size) / float(kModelPictureSize) : 0.0f) + 2.0f;
+    const float left = std::floor(minX * float(size) - margin);
+    const float right = std::ceil(maxX * float(size) + margin);
+    const float bottom = std::floor(minY * float(size) - margin);
+    const float top = std::ceil(maxY * float(size) + margin);
+    const int x0 = int(std::clamp(left, 0.0f, float(size)));
+    const int x1 = int(std::clamp(right, 0.0f, float(size)));
+    const int y0 = int(std::clamp(bottom, 0.0f, float(size)));
+    const int y1 = int(std::clamp(top, 0.0f, float(size)));
+    if (x1 <= x0 || y1 <= y0)
+        return TRect();
+    return TRect(x0, y0, x1 - x0, y1 - y0);
+}
+
+namespace {
+
+TRect Union(const TRect& a, const TRect& b)
+{
+    if (a.width <= 0 || a.height <= 0)
+        return b;
+    if (b.width <= 0 || b.height <= 0)
+        return a;
+    const int left = std::min(a.x, b.x);
+    const int top = std::min(a.y, b.y);
+    const int right = std::max(a.x + a.width, b.x + b.width);
+    const int bottom = std::max(a.y + a.height, b.y + b.height);
+    return TRect(left, top, right - left, bottom - top);
+}
+
+} // namespace
+
+void TModel::Render(int milliseconds, double framesPerSecond, int drawnSize)
 {
     if (m_Scene == nullptr || m_ResolveFramebuffer == 0 || !m_LitProgram || !m_ToonProgram || !m_ShadowProgram)
         return;
+    const int size = TargetSizeFor(drawnSize);
     if (m_Animator)
         m_Animator->Evaluate(double(milliseconds), framesPerSecond);
+    TRenderState state;
+    MakeRenderState(milliseconds, framesPerSecond, size, state);
+    // The picture still shows exactly this: kept.
+    if (m_PictureValid && state == m_Drawn && size == m_TargetSize)
+        return;
     TGLStateKeeper keeper;
+    if (size != m_TargetSize && !ResizeTargets(size))
+        return;
+    size_t count = 0;
+    bool bounded = true;
+    if (m_Scene->mRootNode != nullptr)
+        CollectDraws(*m_Scene->mRootNode, 0, count, bounded);
+    const TRect region = DrawnRegion(count, bounded);
+    // What the picture showed before is cleared with it; after a resize all of it.
+    const TRect cleared = m_PictureValid ? Union(region, m_DrawnRegion) : TRect(0, 0, size, size);
+
     glEnable(GL_CULL_FACE);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_1D);
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glEnable(GL_MULTISAMPLE);
-    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_ALPHA_TEST);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -634,69 +873,41 @@ void TModel::Render(int milliseconds, double framesPerSecond)
     glUniform4fv(program.GetUniform(eUniformContourColor), 1, glm::value_ptr(m_ContourColour));
 
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, m_Samples > 0 ? m_MultisampleFramebuffer : m_ResolveFramebuffer);
-    glViewport(0, 0, kModelPictureSize, kModelPictureSize);
+    glViewport(0, 0, size, size);
+    glScissor(cleared.x, cleared.y, cleared.width, cleared.height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClearDepth(1.0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (m_Scene->mRootNode != nullptr)
-        DrawNode(*m_Scene->mRootNode, program, 0);
+    // Outlines keep their width in the full-size picture's pixels.
+    const float lineScale = float(size) / float(kModelPictureSize);
+    for (size_t d = 0; d < count; ++d) {
+        const TMeshDraw& draw = m_Draws[d];
+        glUniformMatrix4fv(program.GetUniform(eUniformBoneMatrices), kModelBoneMatrices, GL_FALSE,
+            draw.bones.data());
+        DrawMesh(*m_Meshes[draw.mesh], program, lineScale);
+    }
     TGLShaderProgram::Unuse();
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glDisable(GL_CULL_FACE);
     if (m_Shadow)
         DrawShadow();
-    if (m_Samples > 0) {
+    if (m_Samples > 0 && cleared.width > 0 && cleared.height > 0) {
+        glDisable(GL_SCISSOR_TEST);
         glBindFramebufferEXT(GL_READ_FRAMEBUFFER_EXT, m_MultisampleFramebuffer);
         glBindFramebufferEXT(GL_DRAW_FRAMEBUFFER_EXT, m_ResolveFramebuffer);
-        glBlitFramebufferEXT(0, 0, kModelPictureSize, kModelPictureSize, 0, 0, kModelPictureSize,
-            kModelPictureSize, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        const int right = cleared.x + cleared.width;
+        const int top = cleared.y + cleared.height;
+        glBlitFramebufferEXT(cleared.x, cleared.y, right, top, cleared.x, cleared.y, right, top,
+            GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     ClearGLErrors();
+    m_Drawn = std::move(state);
+    m_DrawnRegion = region;
+    m_PictureValid = true;
+    ++m_DrawCount;
 }
 
-void TModel::DrawNode(const aiNode& node, TGLShaderProgram& program, int depth)
-{
-    if (depth > kMaxNodeDepth)
-        return;
-    static const std::vector<float> kIdentities = [] {
-        std::vector<float> identities(size_t(kModelBoneMatrices) * 16, 0.0f);
-        for (int b = 0; b < kModelBoneMatrices; ++b) {
-            for (int i = 0; i < 4; ++i)
-                identities[size_t(b) * 16 + size_t(i) * 5] = 1.0f;
-        }
-        return identities;
-    }();
-    std::vector<float> bones;
-    for (unsigned i = 0; i < node.mNumMeshes; ++i) {
-        const unsigned index = node.mMeshes[i];
-        if (index >= m_Meshes.size() || !m_Meshes[index])
-            continue;
-        const aiMesh& sceneMesh = *m_Scene->mMeshes[index];
-        bones = kIdentities;
-        if (sceneMesh.mNumBones > 0 && m_Animator) {
-            const std::vector<aiMatrix4x4>& matrices = m_Animator->GetBoneMatrices(&node, i);
-            if (matrices.size() != sceneMesh.mNumBones)
-                continue;
-            const size_t count = std::min<size_t>(matrices.size(), kModelBoneMatrices);
-            for (size_t b = 0; b < count; ++b) {
-                const aiMatrix4x4& m = matrices[b];
-                float* out = &bones[b * 16];
-                for (int row = 0; row < 4; ++row) {
-                    for (int column = 0; column < 4; ++column)
-                        out[column * 4 + row] = m[row][column];
-                }
-            }
-        }
-        glUniformMatrix4fv(program.GetUniform(eUniformBoneMatrices), kModelBoneMatrices, GL_FALSE, bones.data());
-        DrawMesh(*m_Meshes[index], program);
-    }
-    for (unsigned c = 0; c < node.mNumChildren; ++c) {
-        if (node.mChildren[c] != nullptr)
-            DrawNode(*node.mChildren[c], program, depth + 1);
-    }
-}
-
-void TModel::DrawMesh(const TModelMesh& mesh, TGLShaderProgram& program)
+void TModel::DrawMesh(const TModelMesh& mesh, TGLShaderProgram& program, float lineScale)
 {
     if (m_Toon) {
         glActiveTexture(GL_TEXTURE1);
@@ -726,7 +937,7 @@ void TModel::DrawMesh(const TModelMesh& mesh, TGLShaderProgram& program)
         glCullFace(GL_FRONT);
         glPolygonMode(GL_BACK, GL_LINE);
         glDepthFunc(GL_LEQUAL);
-        glLineWidth(m_ContourWidth);
+        glLineWidth(std::max(m_ContourWidth * lineScale, 1.0f));
         glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, mesh.indices.data());
         glCullFace(GL_BACK);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);

@@ -51,7 +51,11 @@ public:
     void ApplyAnimation(int index);
     bool IsAnimationCurrent(int index) const { return index == m_Animation; }
     void SetRotation(int angle);
-    void Render(int milliseconds, double framesPerSecond);
+    // Draws the model into its picture, which is shown `drawnSize` pixels across: the
+    // picture's texture holds it at the smallest of 128, 256, 512, 768 and 1024 pixels
+    // that is not smaller. Only the part the model covers is cleared and drawn, and
+    // nothing at all when nothing changed since the picture was last drawn.
+    void Render(int milliseconds, double framesPerSecond, int drawnSize = kModelPictureSize);
     TPoint GetProjectedPoint() const;
     TRect GetScreenRect(const TRect& area) const;
 
@@ -65,17 +69,42 @@ public:
     int GetInstanceCount() const { return int(m_Instances.size()); }
     int GetMaterialTexture(unsigned material) const;
     int GetSampleCount() const { return m_Samples; }
+    // The size of the picture's texture now (pixels across) and how often the picture
+    // was drawn (a render that kept it does not count).
+    int GetTargetSize() const { return m_TargetSize; }
+    int GetDrawCount() const { return m_DrawCount; }
+    // The texture size for a picture shown that many pixels across.
+    static int TargetSizeFor(int drawnSize);
     // minimum x, maximum y, maximum x, minimum y
     const std::array<float, 4>& GetProjectedBounds() const { return m_Bounds; }
 
 private:
+    // Everything a drawn picture depends on; equal states draw equal pictures.
+    struct TRenderState {
+        std::vector<float> values;
+        bool operator==(const TRenderState& other) const { return values == other.values; }
+    };
+    // One mesh to draw with its bone matrices (column order, 60 of them).
+    struct TMeshDraw {
+        unsigned mesh = 0;
+        std::vector<float> bones;
+    };
+
     void ReadShading();
+    void MakeRenderState(int milliseconds, double framesPerSecond, int size, TRenderState& state) const;
+    bool ResizeTargets(int size);
+    void ComputeBoneBoxes();
+    // The meshes to draw now, with their bones; false when one of them may reach
+    // outside the box of its bones (its weights do not keep it inside).
+    bool CollectDraws(const aiNode& node, int depth, size_t& count, bool& bounded);
+    // The part of the picture the collected meshes and the shadow can cover, in target
+    // pixels (the whole target when it cannot be told).
+    TRect DrawnRegion(size_t count, bool bounded) const;
     void BuildToonRamp(int levels);
     bool CreateFramebuffers();
     void ComputeProjectedBounds();
     glm::mat4 GetProjectionViewModel() const;
-    void DrawNode(const aiNode& node, TGLShaderProgram& program, int depth);
-    void DrawMesh(const TModelMesh& mesh, TGLShaderProgram& program);
+    void DrawMesh(const TModelMesh& mesh, TGLShaderProgram& program, float lineScale);
     void DrawShadow();
 
     TQuistralenObject m_Outfit;
@@ -116,4 +145,17 @@ private:
     bool m_BoundsComputed = false;
     std::array<float, 16> m_ShadowQuad {};
     std::vector<TModelInstance*> m_Instances;
+    // The render targets: their size, what the picture shows and where.
+    int m_TargetSize = kModelPictureSize;
+    TRenderState m_Drawn;
+    bool m_PictureValid = false;
+    TRect m_DrawnRegion;
+    int m_DrawCount = 0;
+    int m_TextureVersion = 0;
+    // For each mesh and bone slot, the box of the vertices that bone moves (min x, y, z,
+    // max x, y, z; empty when none); and whether the mesh's weights keep every vertex
+    // within its bones' boxes.
+    std::vector<std::vector<std::array<float, 6>>> m_BoneBoxes;
+    std::vector<bool> m_MeshBounded;
+    std::vector<TMeshDraw> m_Draws;
 };

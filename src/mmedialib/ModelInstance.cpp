@@ -24,10 +24,10 @@ void TModelInstance::SetRotation(int angle)
         m_Model->SetRotation(angle);
 }
 
-void TModelInstance::Render(int milliseconds)
+void TModelInstance::Render(int milliseconds, int drawnSize)
 {
     if (m_Model != nullptr)
-        m_Model->Render(milliseconds, m_FramesPerSecond);
+        m_Model->Render(milliseconds, m_FramesPerSecond, drawnSize);
 }
 
 void TModelInstance::ApplyAnimation()

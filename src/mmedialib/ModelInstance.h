@@ -15,7 +15,8 @@ public:
         double framesPerSecond, TPictureIO* picture, int texture);
 
     void SetRotation(int angle);
-    void Render(int milliseconds);
+    // The picture is shown `drawnSize` pixels across (its full size at 100 percent).
+    void Render(int milliseconds, int drawnSize);
     void ApplyAnimation();
     bool IsAnimationCurrent() const;
     void SetFramesPerSecond(double framesPerSecond) { m_FramesPerSecond = framesPerSecond; }

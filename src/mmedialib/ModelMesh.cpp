@@ -6,8 +6,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <iterator>
+#include <system_error>
 
 #include "mmedialib/ModelShaders.h"
+#include "platform/AllocationBudget.h"
 #include "platform/Log.h"
 
 namespace {
@@ -158,17 +164,145 @@ TMeshConversion ConvertModelMesh(const aiMesh& mesh, int index, const std::strin
     return eMeshConverted;
 }
 
-const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& path)
+namespace {
+
+// The formats games are made with. Every other one is refused before the importer opens
+// the file: some of its readers allocate whatever counts a file declares.
+constexpr const char* kModelExtensions[] = {"x", "dae", "fbx", "obj", "3ds", "gltf", "glb", "md5mesh", "ms3d",
+    "b3d", "md2", "md3", "smd", "ase"};
+
+// What the importer may hold while it reads: enough for honest models (larger files
+// get more), and for a malformed file under 1 MB no more than 56 MiB, whatever its
+// counts say.
+constexpr size_t kImportBudgetBase = size_t(56) << 20;
+constexpr size_t kImportBudgetFreeBytes = size_t(1) << 20;
+constexpr size_t kImportBudgetPerByte = 32;
+
+std::string Lowered(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+        [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return text;
+}
+
+std::string AcceptedList()
+{
+    std::string list;
+    for (const char* extension : kModelExtensions)
+        list += std::string(list.empty() ? "." : ", .") + extension;
+    return list;
+}
+
+bool Refused(const std::string& extension, std::string* failure)
+{
+    if (IsModelFormatAccepted(extension))
+        return false;
+    if (failure)
+        *failure = "Files of type \"" + extension + "\" are not read as models; the model formats are " +
+            AcceptedList() + ".";
+    return true;
+}
+
+// The file and the files beside it of the same name (a glTF file's buffer, an MD5
+// mesh's animations, an OBJ file's materials) are what the importer reads.
+size_t ModelFilesSize(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path file(path);
+    size_t total = 0;
+    const auto size = std::filesystem::file_size(file, error);
+    if (!error)
+        total += size_t(size);
+    const std::string stem = Lowered(file.stem().string());
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    std::filesystem::directory_iterator entries(folder, error);
+    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+        const std::filesystem::path& other = entries->path();
+        if (other.filename() == file.filename() || Lowered(other.stem().string()) != stem)
+            continue;
+        const auto otherSize = std::filesystem::file_size(other, error);
+        if (!error)
+            total += size_t(otherSize);
+        error.clear();
+    }
+    return total;
+}
+
+size_t ImportBudget(size_t inputBytes)
+{
+    const size_t beyond = inputBytes > kImportBudgetFreeBytes ? inputBytes - kImportBudgetFreeBytes : 0;
+    const size_t perByte = beyond > (SIZE_MAX - kImportBudgetBase) / kImportBudgetPerByte
+        ? SIZE_MAX - kImportBudgetBase
+        : beyond * kImportBudgetPerByte;
+    return kImportBudgetBase + perByte;
+}
+
+// Runs the read under the memory budget; a scene read past it is not kept.
+template <typename TRead>
+const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, std::string* failure, TRead&& read)
 {
     SetImportProperties(importer);
-    return importer.ReadFile(path, kPostProcessing);
+    const aiScene* scene = nullptr;
+    bool exceeded = false;
+    size_t limit = 0;
+    {
+        TAllocationBudget budget(ImportBudget(inputBytes));
+        limit = budget.GetLimit();
+        try {
+            scene = read();
+        } catch (const std::exception&) {
+            scene = nullptr;
+        }
+        exceeded = budget.WasExceeded();
+    }
+    if (exceeded && scene) {
+        importer.FreeScene();
+        scene = nullptr;
+    }
+    if (!scene && failure) {
+        if (exceeded)
+            *failure = "Reading it needs more than " + std::to_string(limit >> 20) + " MB of memory.";
+        else
+            *failure = importer.GetErrorString();
+    }
+    return scene;
+}
+
+} // namespace
+
+bool IsModelFormatAccepted(const std::string& extension)
+{
+    std::string wanted = Lowered(extension);
+    if (!wanted.empty() && wanted.front() == '.')
+        wanted.erase(0, 1);
+    return std::any_of(std::begin(kModelExtensions), std::end(kModelExtensions),
+        [&](const char* accepted) { return wanted == accepted; });
+}
+
+std::string ModelFileExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return std::string();
+    return path.substr(dot + 1);
+}
+
+const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& path, std::string* failure)
+{
+    if (Refused(ModelFileExtension(path), failure))
+        return nullptr;
+    return ReadWithinBudget(importer, ModelFilesSize(path), failure,
+        [&] { return importer.ReadFile(path, kPostProcessing); });
 }
 
 const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void* data, size_t size,
-    const char* hint)
+    const char* hint, std::string* failure)
 {
-    SetImportProperties(importer);
-    return importer.ReadFileFromMemory(data, size, kPostProcessing, hint);
+    if (Refused(hint ? hint : "", failure))
+        return nullptr;
+    return ReadWithinBudget(importer, size, failure,
+        [&] { return importer.ReadFileFromMemory(data, size, kPostProcessing, hint); });
 }
 
 void ComputeModelBounds(const aiScene& scene, aiVector3D& minimum, aiVector3D& maximum)

@@ -121,7 +121,6 @@ void TMCharacter::AddAnimation(TGAnimation* animation)
         return;
     if (GetCurrentAnimation() != animation)
         HideCurrentAnimation();
-    animation->SetScrollFactor(100, 100);
     SetCurrentAnimation(animation);
 }
 
@@ -148,13 +147,9 @@ bool TMCharacter::HitTest(const TPoint& point)
 {
     if (!IsShown())
         return false;
-    // The picture's rectangle is on the screen; hit points are in scene coordinates.
-    TRect rect = GetScreenRect();
-    if (TGScene* scene = GetShownSceneView()) {
-        const TPoint corner = scene->ScreenToView(TPoint(rect.x, rect.y));
-        rect.x = corner.x;
-        rect.y = corner.y;
-    }
+    // The rectangle the picture was drawn at and the hit point are both in the scene's
+    // coordinates.
+    const TRect rect = GetScreenRect();
     if (!InsideBox(rect, point))
         return false;
     TPictureIO* picture = ShownPicture();
@@ -314,9 +309,6 @@ TGAnimation* TGCharacter::PlayAnimation(const TQuistralenObject& animation, int 
     HideCurrentAnimation();
     TQuistralenObject(animation).SetPoint(kFieldAnimationPosition, GetPosition(), eChangeIfDifferent);
     TGAnimation* running = StartAnimation(animation, this, argument, GetScale());
-    // Characters stand in the scene: their frames follow the whole scroll.
-    if (running)
-        running->SetScrollFactor(100, 100);
     SetCurrentAnimation(running);
     UpdatePlacement();
     if (m_WalkState != eWalkStateStanding && m_WalkState != eWalkStateWalking)
@@ -525,6 +517,16 @@ void TGCharacter::SayComment(const TQuistralenObject& command)
 
 // --- inventories and items ---
 
+void TGCharacter::RefreshInventoryItems()
+{
+    if (GetActionHost().GetCurrentCharacter() != *this)
+        return;
+    TQuistralenObjectList items;
+    GetLinks(kFieldCharacterItems, 0, items);
+    for (TGInterface* interface : m_InventoryInterfaces)
+        interface->SetItems(items);
+}
+
 void TGCharacter::RebuildInventoryInterfaces()
 {
     m_InventoryInterfaces.clear();
@@ -538,6 +540,29 @@ void TGCharacter::RebuildInventoryInterfaces()
                 break;
             }
         }
+    }
+}
+
+void THCharacter::ReselectCommandOfInterfaces()
+{
+    // Another character's panels must not hand their command to the one played.
+    if (GetActionHost().GetCurrentCharacter() != *this)
+        return;
+    TQuistralenObjectList listed;
+    GetLinksSorted(kFieldCharacterInventoryInterfaces, listed);
+    const TQuistralenObject command = GetLink(kFieldCharacterCurrentCommand);
+    for (const TQuistralenObject& interface : listed) {
+        if (command.IsValid() && command.GetParent() == interface)
+            return;
+    }
+    // The first panel with a selected command hands it to the character and the game.
+    for (TQuistralenObject interface : listed) {
+        const TQuistralenObject selected = interface.GetLink(kFieldInterfaceCurrentCommand);
+        if (selected.IsInvalid())
+            continue;
+        interface.ClearLink(kFieldInterfaceCurrentCommand, true);
+        interface.SetLink(kFieldInterfaceCurrentCommand, selected, true);
+        return;
     }
 }
 
@@ -690,6 +715,10 @@ void TGCharacter::AfterLoad()
         WalkTo(GetPoint(kFieldCharacterWalkTarget), false);
     SetAlpha(float(GetInt(kFieldCharacterVisibility)) / 100.0f);
     StartFade(GetInt(kFieldCharacterVisibilityTarget), GetInt(kFieldCharacterVisibilityFadeTime));
+    // The interfaces were emptied before the load: they take the saved items, from the
+    // interfaces the savegame names.
+    RebuildInventoryInterfaces();
+    RefreshInventoryItems();
     ResetIdleTimer();
 }
 
@@ -840,6 +869,8 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
     }
     case kFieldCharacterInventoryInterfaces:
         RebuildInventoryInterfaces();
+        GetSceneHost().UpdateInterfaces();
+        ReselectCommandOfInterfaces();
         GetSceneHost().ArrangeInterfaces();
         break;
     case kFieldCharacterCurrentCommand:
@@ -856,13 +887,8 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
         SetDirection(GetInt(kFieldCharacterDirection));
         break;
     case kFieldCharacterItems:
-        // The interfaces show the current character's items: given or taken ones at once.
-        if (GetActionHost().GetCurrentCharacter() == *this) {
-            TQuistralenObjectList items;
-            GetLinks(kFieldCharacterItems, 0, items);
-            for (TGInterface* interface : m_InventoryInterfaces)
-                interface->SetItems(items);
-        }
+        // Given or taken items show at once.
+        RefreshInventoryItems();
         break;
     default:
         break;

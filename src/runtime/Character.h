@@ -70,7 +70,8 @@ public:
     void AddAnimation(TGAnimation* animation) override;
     int GetDirection() const override;
     void GetActions(TQuistralenObjectList& actions) const override;
-    // The screen rectangle of what the character shows now; all zero when nothing.
+    // Where what the character shows now was last drawn, in the scene's coordinates (a
+    // model's part of its picture); all zero when nothing.
     virtual TRect GetScreenRect() const = 0;
 
 protected:
@@ -103,6 +104,9 @@ public:
     // Stops the animation the character plays; refresh lets it stand again.
     virtual void StopAnimation(bool refresh);
     virtual void RebuildInventoryInterfaces();
+    // The current character's inventory interfaces show its items (field 663); another
+    // character's items are not shown.
+    void RefreshInventoryItems();
     // The shown interfaces named by the character's inventory-interface list.
     virtual std::vector<TGInterface*> GetInventoryInterfaces() const { return m_InventoryInterfaces; }
     virtual TPoint GetPosition() const { return TManagedObject::GetPosition(); }
@@ -236,6 +240,9 @@ public:
 
 private:
     void OnOutfitChanged();
+    // Its interfaces changed: unless its command is a button of one of them, the first
+    // of them with a selected command selects it again, which makes it the command.
+    void ReselectCommandOfInterfaces();
     // Its scene was written: moved there, taking the shown scene along when it is the
     // current character.
     void OnSceneWritten(const TQuistralenObject& previous);

@@ -108,12 +108,17 @@ void TCommandState::SetObjectUnderCursor(TManagedObject* object)
 
 void TCommandState::SaveObject()
 {
-    m_RememberedObject = m_ObjectUnderCursor;
-    TQuistralenObject data = DataOf(m_ObjectUnderCursor);
+    TManagedObject* object = m_ObjectUnderCursor;
+    m_RememberedObject = object;
+    // Told: the game control looks the object up again, as after a savegame.
+    TQuistralenObject data = DataOf(object);
     if (data.IsValid())
-        Game().SetLink(kFieldGameRememberedObject, data, false);
+        Game().SetLink(kFieldGameRememberedObject, data, true);
     else
-        Game().ClearLink(kFieldGameRememberedObject, false);
+        Game().ClearLink(kFieldGameRememberedObject, true);
+    // What the look-up does not find (a savegame slot) stays the object remembered.
+    if (!m_RememberedObject && data.IsValid() && m_ObjectUnderCursor == object)
+        m_RememberedObject = object;
 }
 
 void TCommandState::RestoreObject()

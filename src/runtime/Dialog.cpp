@@ -192,15 +192,18 @@ bool TGDialog::IsInsidePanelVertically(const TRect& rect) const
     return rect.y >= m_Panel.y && rect.GetBottom() <= m_Panel.GetBottom();
 }
 
-int TGDialog::HitTest(const TPoint& screen)
+int TGDialog::HitTest(const TWindowPoint& window)
 {
     m_HoveredLine = -1;
-    m_ScrollUpHovered = m_CanScrollUp && Contains(m_ScrollUpHoveredPicture->GetScreenRect(), screen);
-    m_ScrollDownHovered = m_CanScrollDown && Contains(m_ScrollDownHoveredPicture->GetScreenRect(), screen);
-    if (!Contains(m_Panel, screen))
+    // The panel, its lines and the rectangles its arrows were drawn at are in its own
+    // coordinates.
+    const TPoint point = ScreenToView(window);
+    m_ScrollUpHovered = m_CanScrollUp && Contains(m_ScrollUpHoveredPicture->GetScreenRect(), point);
+    m_ScrollDownHovered = m_CanScrollDown && Contains(m_ScrollDownHoveredPicture->GetScreenRect(), point);
+    if (!Contains(m_Panel, point))
         return m_HoveredLine;
     for (size_t i = 0; i < m_LineRects.size(); ++i) {
-        if (Contains(m_LineRects[i], screen) && IsInsidePanelVertically(m_LineRects[i])) {
+        if (Contains(m_LineRects[i], point) && IsInsidePanelVertically(m_LineRects[i])) {
             m_HoveredLine = static_cast<int>(i);
             break;
         }
@@ -231,10 +234,10 @@ void TGDialog::Paint()
         (m_ScrollDownHovered ? m_ScrollDownHoveredPicture : m_ScrollDownPicture)->Draw(1.0f, int(0xFFFFFFFF));
 }
 
-void TGDialog::Click(const TPoint& screen, int)
+void TGDialog::Click(const TWindowPoint& window, int)
 {
     // A click needs no mouse move before it (touch, tests): what lies under it counts.
-    HitTest(screen);
+    HitTest(window);
     const int count = static_cast<int>(m_LineRects.size());
     if (m_ScrollUpHovered) {
         if (count > 0 && m_FirstShownLine > 0 && m_FirstShownLine < count) {

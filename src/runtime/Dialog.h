@@ -30,11 +30,11 @@ public:
     // each. An invalid dialog leaves the panel clear.
     virtual void SetDialog(const TQuistralenObject& dialog);
     virtual void Clear();
-    // The mouse moved to the screen point: the line under it is hovered. Returns the
+    // The mouse moved to the window point: the line under it is hovered. Returns the
     // hovered index, -1 for none.
-    virtual int HitTest(const TPoint& screen);
-    // A click at the screen point scrolls or chooses the line there.
-    virtual void Click(const TPoint& screen, int clickKind);
+    virtual int HitTest(const TWindowPoint& window);
+    // A click at the window point scrolls or chooses the line there.
+    virtual void Click(const TWindowPoint& window, int clickKind);
     void Paint() override;
 
     // The character the dialog belongs to: the first Characters object up its parents.

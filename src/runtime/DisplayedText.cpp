@@ -29,6 +29,10 @@ std::string SegmentWithLineBreaks(const std::string& segment) { return ReplaceAl
 
 TFontManager* Fonts() { return GetSceneHost().GetFontManager(); }
 
+// A free text's anchor is a place in the window, though it is drawn while the scene
+// paints: its glyphs get the parallax offset that undoes the scroll.
+constexpr int kFixedInWindow = -100;
+
 } // namespace
 
 void SetTextStartedHandler(const std::string& name) { g_StartedHandler = name; }
@@ -208,20 +212,21 @@ void TGText::PositionAboveCharacter()
     if (!m_Character || !scene || IsInvalid())
         return;
     m_Positioned = true;
+    // The rectangle the character was drawn at, the area and the anchor are all in the
+    // scene's coordinates; the text is drawn there like the character.
     const TRect r = m_Character->GetScreenRect();
     int w = 0, h = 0;
     if (fonts) {
         fonts->SelectFont(GetLink(kFieldActiveTextFont));
         fonts->GetTextExtentWrapped(m_Lines, w, h);
     }
-    TRect area;
-    if (GetBool(kFieldActiveTextBackground)) {
-        area = scene->GetScrollBounds();
-    } else {
-        const TPoint& scroll = scene->GetScrollPos();
-        area = TRect(scroll.x, scroll.y, scene->GetViewSize().width, scene->GetViewSize().height);
-    }
+    const TRect area = GetBool(kFieldActiveTextBackground) ? scene->GetScrollBounds() : scene->GetVisibleRect();
     SetPoint(kFieldActiveTextPosition, PlaceNextToCharacter(r, w, h, area), eChangeIfDifferent);
+}
+
+bool TGText::IsFreeText() const
+{
+    return !m_Character && (IsInvalid() || GetLink(kFieldActiveTextOwner).IsInvalid());
 }
 
 bool TGText::IsInCurrentScene() const
@@ -255,7 +260,8 @@ void TGText::Paint(float alpha)
     if (!IsRunning())
         return;
     fonts->SelectFont(GetLink(kFieldActiveTextFont));
-    fonts->DrawLines(m_Lines, m_Sizes, m_Alignment, GetPoint(kFieldActiveTextPosition), alpha);
+    fonts->DrawLines(m_Lines, m_Sizes, m_Alignment, GetPoint(kFieldActiveTextPosition), alpha,
+        IsFreeText() ? kFixedInWindow : 0);
 }
 
 void TGText::StoreElapsed()

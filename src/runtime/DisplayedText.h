@@ -1,8 +1,9 @@
 #pragma once
 // A text shown on screen: the blocking active text, background texts of characters and
 // texts shown at objects. Each is the running side of an active-text record (its
-// segments and timing) that knows its speaking character or owner object, its place on
-// screen, its font and its laid-out lines. Every displayed text is in one program-wide
+// segments and timing) that knows its speaking character or owner object, its anchor
+// (in the scene's coordinates like what it is said by; a free text's in the window), its
+// font and its laid-out lines. Every displayed text is in one program-wide
 // list, so all of them pause and continue together while a menu is shown.
 
 #include <memory>
@@ -91,6 +92,8 @@ private:
         const TPoint& anchor, bool background);
     void Join();
     bool IsInCurrentScene() const;
+    // Neither said by a character nor shown at an object: anchored in the window.
+    bool IsFreeText() const;
 
     std::vector<std::string> m_Lines;
     std::vector<TTextExtent> m_Sizes;

@@ -309,11 +309,12 @@ void TGInterface::Paint()
     fonts->DrawText(text, 0, TPoint(rect.x + (rect.width >> 1) - (width >> 1), rect.y), m_Fade.alpha);
 }
 
-bool TGInterface::Contains(const TPoint& screen) const
+bool TGInterface::Contains(const TWindowPoint& window) const
 {
     if (!IsShown())
         return false;
-    const TPoint point(screen.x - GetOffset().x, screen.y - GetOffset().y);
+    // A panel never scrolls: only its offset counts.
+    const TPoint point = ScreenToView(window);
     const TRect& box = m_BoundingBox;
     if (point.x < box.x || point.y < box.y || point.x >= box.x + box.width || point.y >= box.y + box.height)
         return false;
@@ -343,11 +344,11 @@ TManagedObject* TGInterface::FindItemSlot(const TManagedObject& item) const
     return nullptr;
 }
 
-TManagedObject* TGInterface::ObjectAt(const TPoint& screen) const
+TManagedObject* TGInterface::ObjectAt(const TWindowPoint& window) const
 {
     if (!IsShown())
         return nullptr;
-    const TPoint point = ScreenToView(screen);
+    const TPoint point = ScreenToView(window);
     for (const auto& button : m_Buttons) {
         if (!button->HitTest(point))
             continue;

@@ -34,10 +34,10 @@ public:
     // Shown buttons, slot count, the selected command and the items follow the data
     // again; resendMouse finds what lies under the cursor afterwards.
     virtual void Refresh(bool resendMouse);
-    // The interface is shown and covers the screen point.
-    virtual bool Contains(const TPoint& screen) const;
-    // The button or item at the screen point; null when none.
-    virtual TManagedObject* ObjectAt(const TPoint& screen) const;
+    // The interface is shown and covers the window point.
+    virtual bool Contains(const TWindowPoint& window) const;
+    // The button or item at the window point; null when none.
+    virtual TManagedObject* ObjectAt(const TWindowPoint& window) const;
     // The shown item slot that shows the item; null when none.
     virtual TManagedObject* FindItemSlot(const TManagedObject& item) const;
     // The button (or item) made for the data object; null when none.

@@ -239,7 +239,10 @@ void TManagedObject::Paint()
 {
     if (m_Shown) {
         FadeStep();
-        if (m_CurrentAnimation && m_CurrentAnimation->GetCurrentPicture())
+        // An active animation draws even without a picture yet: a restored model
+        // animation makes its picture when it is drawn.
+        if (m_CurrentAnimation &&
+            (m_CurrentAnimation->GetBool(kFieldActiveAnimationActive) || m_CurrentAnimation->GetCurrentPicture()))
             m_CurrentAnimation->Draw(m_Fade.alpha, m_TintColour, GetDirection());
         else if (m_Picture)
             m_Picture->Draw(m_Fade.alpha, m_TintColour);
@@ -308,8 +311,10 @@ void TManagedObject::ReleaseAllAnimations()
     HideCurrentAnimation();
     const std::vector<TGAnimation*> owned = std::move(m_OwnedAnimations);
     m_OwnedAnimations.clear();
+    // Released for this owner: hidden without an owner the animation would stay active,
+    // drawn by nobody, and could never be started again.
     for (TGAnimation* animation : owned)
-        HideAnimationOfOwner(animation, nullptr);
+        HideAnimationOfOwner(animation, this);
 }
 
 void TManagedObject::SetScrollFactor(int x, int y)

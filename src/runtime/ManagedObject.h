@@ -145,8 +145,8 @@ public:
     TGAnimation* GetCurrentAnimation() const { return m_CurrentAnimation; }
     const std::vector<TGAnimation*>& GetOwnedAnimations() const { return m_OwnedAnimations; }
 
-    // Percent of the scroll the object's pictures and animation frames follow: 100 for
-    // everything drawn in scene coordinates.
+    // The parallax offset in percent of the scroll that the object's pictures and
+    // animation frames are drawn with: 0 for everything that stands in the scene.
     void SetScrollFactor(int x, int y);
 
     // Matches the trigger kinds against actions; public for the command state's tests.
@@ -184,7 +184,7 @@ private:
     TGText* m_CurrentText = nullptr;
     TFade m_Fade;
     TPolygonList m_Polygons;
-    TPoint m_ScrollFactor{100, 100};
+    TPoint m_ScrollFactor;
     // Set while HandleEvent runs on this object: a deletion then waits for its end.
     int m_HandlingDepth = 0;
     bool m_DeletePending = false;

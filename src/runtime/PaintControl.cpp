@@ -87,10 +87,21 @@ void TPaintControl::SetScrollPosF(double x, double y)
     m_Scroll = {TruncateToInt(x), TruncateToInt(y)};
 }
 
-TPoint TPaintControl::ScreenToView(const TPoint& screen) const
+TPoint TPaintControl::ScreenToView(const TWindowPoint& window) const
 {
-    return TPoint(static_cast<int32_t>(int64_t(screen.x) + m_Scroll.x - m_Offset.x),
-        static_cast<int32_t>(int64_t(screen.y) + m_Scroll.y - m_Offset.y));
+    return TPoint(static_cast<int32_t>(int64_t(window.x) + m_Scroll.x - m_Offset.x),
+        static_cast<int32_t>(int64_t(window.y) + m_Scroll.y - m_Offset.y));
+}
+
+TWindowPoint TPaintControl::ViewToScreen(const TPoint& content) const
+{
+    return TWindowPoint(static_cast<int32_t>(int64_t(content.x) - m_Scroll.x + m_Offset.x),
+        static_cast<int32_t>(int64_t(content.y) - m_Scroll.y + m_Offset.y));
+}
+
+TRect TPaintControl::GetVisibleRect() const
+{
+    return TRect(m_Scroll.x, m_Scroll.y, m_ViewSize.width, m_ViewSize.height);
 }
 
 void TPaintControl::Reset(int width, int height)

@@ -5,9 +5,24 @@
 // may scroll. One control at a time is the current paint control; picture drawing
 // places pictures in its coordinates while it paints.
 
+#include <cstdint>
+
 #include "data/Geometry.h"
 
 struct TPaintView;
+
+// A point of the window, in game pixels: where the mouse is. Everything placed in a
+// scene or a panel (positions, borders, the rectangles pictures were drawn at, text
+// anchors) is a TPoint in that control's content coordinates instead; the control
+// converts between the two, so that a window point cannot be handed to a hit test.
+struct TWindowPoint {
+    int32_t x = 0;
+    int32_t y = 0;
+
+    constexpr TWindowPoint() = default;
+    constexpr TWindowPoint(int32_t px, int32_t py) : x(px), y(py) {}
+    bool operator==(const TWindowPoint&) const = default;
+};
 
 // A width and a height in pixels.
 struct TPaintSize {
@@ -61,8 +76,12 @@ public:
     void SetSceneFlag(bool flag) { m_SceneFlag = flag; }
     bool GetSceneFlag() const { return m_SceneFlag; }
 
-    // Screen point to content point: + whole scroll position - screen offset.
-    TPoint ScreenToView(const TPoint& screen) const;
+    // Window point to content point: + whole scroll position - screen offset.
+    TPoint ScreenToView(const TWindowPoint& window) const;
+    // Content point to window point: - whole scroll position + screen offset.
+    TWindowPoint ViewToScreen(const TPoint& content) const;
+    // The part of the content the view shows: the whole scroll position and view size.
+    TRect GetVisibleRect() const;
     // Scroll and offset to zero, the size (w, h) with its full limit, view (w, h).
     void Reset(int width, int height);
     // Full size := (w, h); the limit is r with each axis that lies outside 0..size

@@ -13,11 +13,13 @@
 #include "graphics/GraphicsInterface.h"
 #include "graphics/PictureIO.h"
 #include "graphics/PictureLoadQueue.h"
+#include "mmedialib/Model.h"
 #include "mmedialib/ModelInstance.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Log.h"
 #include "runtime/ActionHost.h"
 #include "runtime/AnimationOwner.h"
+#include "runtime/Character.h"
 #include "runtime/ManagedObject.h"
 #include "runtime/RunningActions.h"
 #include "runtime/SceneHost.h"
@@ -222,7 +224,9 @@ void TGAnimation::Draw(float alpha, int colour, int rotation)
 {
     if (TModelInstance* model = GetModelInstance()) {
         model->SetRotation(rotation);
-        model->Render(GetFrameStopwatch().GetElapsed());
+        // Drawn at its size percent: the picture's texture needs no more pixels.
+        const int64_t drawn = int64_t(kModelPictureSize) * GetInt(kFieldActiveAnimationSizePercent) / 100;
+        model->Render(GetFrameStopwatch().GetElapsed(), int(std::clamp<int64_t>(drawn, 0, kModelPictureSize)));
         SetCurrentPicture(model->GetPicture());
     }
     TPictureIO* picture = GetCurrentPicture();
@@ -440,8 +444,15 @@ TGAnimation* StartOwnedAnimation(const TQuistralenObject& dataAnimation, bool re
         return nullptr;
     const TQuistralenObject parent = dataAnimation.GetParent();
     if (parent.GetKey().tableId == eTableOutfits) {
-        // The character plays it as its explicit animation: the characters' part.
-        return nullptr;
+        // The character wearing the outfit plays it as its explicit animation, unless it
+        // already plays one.
+        TGCharacter* character = FindRuntimeCharacter(parent.GetParent());
+        if (!character || character->IsPlayingExplicitAnimation())
+            return nullptr;
+        TGAnimation* running = character->PlayAnimation(dataAnimation, eAnimStateExplicit, reverse);
+        if (running)
+            running->SetBool(kFieldActiveAnimationExplicit, true, kQuiet);
+        return running;
     }
     if (IsAnimationActive(dataAnimation))
         return nullptr;
@@ -459,9 +470,18 @@ void StopOwnedAnimation(const TQuistralenObject& dataAnimation)
 {
     if (dataAnimation.IsInvalid())
         return;
-    // An outfit's animation is stopped through its character: the characters' part.
-    if (dataAnimation.GetParent().GetKey().tableId != eTableOutfits)
+    const TQuistralenObject parent = dataAnimation.GetParent();
+    if (parent.GetKey().tableId != eTableOutfits) {
         HideAnimation(dataAnimation);
+        return;
+    }
+    // Only the explicit animation the character plays now; it then stands again.
+    TGCharacter* character = FindRuntimeCharacter(parent.GetParent());
+    if (!character || !character->IsPlayingExplicitAnimation())
+        return;
+    TGAnimation* current = character->GetCurrentAnimation();
+    if (current && current->GetDataObject() == dataAnimation)
+        character->StopAnimation(true);
 }
 
 void AttachRunningAnimations(TManagedObject& object)

@@ -78,8 +78,11 @@ void HideAnimationOfOwner(TGAnimation* animation, TAnimationOwner* owner);
 void RemoveAnimation(TGAnimation* animation);
 // Starts an animation for the managed object of its parent (none when the scene does
 // not show it); null when it was already active or shows nothing. An outfit's
-// animation is the character's to play.
+// animation is played by the character wearing it as its explicit animation; null when
+// that character already plays one.
 TGAnimation* StartOwnedAnimation(const TQuistralenObject& dataAnimation, bool reverse);
+// Hides the animation; an outfit's animation stops only when it is the explicit one its
+// character plays, which then stands again.
 void StopOwnedAnimation(const TQuistralenObject& dataAnimation);
 // A managed object made again (a scene rebuilt, a savegame read) takes up the active
 // animations whose owner object is its data object.

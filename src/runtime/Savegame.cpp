@@ -133,7 +133,11 @@ bool TMSavegame::Save(TBufferedProjectFileWriter& writer)
     }
     TComposedFile container;
     container.Create(-1, eComposedSavegame, true);
-    bool ok = container.AddBuffer(&writer.GetBuffer(), writer.GetBufferFileName(), nullptr, 2);
+    // The state's entry is named as a slot reads its text, for the messages of a write.
+    TFileName stateName = writer.GetBufferFileName();
+    if (stateName.GetFullPath().empty())
+        stateName = TFileName("qtp_savedata" + std::to_string(m_Slot) + ".xml");
+    bool ok = container.AddBuffer(&writer.GetBuffer(), stateName, nullptr, 2);
     if (ok && !m_Autosave)
         ok = container.AddFile(snapshot, nullptr, 0, true);
     // Private to the user: in a folder others could write, anyone could replace a

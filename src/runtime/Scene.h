@@ -75,15 +75,15 @@ public:
     virtual void KeepObjects(int kind, int count) {}
     // The timed fade of all the scene's objects in or out.
     virtual void StartObjectFade(bool show, int milliseconds) {}
-    // The topmost object drawn at a screen point that the filter lets through.
-    virtual TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const { return nullptr; }
+    // The topmost object drawn at a window point that the filter lets through.
+    virtual TManagedObject* ObjectAt(const TWindowPoint& window, const THitFilter& filter) const { return nullptr; }
     virtual TManagedObject* FindManagedObject(const TQuistralenObject& data) const { return nullptr; }
-    // A menu's savegame slot under the screen point becomes the selected one; the
+    // A menu's savegame slot under the window point becomes the selected one; the
     // savegame screen fills it in.
-    virtual void SelectSavegameSlotAt(const TPoint& screen) {}
-    // The menu's savegame list: the entry under a screen point, the selected entry (a
+    virtual void SelectSavegameSlotAt(const TWindowPoint& window) {}
+    // The menu's savegame list: the entry under a window point, the selected entry (a
     // new one past the last with create), deleting the selected one, paging.
-    virtual TMSavegame* SavegameSlotAt(const TPoint& screen) const { return nullptr; }
+    virtual TMSavegame* SavegameSlotAt(const TWindowPoint& window) const { return nullptr; }
     virtual TMSavegame* GetSavegameSlot(bool create) { return nullptr; }
     virtual void DeleteSelectedSavegameSlot() {}
     virtual void ScrollSavegameSlots(bool back) {}
@@ -95,6 +95,10 @@ public:
     }
     // After a savegame is read: nothing is kept any more.
     virtual void DropKeptObjects() {}
+    // After a savegame is read: the saved scene is shown without a transition, made
+    // anew from the loaded data. No leave or enter action runs: the values they would
+    // change are the ones just loaded.
+    virtual void RestoreScene(const TQuistralenObject& scene) { ShowScene(scene, false); }
 };
 
 // The scene view the player runs: the objects of the shown scene (in reverse order of
@@ -108,6 +112,7 @@ public:
     const TQuistralenObject& GetSceneObject() const override { return m_Scene; }
     void SetSceneObject(const TQuistralenObject& scene) override;
     void ShowScene(const TQuistralenObject& scene, bool transition) override;
+    void RestoreScene(const TQuistralenObject& scene) override;
     void ChangeSceneWithCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
         bool transition, const TPoint& point, int direction) override;
     void ChangeSceneAtObject(const TQuistralenObject& character, const TQuistralenObject& object, bool transition,
@@ -129,11 +134,18 @@ public:
     void Paint() override;
     float GetBrightness() const override { return m_Brightness; }
     float GetObjectAlpha() const override { return m_ObjectAlpha; }
-    TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override;
+    TManagedObject* ObjectAt(const TWindowPoint& window, const THitFilter& filter) const override;
     TManagedObject* FindManagedObject(const TQuistralenObject& data) const override;
     void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* object) override;
-    void SelectSavegameSlotAt(const TPoint& screen) override { m_SavegameList.SelectSavegameSlotAt(screen); }
-    TMSavegame* SavegameSlotAt(const TPoint& screen) const override { return m_SavegameList.SavegameSlotAt(screen); }
+    // The slots are placed in the scene's areas: in its content coordinates.
+    void SelectSavegameSlotAt(const TWindowPoint& window) override
+    {
+        m_SavegameList.SelectSavegameSlotAt(ScreenToView(window));
+    }
+    TMSavegame* SavegameSlotAt(const TWindowPoint& window) const override
+    {
+        return m_SavegameList.SavegameSlotAt(ScreenToView(window));
+    }
     TMSavegame* GetSavegameSlot(bool create) override { return m_SavegameList.GetSavegameSlot(create); }
     void DeleteSelectedSavegameSlot() override { m_SavegameList.DeleteSelectedSavegameSlot(); }
     void ScrollSavegameSlots(bool back) override { m_SavegameList.ScrollSavegameSlots(back); }
@@ -156,8 +168,8 @@ public:
     void ApplyMusicVolume();
     void LoadLightMap();
     const TPictureIO& GetLightMap() const { return m_LightMap; }
-    // Objects of the new scene (kept and matching ones reused), then its characters,
-    // then the paint list.
+    // Objects of the new scene (made anew, or kept ones taken back), then its
+    // characters, then the paint list.
     void RebuildSceneObjects();
     void UpdateSceneCharacters();
     void KeepObjects(int kind, int count) override;
@@ -207,6 +219,8 @@ private:
     // Objects of earlier scenes, each owned here only, until their counter runs out.
     std::vector<std::unique_ptr<TManagedObject>> m_KeptObjects;
     bool m_ChangingScene = false;
+    // The scene change shows a restored savegame: no leave or enter actions.
+    bool m_Restoring = false;
     // The fade kind of the running scene change: slides leave the interfaces out of the
     // snapshots.
     int m_FadeKind = 0;

@@ -160,6 +160,17 @@ void THScene::ShowScene(const TQuistralenObject& scene, bool transition)
     GetSceneHost().ScrollToFollowedCharacter(GetActionHost().GetGameObject().GetLink(kFieldGameFollowedCharacter));
 }
 
+void THScene::RestoreScene(const TQuistralenObject& scene)
+{
+    if (scene.IsInvalid() || !MayChangeScene(scene))
+        return;
+    // As ShowScene, but the view's follow state stays as the savegame holds it.
+    m_Restoring = true;
+    ListenTo(scene);
+    ChangeScene(false, scene, TQuistralenObject(), TPoint(0, 0), -1);
+    m_Restoring = false;
+}
+
 void THScene::ChangeSceneWithCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
     bool transition, const TPoint& point, int direction)
 {
@@ -236,6 +247,9 @@ void THScene::ChangeScene(bool transition, const TQuistralenObject& scene, const
 
     SetupScene();
     RebuildSceneObjects();
+    // The rebuild stands every character of the scene up: whoever still says a text
+    // talks again (this comes after it, not in the set-up before it).
+    RestartTalkingInScene(m_Scene);
     GetSceneHost().ReattachObjectTexts();
 
     const TQuistralenObject particles = m_Scene.GetLink(kFieldSceneParticleContainer);
@@ -288,6 +302,8 @@ void THScene::ChangeScene(bool transition, const TQuistralenObject& scene, const
 
 void THScene::RunSceneActions(int executionType)
 {
+    if (m_Restoring)
+        return;
     TQuistralenObjectList actions;
     m_Scene.GetLinksSorted(kFieldSceneActions, actions);
     for (const TQuistralenObject& action : actions) {
@@ -354,8 +370,6 @@ void THScene::SetupScene()
 
     m_Background.ReleaseTexture();
     m_Background.AssignSprite(m_Scene.GetSprite(kFieldSceneBackground));
-    // The background is drawn in scene coordinates: it follows the whole scroll.
-    m_Background.SetScrollFactor(100, 100);
     if (!m_Background.GetPath().GetFullPath().empty())
         m_Background.EnsureTexture(false);
     LoadLightMap();

@@ -79,6 +79,9 @@ public:
     virtual void SetCursorKeepState(int id, bool byCursorId) {}
     // The interfaces shown now, in their shown order.
     virtual std::vector<TGInterface*> GetActiveInterfaces() const { return {}; }
+    // The current character's interfaces are shown again: those it no longer has are
+    // hidden, the others refreshed.
+    virtual void UpdateInterfaces() {}
 };
 
 class TBasicSceneHost : public TSceneHost {

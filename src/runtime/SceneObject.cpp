@@ -148,8 +148,10 @@ void TGObject::HideOverlayAnimation()
 void TGObject::SetScrollPercentages(int x, int y)
 {
     m_Parallax = !(x == 100 && y == 100);
-    m_ParallaxOffset = TPoint(x - 100, y - 100);
-    SetScrollFactor(x, y);
+    // Percentages come from the game data: the offsets stay in range.
+    m_ParallaxOffset = TPoint(int32_t(std::max<int64_t>(int64_t(x) - 100, INT32_MIN)),
+        int32_t(std::max<int64_t>(int64_t(y) - 100, INT32_MIN)));
+    SetScrollFactor(m_ParallaxOffset.x, m_ParallaxOffset.y);
 }
 
 bool TGObject::HitTestFiltered(const TPoint& point, const THitFilter& filter)
@@ -215,9 +217,8 @@ void TGObject::SetSceneActive(bool active)
     if (active) {
         const TQuistralenObject overlay = GetLink(kFieldObjectOverlayAnimation);
         if (overlay.IsValid() && !m_OverlayAnimation) {
+            // Drawn without the parallax offset: Paint moves its position instead.
             m_OverlayAnimation = StartAnimation(overlay, this, false, 100);
-            if (m_OverlayAnimation)
-                m_OverlayAnimation->SetScrollFactor(100, 100);
         }
         return;
     }

@@ -1,6 +1,7 @@
 #include "runtime/WalkPath.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -53,138 +54,242 @@ const TLinkList& Connections(const TQuistralenObject& point)
     return FieldValue<TLinkList>(point.GetValue(kFieldPointConnections, eFieldLinkList));
 }
 
-// The way points seen from one start, read from the project as the search reaches them.
+} // namespace
+
+// The way points of a way system and every point their links reach, with the links as
+// arrays: read from the project once, searched many times. Links to points that are
+// gone when it is read are left out; points deleted later are passed over by the search.
 class TWayGraph {
 public:
-    struct TEdge {
-        int target;
-        int64_t length;
-    };
-    struct TNode {
-        const TQuistralenObject* object = nullptr;
-        TPoint position;
-        bool expanded = false;
-        bool settled = false;
-        bool onStack = false;
-        int64_t fromStart = kUnreached;
-        int64_t toGoal = kUnreached;
-        std::vector<TEdge> edges; // in link order
-        std::vector<TEdge> incoming;
-    };
-
-    explicit TWayGraph(const TQuistralen* project) : m_Project(project) {}
-
-    int Add(const TQuistralenObject* object)
+    // The listed points and, when given, one more start.
+    void Build(const TQuistralenObjectList& wayPoints, const TQuistralenObject* extra)
     {
-        auto [it, added] = m_Index.try_emplace(object->GetKey(), int(m_Nodes.size()));
-        if (added)
-            AddNode(object);
-        return it->second;
-    }
-
-    // Links to deleted objects are left out.
-    void Expand(int index)
-    {
-        if (m_Nodes[index].expanded)
-            return;
-        m_Nodes[index].expanded = true;
-        std::vector<TEdge> edges;
-        for (const TLink& link : Connections(*m_Nodes[index].object)) {
-            // Points already met are not looked up in the project again.
-            auto [it, added] = m_Index.try_emplace(link.GetKey(), int(m_Nodes.size()));
-            if (added) {
-                const TQuistralenObject* real = m_Project->FindRealObject(link.GetKey());
-                if (!real) {
-                    m_Index.erase(it);
+        m_Nodes.clear();
+        m_Positions.clear();
+        m_Index.clear();
+        m_EdgeStart.assign(1, 0);
+        m_EdgeTarget.clear();
+        m_EdgeLength.clear();
+        m_Project = nullptr;
+        for (const TQuistralenObject& point : wayPoints)
+            Seed(point);
+        if (extra)
+            Seed(*extra);
+        // Breadth first: each point's links are read when its turn comes, so the edges
+        // land in the arrays in point order.
+        for (size_t node = 0; node < m_Nodes.size(); ++node) {
+            for (const TLink& link : Connections(*m_Nodes[node].Resolve())) {
+                const int target = Find(link.GetKey(), true);
+                if (target < 0)
                     continue;
-                }
-                AddNode(real);
+                m_EdgeTarget.push_back(target);
+                m_EdgeLength.push_back(EdgeLength(m_Positions[node], m_Positions[target]));
             }
-            edges.push_back({it->second, EdgeLength(m_Nodes[index].position, m_Nodes[it->second].position)});
+            m_EdgeStart.push_back(int(m_EdgeTarget.size()));
         }
-        m_Nodes[index].edges = std::move(edges);
+        // The links backwards, grouped by the point they lead to.
+        const size_t n = m_Nodes.size();
+        m_InStart.assign(n + 1, 0);
+        for (int target : m_EdgeTarget)
+            ++m_InStart[size_t(target) + 1];
+        for (size_t i = 0; i < n; ++i)
+            m_InStart[i + 1] += m_InStart[i];
+        m_InSource.resize(m_EdgeTarget.size());
+        m_InLength.resize(m_EdgeTarget.size());
+        std::vector<int> fill(m_InStart.begin(), m_InStart.end() - 1);
+        for (size_t node = 0; node < n; ++node) {
+            for (int e = m_EdgeStart[node]; e < m_EdgeStart[node + 1]; ++e) {
+                const int at = fill[size_t(m_EdgeTarget[size_t(e)])]++;
+                m_InSource[size_t(at)] = int(node);
+                m_InLength[size_t(at)] = m_EdgeLength[size_t(e)];
+            }
+        }
+        m_Distance.resize(n);
+        m_Flags.resize(n);
     }
 
-    TNode& operator[](int index) { return m_Nodes[index]; }
+    // The point's index; -1 when the graph does not hold it.
+    int IndexOf(const TQuistralenObject& point) const
+    {
+        const auto found = m_Index.find(point.GetKey());
+        return found == m_Index.end() ? -1 : found->second;
+    }
+
+    // The route over links from start to goal that the depth-first search of old
+    // keeps: of the shortest ones, the first when each point's neighbours are tried
+    // nearest to the goal first (Manhattan, ties in link order). Found in three passes:
+    // distances from the start up to the goal; the points from which a shortest way
+    // goes on to the goal, marked backwards from it; then the route walked forwards in
+    // that order over marked points, a point never twice (links of length 0).
+    bool Search(int start, int goal, std::vector<TTPoint>& route)
+    {
+        std::fill(m_Distance.begin(), m_Distance.end(), kUnreached);
+        std::fill(m_Flags.begin(), m_Flags.end(), uint8_t(0));
+        const int64_t total = SettleUpToGoal(start, goal);
+        if (total == kUnreached)
+            return false;
+        MarkWaysToGoal(goal);
+        return WalkForwards(start, goal, route);
+    }
 
 private:
-    void AddNode(const TQuistralenObject* object)
+    enum : uint8_t {
+        kSettled = 1,
+        kToGoal = 2,
+        kOnRoute = 4,
+    };
+    using TEntry = std::pair<int64_t, int>;
+    // A point of the route being walked and its untried candidates in m_Candidates.
+    struct TFrame {
+        int node;
+        size_t begin;
+        size_t next;
+    };
+
+    void Seed(const TQuistralenObject& point)
     {
-        m_Nodes.emplace_back();
-        m_Nodes.back().object = object;
-        m_Nodes.back().position = object->GetPoint(kFieldPointPosition);
+        if (point.IsInvalid())
+            return;
+        if (!m_Project)
+            m_Project = point.Resolve()->GetOwner();
+        Find(point.GetKey(), true);
     }
 
-    const TQuistralen* m_Project;
-    std::vector<TNode> m_Nodes;
+    int Find(const TObjectKey& key, bool add)
+    {
+        const auto found = m_Index.find(key);
+        if (found != m_Index.end())
+            return found->second;
+        const TQuistralenObject* real = add && m_Project ? m_Project->FindRealObject(key) : nullptr;
+        if (!real)
+            return -1;
+        const int index = int(m_Nodes.size());
+        m_Index.emplace(key, index);
+        m_Nodes.emplace_back(real);
+        m_Positions.push_back(real->GetPoint(kFieldPointPosition));
+        return index;
+    }
+
+    // Settles every point no farther from the start than the goal; the goal's own links
+    // are never followed (a route ends there). The goal's distance, or kUnreached.
+    int64_t SettleUpToGoal(int start, int goal)
+    {
+        m_Queue.clear();
+        m_Distance[size_t(start)] = 0;
+        m_Queue.push_back({0, start});
+        int64_t goalDistance = kUnreached;
+        const auto later = std::greater<TEntry>();
+        while (!m_Queue.empty()) {
+            std::pop_heap(m_Queue.begin(), m_Queue.end(), later);
+            const auto [distance, node] = m_Queue.back();
+            m_Queue.pop_back();
+            if (distance > goalDistance)
+                break;
+            uint8_t& flags = m_Flags[size_t(node)];
+            if ((flags & kSettled) || distance > m_Distance[size_t(node)])
+                continue;
+            // Deleted since the graph was read: as if it had never been linked.
+            if (m_Nodes[size_t(node)].IsInvalid())
+                continue;
+            flags |= kSettled;
+            if (node == goal) {
+                goalDistance = distance;
+                continue;
+            }
+            for (int e = m_EdgeStart[size_t(node)]; e < m_EdgeStart[size_t(node) + 1]; ++e) {
+                const int target = m_EdgeTarget[size_t(e)];
+                const int64_t through = distance + m_EdgeLength[size_t(e)];
+                if (through < m_Distance[size_t(target)]) {
+                    m_Distance[size_t(target)] = through;
+                    m_Queue.push_back({through, target});
+                    std::push_heap(m_Queue.begin(), m_Queue.end(), later);
+                }
+            }
+        }
+        return goalDistance;
+    }
+
+    // A link a -> b lies on a shortest way from the start when a is settled and its
+    // distance plus the link's is b's.
+    bool OnShortestWay(int from, int64_t length, int to) const
+    {
+        return (m_Flags[size_t(from)] & kSettled) && m_Distance[size_t(from)] != kUnreached &&
+            m_Distance[size_t(from)] + length == m_Distance[size_t(to)];
+    }
+
+    void MarkWaysToGoal(int goal)
+    {
+        m_Pending.clear();
+        m_Flags[size_t(goal)] |= kToGoal;
+        m_Pending.push_back(goal);
+        for (size_t next = 0; next < m_Pending.size(); ++next) {
+            const int node = m_Pending[next];
+            for (int e = m_InStart[size_t(node)]; e < m_InStart[size_t(node) + 1]; ++e) {
+                const int from = m_InSource[size_t(e)];
+                if (!(m_Flags[size_t(from)] & kToGoal) && OnShortestWay(from, m_InLength[size_t(e)], node)) {
+                    m_Flags[size_t(from)] |= kToGoal;
+                    m_Pending.push_back(from);
+                }
+            }
+        }
+    }
+
+    bool WalkForwards(int start, int goal, std::vector<TTPoint>& route)
+    {
+        const TPoint& goalPosition = m_Positions[size_t(goal)];
+        m_Frames.clear();
+        m_Candidates.clear();
+        auto push = [&](int node) {
+            const size_t begin = m_Candidates.size();
+            for (int e = m_EdgeStart[size_t(node)]; e < m_EdgeStart[size_t(node) + 1]; ++e) {
+                const int target = m_EdgeTarget[size_t(e)];
+                if ((m_Flags[size_t(target)] & kToGoal) && OnShortestWay(node, m_EdgeLength[size_t(e)], target))
+                    m_Candidates.push_back({ManhattanDistance(m_Positions[size_t(target)], goalPosition), target});
+            }
+            // Few links of a point lie on a shortest way: sorting them is cheap.
+            std::stable_sort(m_Candidates.begin() + std::ptrdiff_t(begin), m_Candidates.end(),
+                [](const TEntry& a, const TEntry& b) { return a.first < b.first; });
+            m_Flags[size_t(node)] |= kOnRoute;
+            m_Frames.push_back({node, begin, begin});
+        };
+        push(start);
+        while (!m_Frames.empty() && m_Frames.back().node != goal) {
+            TFrame& frame = m_Frames.back();
+            if (frame.next == m_Candidates.size()) {
+                m_Flags[size_t(frame.node)] &= uint8_t(~kOnRoute);
+                m_Candidates.resize(frame.begin);
+                m_Frames.pop_back();
+                continue;
+            }
+            const int target = m_Candidates[frame.next++].second;
+            if (!(m_Flags[size_t(target)] & kOnRoute))
+                push(target);
+        }
+        for (const TFrame& frame : m_Frames)
+            route.emplace_back(m_Nodes[size_t(frame.node)]);
+        return !route.empty();
+    }
+
+    const TQuistralen* m_Project = nullptr;
+    std::vector<TQuistralenObject> m_Nodes;
+    std::vector<TPoint> m_Positions;
     std::unordered_map<TObjectKey, int, TObjectKeyHash> m_Index;
+    // Links by their point: those of point i are [m_EdgeStart[i], m_EdgeStart[i + 1]).
+    std::vector<int> m_EdgeStart;
+    std::vector<int> m_EdgeTarget;
+    std::vector<int64_t> m_EdgeLength;
+    // The same links by the point they lead to.
+    std::vector<int> m_InStart;
+    std::vector<int> m_InSource;
+    std::vector<int64_t> m_InLength;
+    // A search's state, kept for the next one.
+    std::vector<int64_t> m_Distance;
+    std::vector<uint8_t> m_Flags;
+    std::vector<TEntry> m_Queue;
+    std::vector<int> m_Pending;
+    std::vector<TEntry> m_Candidates;
+    std::vector<TFrame> m_Frames;
 };
-
-using TQueueEntry = std::pair<int64_t, int>;
-using TQueue = std::priority_queue<TQueueEntry, std::vector<TQueueEntry>, std::greater<TQueueEntry>>;
-
-// Settles every node no farther from the start than the goal; the goal's own links are
-// never followed (a route ends there). The goal's distance, or kUnreached.
-int64_t SettleUpToGoal(TWayGraph& graph, int start, int goal, std::vector<int>& settled)
-{
-    TQueue queue;
-    graph[start].fromStart = 0;
-    queue.push({0, start});
-    int64_t goalDistance = kUnreached;
-    while (!queue.empty()) {
-        const auto [distance, index] = queue.top();
-        queue.pop();
-        if (distance > goalDistance)
-            break;
-        if (graph[index].settled || distance > graph[index].fromStart)
-            continue;
-        graph[index].settled = true;
-        settled.push_back(index);
-        if (index == goal) {
-            goalDistance = distance;
-            continue;
-        }
-        graph.Expand(index);
-        for (const TWayGraph::TEdge& edge : graph[index].edges) {
-            const int64_t through = distance + edge.length;
-            if (through < graph[edge.target].fromStart) {
-                graph[edge.target].fromStart = through;
-                queue.push({through, edge.target});
-            }
-        }
-    }
-    return goalDistance;
-}
-
-// Distances to the goal over the settled nodes, along the links backwards. Every node
-// of a shortest route is settled, so these are exact wherever a shortest route runs.
-void MeasureToGoal(TWayGraph& graph, int goal, const std::vector<int>& settled)
-{
-    for (int index : settled) {
-        for (const TWayGraph::TEdge& edge : graph[index].edges) {
-            if (graph[edge.target].settled)
-                graph[edge.target].incoming.push_back({index, edge.length});
-        }
-    }
-    TQueue queue;
-    graph[goal].toGoal = 0;
-    queue.push({0, goal});
-    while (!queue.empty()) {
-        const auto [distance, index] = queue.top();
-        queue.pop();
-        if (distance > graph[index].toGoal)
-            continue;
-        for (const TWayGraph::TEdge& edge : graph[index].incoming) {
-            const int64_t through = distance + edge.length;
-            if (through < graph[edge.target].toGoal) {
-                graph[edge.target].toGoal = through;
-                queue.push({through, edge.target});
-            }
-        }
-    }
-}
-
-} // namespace
 
 void TScaleTable::SetRows(int count)
 {
@@ -268,9 +373,14 @@ void TWalkPath::SetRows(int count)
     m_ScaleTable.Build(m_WayPoints);
 }
 
+TWalkPath::TWalkPath() = default;
+TWalkPath::~TWalkPath() = default;
+
 bool TWalkPath::LoadWaySystem(const TQuistralenObject& waySystem)
 {
     waySystem.GetLinks(kFieldWaySystemPoints, 0, m_WayPoints);
+    // Read again at the next search.
+    m_Graph.reset();
     m_Route.clear();
     m_RouteIndex = -1;
     TPointList border;
@@ -353,54 +463,21 @@ bool TWalkPath::Search(const TQuistralenObject& start, const TQuistralenObject& 
     m_Route.clear();
     if (start.IsInvalid() || goal.IsInvalid())
         return false;
-    TWayGraph graph(start.Resolve()->GetOwner());
-    const int first = graph.Add(start.Resolve());
-    const int last = graph.Add(goal.Resolve());
-    std::vector<int> settled;
-    if (SettleUpToGoal(graph, first, last, settled) == kUnreached)
-        return false;
-    MeasureToGoal(graph, last, settled);
-
-    // Depth first in the order games expect (neighbours nearest to the goal first, ties
-    // in link order), along links that keep the route shortest: the first route found
-    // is the one an exhaustive search keeps. Links of length 0 can form cycles among
-    // equally distant points, so points already on the route are still skipped.
-    const TPoint goalPosition = graph[last].position;
-    struct TFrame {
-        int node;
-        std::vector<TWayGraph::TEdge> next;
-        size_t position;
-    };
-    std::vector<TFrame> stack;
-    auto push = [&](int node) {
-        std::vector<TWayGraph::TEdge> next;
-        for (const TWayGraph::TEdge& edge : graph[node].edges) {
-            const int64_t rest = graph[edge.target].toGoal;
-            if (rest != kUnreached && graph[node].toGoal - edge.length == rest)
-                next.push_back(edge);
-        }
-        std::stable_sort(next.begin(), next.end(), [&](const TWayGraph::TEdge& a, const TWayGraph::TEdge& b) {
-            return ManhattanDistance(graph[a.target].position, goalPosition) <
-                ManhattanDistance(graph[b.target].position, goalPosition);
-        });
-        graph[node].onStack = true;
-        stack.push_back({node, std::move(next), 0});
-    };
-    push(first);
-    while (!stack.empty() && stack.back().node != last) {
-        TFrame& frame = stack.back();
-        if (frame.position == frame.next.size()) {
-            graph[frame.node].onStack = false;
-            stack.pop_back();
-            continue;
-        }
-        const int target = frame.next[frame.position++].target;
-        if (!graph[target].onStack)
-            push(target);
+    if (!m_Graph) {
+        m_Graph = std::make_unique<TWayGraph>();
+        m_Graph->Build(m_WayPoints, nullptr);
     }
-    for (const TFrame& frame : stack)
-        m_Route.emplace_back(*graph[frame.node].object);
-    return !m_Route.empty();
+    int first = m_Graph->IndexOf(start);
+    if (first < 0) {
+        // A start outside the way system (only callers of their own pass one): read
+        // again with it.
+        m_Graph->Build(m_WayPoints, &start);
+        first = m_Graph->IndexOf(start);
+    }
+    const int last = m_Graph->IndexOf(goal);
+    if (first < 0 || last < 0)
+        return false;
+    return m_Graph->Search(first, last, m_Route);
 }
 
 bool TWalkPath::FindRoute(const TQuistralenObject& goal, const TPoint& from, const TPoint& to)

@@ -31,9 +31,12 @@ private:
     int m_Count = 0;
 };
 
+class TWayGraph;
+
 class TWalkPath {
 public:
-    TWalkPath() = default;
+    TWalkPath();
+    ~TWalkPath();
     TWalkPath(const TWalkPath&) = delete;
     TWalkPath& operator=(const TWalkPath&) = delete;
 
@@ -58,6 +61,8 @@ public:
     // Makes the route the shortest one over links from start to goal; of equally short
     // routes, the first when neighbours are tried nearest to the goal first (Manhattan
     // distance, ties in link order). False, with no route, when goal cannot be reached.
+    // The way points' positions and links are read at the first search after the way
+    // system was loaded and kept for the searches after it.
     bool Search(const TQuistralenObject& start, const TQuistralenObject& goal);
     // Plans a walk from `from` to the way point `goal`, then on to `to` (x or y -1 for
     // none): the route starts at the farthest route point in view and ends at the
@@ -85,6 +90,7 @@ private:
     int NearestIndex(const TPoint& point, std::vector<int>* visible) const;
 
     TScaleTable m_ScaleTable;
+    std::unique_ptr<TWayGraph> m_Graph;
     TPolygonList m_Border;
     TQuistralenObjectList m_WayPoints;
     std::vector<TTPoint> m_Route;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameTestBed.h"
+#include "IdleEvents.h"
 #include "control/GameControl.h"
 #include "control/MainLoop.h"
 #include "data/ComposedFileManager.h"
@@ -32,36 +33,6 @@ struct TPart {
     int value1 = 0;
     int value2 = 0;
     TQuistralenObject target {};
-};
-
-// No input at all: every pause moves the manual clock on. A loop that never ends by
-// itself gets a quit event after many frames, so a failing test still returns.
-class TIdleEvents : public TEventSource {
-public:
-    explicit TIdleEvents(TManualClock& clock) : m_Clock(clock) {}
-    bool PollEvent(SDL_Event& event) override
-    {
-        if (sleeps < kLimit || m_QuitSent)
-            return false;
-        m_QuitSent = true;
-        event = SDL_Event {};
-        event.type = SDL_QUIT;
-        return true;
-    }
-    bool WaitEvent(SDL_Event& event) override { return PollEvent(event); }
-    void Sleep(int milliseconds) override
-    {
-        ++sleeps;
-        m_Clock.Advance(milliseconds);
-    }
-    void WarpMouse(int, int) override {}
-
-    static constexpr int kLimit = 1000;
-    int sleeps = 0;
-
-private:
-    TManualClock& m_Clock;
-    bool m_QuitSent = false;
 };
 
 // The game control with its texts open to the test.
@@ -145,7 +116,7 @@ TEST_F(GameActionsTest, TheQuitPartEndsTheMainLoopThroughTheMasterControl)
     loop.Run();
     EXPECT_TRUE(control->IsQuitRequested());
     EXPECT_GT(events.sleeps, 1);
-    EXPECT_LT(events.sleeps, TIdleEvents::kLimit);
+    EXPECT_LT(events.sleeps, events.limit);
 }
 
 TEST_F(GameActionsTest, AnActionTheStartActionStartsRunsInTheUpdateAndLeavesWhenDone)

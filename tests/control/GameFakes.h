@@ -203,8 +203,11 @@ public:
     bool IsChangingScene() const override { return changing; }
     void SetReturnScroll(const TPoint& point) override { Add(Format("return scroll %d,%d", point.x, point.y)); }
     void Paint() override { Add("paint scene"); }
-    TManagedObject* ObjectAt(const TPoint& screen, const THitFilter& filter) const override { return objectAt; }
-    void SelectSavegameSlotAt(const TPoint& screen) override { Add(Format("slot at %d,%d", screen.x, screen.y)); }
+    TManagedObject* ObjectAt(const TWindowPoint& window, const THitFilter& filter) const override { return objectAt; }
+    void SelectSavegameSlotAt(const TWindowPoint& window) override
+    {
+        Add(Format("slot at %d,%d", window.x, window.y));
+    }
     TManagedObject* FindManagedObject(const TQuistralenObject& data) const override
     {
         for (TManagedObject* object : shownObjects) {
@@ -239,14 +242,14 @@ public:
     bool IsRunning() const override { return running; }
     bool HasHoveredLine() const override { return hovered; }
     void Paint() override { Add("paint dialog"); }
-    int HitTest(const TPoint& screen) override
+    int HitTest(const TWindowPoint& window) override
     {
-        Add(Format("dialog hover %d,%d", screen.x, screen.y));
+        Add(Format("dialog hover %d,%d", window.x, window.y));
         return -1;
     }
-    void Click(const TPoint& screen, int clickKind) override
+    void Click(const TWindowPoint& window, int clickKind) override
     {
-        Add(Format("dialog click %d,%d kind %d", screen.x, screen.y, clickKind));
+        Add(Format("dialog click %d,%d kind %d", window.x, window.y, clickKind));
     }
 
     bool running = false;
@@ -316,8 +319,11 @@ public:
     const TQuistralenObject& GetDataObject() const override { return data; }
     void Paint() override { Add("paint interface " + data.GetName()); }
     // Covers its area; the one button covers all of it.
-    bool Contains(const TPoint& screen) const override { return area.width > 0 && InsideBox(area, screen); }
-    TManagedObject* ObjectAt(const TPoint& screen) const override { return Contains(screen) ? button : nullptr; }
+    bool Contains(const TWindowPoint& window) const override
+    {
+        return area.width > 0 && InsideBox(area, TPoint(window.x, window.y));
+    }
+    TManagedObject* ObjectAt(const TWindowPoint& window) const override { return Contains(window) ? button : nullptr; }
     TManagedObject* FindButton(const TQuistralenObject& object) const override
     {
         return button && *button == object ? button : nullptr;

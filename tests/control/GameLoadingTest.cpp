@@ -96,7 +96,7 @@ void ExpectTheStartScene(THGameControl& control, const TLog& log)
     EXPECT_TRUE(Has(log, "place Hero on Hall at 100,400 facing 270"));
     EXPECT_TRUE(Has(log, "place Cat on none at 0,0 facing 270"));
     EXPECT_EQ(control.GetCharacters().size(), 2u);
-    EXPECT_EQ(control.GetLastMousePosition(), TPoint(-1, -1));
+    EXPECT_EQ(control.GetLastMousePosition(), TWindowPoint(-1, -1));
 }
 
 TEST_F(GameLoadingTest, LoadsTheProjectFileAndReachesTheStartScene)

@@ -245,7 +245,7 @@ TEST_F(GameMouseTest, LeavingAnInterfaceStartsItsLeaveActionOnce)
         EXPECT_EQ(parts.commandState->objectUnderCursor->GetName(), step.under);
         EXPECT_EQ(FindRunningActionByName("Leave").IsValid(), step.left);
         EXPECT_EQ(control->GetInterfacesUnderCursor().size(), step.under == std::string("Walk") ? 1u : 0u);
-        EXPECT_EQ(control->GetLastMousePosition(), step.to);
+        EXPECT_EQ(control->GetLastMousePosition(), TWindowPoint(step.to.x, step.to.y));
         DeleteAllActions();
     }
 }
@@ -283,7 +283,7 @@ TEST_F(GameMouseTest, AHiddenCursorOrADialogKeepTheObjectUnderTheCursor)
     control->OnMouseMove(9, 10);
     EXPECT_EQ(log, TLog({"dialog hover 7,8"}));
     EXPECT_EQ(parts.commandState->objectUnderCursor, door.get());
-    EXPECT_EQ(control->GetLastMousePosition(), TPoint(5, 6));
+    EXPECT_EQ(control->GetLastMousePosition(), TWindowPoint(5, 6));
     EXPECT_EQ(parts.cursor->position, TPoint(9, 10)) << "the cursor follows the mouse in any case";
 }
 

@@ -474,6 +474,9 @@ TEST_F(MasterControlTest, VideosStopOrPauseTheSoundsByMode)
         EXPECT_EQ(log, expected) << c.soundMode;
         // The picture under the video is drawn, not presented.
         EXPECT_EQ(graphics.log, TLog {"Begin"});
+        // The video's own event loop took the pointer's motion: the main loop reads it once.
+        EXPECT_TRUE(master->TakePointerStale());
+        EXPECT_FALSE(master->TakePointerStale());
     }
 }
 
@@ -484,6 +487,8 @@ TEST_F(MasterControlTest, VideosAreRefusedWhenOffOrUnnamedAndReportFailure)
     master->SetVideosEnabled(false);
     EXPECT_FALSE(master->PlayVideo(TFileName("intro.ogv"), false, 2));
     EXPECT_TRUE(log.empty());
+    // No video ran its own event loop: the main loop's pointer is still right.
+    EXPECT_FALSE(master->TakePointerStale());
 
     master->SetVideosEnabled(true);
     parts.videoResult = false;

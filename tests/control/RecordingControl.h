@@ -36,6 +36,12 @@ public:
         discardPending = false;
         return discard;
     }
+    bool TakePointerStale() override
+    {
+        bool stale = pointerStale;
+        pointerStale = false;
+        return stale;
+    }
     void SetSoundMuted(bool muted) override { Add(muted ? "mute" : "unmute"); }
     void DispatchMouseEvent(int event, int x, int y) override
     {
@@ -57,5 +63,6 @@ public:
     bool recordMoves = false;
     bool quitRequested = false;
     bool discardPending = false;
+    bool pointerStale = false;
     std::function<void()> onUpdate;
 };

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "runtime/Savegame.h"
 #include "runtime/Scene.h"
@@ -346,17 +348,28 @@ TEST_F(SavegameFilesTest, AFullDiskReportsTheFailureAndKeepsTheOldSavegame)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Only this save's lines: the size limit holds for the log too.
+        OpenLogFile(logPath);
+        TruncateLogFile();
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        TTextWriter big("<T33 version=\"151\">" + std::string(64 * 1024, 'x') + "</T33>");
-        _exit(slot.Save(big) ? 1 : 0);
+        TTextWriter big("<T33 version=\"151\">" + std::string(64 * 1024, 'x') + "</T33>", "");
+        const bool saved = slot.Save(big);
+        CloseLogFile();
+        _exit(saved ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported a failure";
     EXPECT_EQ(ReadAll(slot.GetFileName()), old);
+    // The log names the state's entry and gives the system's reason.
+    const std::string logged = ReadAll(logPath);
+    EXPECT_NE(logged.find("Failed to paste data for 'qtp_savedata8.xml' into composed file '" + slot.GetFileName() +
+                  "'. " + std::strerror(EFBIG) + "."),
+        std::string::npos)
+        << logged;
 }
 
 } // namespace

@@ -113,7 +113,7 @@ TEST_F(FontManagerTest, AFontThatIsNotLoadedLeavesNoneCurrent)
     manager.LayoutText("A A", lines);
     EXPECT_TRUE(lines.empty());
     manager.DrawText("A", eAlignLeft, TPoint(0, 0), 1.0f);
-    manager.DrawLines({"A"}, {{5, 10}}, eAlignLeft, TPoint(0, 0), 1.0f);
+    manager.DrawLines({"A"}, {{5, 10}}, eAlignLeft, TPoint(0, 0), 1.0f, 0);
     TSignalMessage message;
     TSignalReply reply;
     message.id = eSignalDrawText;

@@ -291,7 +291,7 @@ TEST_F(Font, DrawnLinesTakeTheirSizesAndStopAtTheShorterList)
 {
     TCFont font(MakeFont("AVTx", {5, 7, 6, 4}, 1, "", 3));
     // A line break inside a line is drawn as a character (the first glyph).
-    font.DrawLines({"A", "V\nT", "T"}, {{5, 10}, {20, 10}}, eAlignCentered, TPoint(50, 5), 1.0f);
+    font.DrawLines({"A", "V\nT", "T"}, {{5, 10}, {20, 10}}, eAlignCentered, TPoint(50, 5), 1.0f, 0);
     const std::vector<DrawnGlyph> expected = {
         {kA, {48, 5}},
         {kV, {40, 18}},
@@ -299,8 +299,23 @@ TEST_F(Font, DrawnLinesTakeTheirSizesAndStopAtTheShorterList)
         {kT, {54, 18}},
     };
     EXPECT_EQ(TakeDrawn(), expected);
-    font.DrawLines({"A"}, {}, eAlignLeft, TPoint(0, 0), 1.0f);
+    font.DrawLines({"A"}, {}, eAlignLeft, TPoint(0, 0), 1.0f, 0);
     EXPECT_TRUE(TakeDrawn().empty());
+}
+
+// Under a scrolled control text stands in the content like any picture; lines drawn
+// with the factor -100 keep their place in the window, and the next text does not
+// inherit that factor.
+TEST_F(Font, TextFollowsTheScrollUnlessItsLinesAreFixedInTheWindow)
+{
+    TCFont font(MakeFont("AVTx", {5, 7, 6, 4}));
+    TestPaintView() = TPaintView {{100, 40}, {0, 0}, 640, 480};
+    font.DrawLines({"A"}, {{5, 10}}, eAlignLeft, TPoint(150, 60), 1.0f, 0);
+    EXPECT_EQ(TakeDrawn(), (std::vector<DrawnGlyph> {{kA, {50, 20}}}));
+    font.DrawLines({"A"}, {{5, 10}}, eAlignLeft, TPoint(150, 60), 1.0f, -100);
+    EXPECT_EQ(TakeDrawn(), (std::vector<DrawnGlyph> {{kA, {150, 60}}}));
+    font.DrawText("A", eAlignLeft, TPoint(150, 60), 1.0f);
+    EXPECT_EQ(TakeDrawn(), (std::vector<DrawnGlyph> {{kA, {50, 20}}}));
 }
 
 } // namespace

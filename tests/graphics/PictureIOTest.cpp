@@ -225,39 +225,54 @@ TEST_F(PictureIO, AnUndefinedModeFindsTheSetOfTheModeItResolvesTo)
     }
 }
 
-TEST_F(PictureIO, DrawRectanglesFollowScrollFactorsAndScale)
+// The rectangle is in the control's content coordinates, clipped to the visible part
+// of the content (scroll, view size) and drawn at its place in the window (offset).
+TEST_F(PictureIO, DrawRectanglesFollowTheScrollTheirParallaxAndScale)
 {
     TSprite sprite = Sprite(WritePng("p.png", fixtures::Pattern(100, 50)));
-    sprite.SetPosition(TPoint(200, 100), 100);
     TPictureIO picture(sprite, false);
     ASSERT_TRUE(picture.EnsureTexture(false));
+    const TPoint at(200, 100);
     struct {
         const char* name;
         TPaintView view;
+        TPoint position;
         int factorX, factorY, scale;
         TRect screen, source, destination;
     } cases[] = {
-        { "still", { { 0, 0 }, { 0, 0 }, 640, 480 }, 100, 100, 100, { 200, 100, 100, 50 },
+        { "still", { { 0, 0 }, { 0, 0 }, 640, 480 }, at, 0, 0, 100, { 200, 100, 100, 50 },
             { 0, 0, 100, 50 }, { 200, 100, 100, 50 } },
-        { "scrolled with the scene", { { 150, 0 }, { 0, 0 }, 640, 480 }, 100, 100, 100,
-            { 50, 100, 100, 50 }, { 0, 0, 100, 50 }, { 50, 100, 100, 50 } },
-        { "factor 0 stays put", { { 150, 70 }, { 0, 0 }, 640, 480 }, 0, 0, 100,
-            { 200, 100, 100, 50 }, { 0, 0, 100, 50 }, { 200, 100, 100, 50 } },
-        { "half the scroll", { { 100, 0 }, { 0, 0 }, 640, 480 }, 50, 50, 100,
-            { 150, 100, 100, 50 }, { 0, 0, 100, 50 }, { 150, 100, 100, 50 } },
-        { "clipped on the left", { { 250, 0 }, { 0, 0 }, 640, 480 }, 100, 100, 100,
-            { -50, 100, 100, 50 }, { 50, 0, 50, 50 }, { 0, 100, 50, 50 } },
-        { "control offset and view", { { 0, 0 }, { 10, 20 }, 250, 140 }, 100, 100, 100,
-            { 210, 120, 100, 50 }, { 0, 0, 50, 40 }, { 210, 120, 50, 40 } },
-        { "scaled to 200%", { { 0, 0 }, { 0, 0 }, 300, 480 }, 100, 100, 200,
+        { "factor 0 scrolls with the scene", { { 150, 70 }, { 0, 0 }, 640, 480 }, at, 0, 0, 100,
+            { 200, 100, 100, 50 }, { 0, 0, 100, 50 }, { 50, 30, 100, 50 } },
+        { "-50 follows half the scroll", { { 100, 40 }, { 0, 0 }, 640, 480 }, at, -50, -50, 100,
+            { 250, 120, 100, 50 }, { 0, 0, 100, 50 }, { 150, 80, 100, 50 } },
+        { "-100 stays at its place in the window", { { 150, 70 }, { 0, 0 }, 640, 480 }, at, -100, -100, 100,
+            { 350, 170, 100, 50 }, { 0, 0, 100, 50 }, { 200, 100, 100, 50 } },
+        { "clipped on the left", { { 250, 0 }, { 0, 0 }, 640, 480 }, at, 0, 0, 100,
+            { 200, 100, 100, 50 }, { 50, 0, 50, 50 }, { 0, 100, 50, 50 } },
+        { "control offset and view", { { 0, 0 }, { 10, 20 }, 250, 140 }, at, 0, 0, 100,
+            { 200, 100, 100, 50 }, { 0, 0, 50, 40 }, { 210, 120, 50, 40 } },
+        { "offset, view and scroll", { { 30, 10 }, { 10, 20 }, 250, 140 }, at, 0, 0, 100,
+            { 200, 100, 100, 50 }, { 0, 0, 80, 50 }, { 180, 110, 80, 50 } },
+        { "scaled to 200%", { { 0, 0 }, { 0, 0 }, 300, 480 }, at, 0, 0, 200,
             { 200, 100, 200, 100 }, { 0, 0, 50, 50 }, { 200, 100, 100, 100 } },
-        { "outside", { { 0, 0 }, { 0, 0 }, 100, 100 }, 100, 100, 100, { 200, 100, 100, 50 },
+        { "outside", { { 0, 0 }, { 0, 0 }, 100, 100 }, at, 0, 0, 100, { 200, 100, 100, 50 },
             { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        // A crafted savegame: no overflow, the rectangle ends at the range's edge.
+        { "beyond the largest position", { { 10, 0 }, { 0, 0 }, 640, 480 }, { INT32_MAX - 2, 100 }, -100, 0, 100,
+            { INT32_MAX, 100, 100, 50 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { "beyond the smallest position", { { 10, 0 }, { 0, 0 }, 640, 480 }, { INT32_MIN + 2, 100 }, 100, 0, 100,
+            { INT32_MIN, 100, 100, 50 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { "a huge factor", { { INT32_MAX, 0 }, { 0, 0 }, 640, 480 }, at, INT32_MIN, 0, 100,
+            { INT32_MAX, 100, 100, 50 }, { 0, 0, 0, 0 }, { 0, 0, 0, 0 } },
+        { "the largest view", { { INT32_MAX - 50, 0 }, { INT32_MAX, 0 }, INT32_MAX, 480 },
+            { INT32_MAX - 100, 100 }, 0, 0, 100, { INT32_MAX - 100, 100, 100, 50 }, { 50, 0, 50, 50 },
+            { INT32_MAX, 100, 50, 50 } },
     };
     for (auto& c : cases) {
         TestPaintView() = c.view;
         picture.SetScrollFactor(c.factorX, c.factorY);
-        picture.SetPosition(TPoint(200, 100), int16_t(c.scale));
+        picture.SetPosition(c.position, int16_t(c.scale));
         TRect source, destination;
         picture.ComputeDrawRects(source, destination);
         EXPECT_EQ(picture.GetScreenRect(), c.screen) << c.name;

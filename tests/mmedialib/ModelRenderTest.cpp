@@ -5,7 +5,9 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include "mmedialib/ModelInstance.h"
 #include "mmedialib/ModelRegistry.h"
 #include "platform/Log.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -33,16 +36,42 @@ struct ModelImage {
     const RGBA& At(int x, int y) const { return pixels[size_t(kSize - 1 - y) * kSize + size_t(x)]; }
 };
 
-ModelImage ReadModelPicture(int texture)
+// The texture of a model's picture at the size it has now, rows as GL keeps them.
+std::vector<RGBA> ReadTexture(int texture, int size)
 {
-    ModelImage image;
-    image.pixels.resize(size_t(kSize) * kSize);
+    std::vector<RGBA> pixels(size_t(size) * size_t(size));
     GLint previous = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
     glBindTexture(GL_TEXTURE_2D, GLuint(texture));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels.data());
+    GLint width = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    if (width == size)
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    else
+        pixels.clear();
     glBindTexture(GL_TEXTURE_2D, GLuint(previous));
+    return pixels;
+}
+
+ModelImage ReadModelPicture(int texture)
+{
+    ModelImage image;
+    image.pixels = ReadTexture(texture, kSize);
     return image;
+}
+
+// How much of each of the cells x cells squares of a picture the model covers (0..1).
+std::vector<double> Coverage(const std::vector<RGBA>& pixels, int size, int cells)
+{
+    std::vector<double> cover(size_t(cells) * size_t(cells), 0.0);
+    const int per = size / cells;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            if (pixels[size_t(y) * size_t(size) + size_t(x)].a >= 128)
+                cover[size_t(y / per) * size_t(cells) + size_t(x / per)] += 1.0 / double(per * per);
+        }
+    }
+    return cover;
 }
 
 // The GL state the 2D drawing relies on, as numbers.
@@ -60,6 +89,7 @@ std::vector<double> StateSnapshot()
         state.insert(state.end(), values, values + count);
     };
     ints(GL_VIEWPORT, 4);
+    ints(GL_SCISSOR_BOX, 4);
     ints(GL_DRAW_FRAMEBUFFER_BINDING, 1);
     ints(GL_READ_FRAMEBUFFER_BINDING, 1);
     ints(GL_RENDERBUFFER_BINDING, 1);
@@ -191,6 +221,42 @@ TEST_F(ModelRenderTest, AFileThatDoesNotImportIsTriedAgainAtTheNextUse)
     ExpectNoGLError();
 }
 
+TEST_F(ModelRenderTest, ARefusedModelLogsItsReasonOnTheNextLine)
+{
+    if (!OpenWithGraphics())
+        return;
+    TTempFolder folder;
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* reason; // a part of the reason logged
+    };
+    const Case cases[] = {
+        {"triangle.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "model formats are .x"},
+        {"broken.x", "this is not a DirectX file", "not an XFile"},
+    };
+    TModelRegistry* registry = TModelRegistry::Get();
+    ASSERT_NE(registry, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write(c.name, c.text);
+        const std::string path = folder / c.name;
+        outfit.SetPath(kFieldOutfitModelFile, TFileName(path), eChangeIfDifferent);
+        TLogCapture capture;
+        EXPECT_EQ(registry->Load(path, outfit), nullptr);
+        const std::vector<TLogCapture::Line> lines = capture.Lines();
+        const auto failed = std::find_if(lines.begin(), lines.end(), [&](const TLogCapture::Line& line) {
+            return line.text == "Loading of model \"" + path + "\" failed.";
+        });
+        ASSERT_NE(failed, lines.end());
+        EXPECT_EQ(failed->level, eLogWarning);
+        ASSERT_NE(failed + 1, lines.end());
+        EXPECT_EQ((failed + 1)->level, eLogMessage);
+        EXPECT_NE((failed + 1)->text.find(c.reason), std::string::npos) << (failed + 1)->text;
+    }
+    ExpectNoGLError();
+}
+
 TEST_F(ModelRenderTest, ThePictureShowsTheModelItsOutlineAndItsShadow)
 {
     if (!OpenWithGraphics())
@@ -311,6 +377,86 @@ TEST_F(ModelRenderTest, RenderingLeavesNoGLStateBehind)
         model->Render(ms, 1000.0);
         EXPECT_EQ(StateSnapshot(), before) << "after a draw at " << ms << " ms";
     }
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, ThePicturesTextureIsAsLargeAsItIsShownAndShowsTheSameModel)
+{
+    if (!OpenWithGraphics())
+        return;
+    TModel* model = LoadModel();
+    ASSERT_NE(model, nullptr);
+    model->SetRotation(-60);
+    const TPoint point = model->GetProjectedPoint();
+    const TRect rect = model->GetScreenRect(TRect(10, 20, kSize, kSize));
+    model->Render(250, 1000.0, kSize);
+    ASSERT_EQ(model->GetTargetSize(), kSize);
+    const std::vector<RGBA> full = ReadTexture(model->GetRenderTexture(), kSize);
+    ASSERT_FALSE(full.empty());
+
+    // Shown at a fifth of its size: a texture of 256 pixels holds the same picture.
+    EXPECT_EQ(TModel::TargetSizeFor(kSize / 5), 256);
+    model->Render(250, 1000.0, kSize / 5);
+    ASSERT_EQ(model->GetTargetSize(), 256);
+    const std::vector<RGBA> small = ReadTexture(model->GetRenderTexture(), 256);
+    ASSERT_FALSE(small.empty());
+    const std::vector<double> a = Coverage(full, kSize, 32);
+    const std::vector<double> b = Coverage(small, 256, 32);
+    double covered = 0.0;
+    double differs = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        covered += a[i];
+        differs += std::abs(a[i] - b[i]);
+    }
+    ASSERT_GT(covered, 10.0);
+    EXPECT_LT(differs, covered * 0.1);
+    // Placing the picture does not depend on its texture.
+    EXPECT_EQ(model->GetProjectedPoint(), point);
+    EXPECT_EQ(model->GetScreenRect(TRect(10, 20, kSize, kSize)), rect);
+    EXPECT_EQ(TModel::TargetSizeFor(kSize), kSize);
+    EXPECT_EQ(TModel::TargetSizeFor(600), 768);
+    EXPECT_EQ(TModel::TargetSizeFor(769), kSize);
+    EXPECT_EQ(TModel::TargetSizeFor(512), 512);
+    EXPECT_EQ(TModel::TargetSizeFor(0), 128);
+    ExpectNoGLError();
+}
+
+TEST_F(ModelRenderTest, AnUnchangedPictureIsKeptAndAMovedModelLeavesNothingBehind)
+{
+    if (!OpenWithGraphics())
+        return;
+    TModel* model = LoadModel();
+    ASSERT_NE(model, nullptr);
+    model->SetRotation(-60);
+    model->Render(250, 1000.0);
+    const int drawn = model->GetDrawCount();
+    model->SetRotation(-60);
+    model->Render(250, 1000.0);
+    EXPECT_EQ(model->GetDrawCount(), drawn) << "nothing changed: kept";
+    model->Render(260, 1000.0);
+    EXPECT_EQ(model->GetDrawCount(), drawn + 1) << "the animation moved on";
+    model->SetRotation(30);
+    model->Render(260, 1000.0);
+    EXPECT_EQ(model->GetDrawCount(), drawn + 2) << "turned";
+
+    // Smaller and turned: where the bigger model was, the picture is empty again, as in a
+    // picture drawn afresh.
+    outfit.SetInt(kFieldOutfitModelScale, 40, eChangeIfDifferent);
+    model->SetRotation(90);
+    model->Render(900, 1000.0);
+    const std::vector<RGBA> moved = ReadTexture(model->GetRenderTexture(), kSize);
+    model->Render(900, 1000.0, 300); // another size clears it all
+    model->Render(900, 1000.0);
+    const std::vector<RGBA> fresh = ReadTexture(model->GetRenderTexture(), kSize);
+    ASSERT_EQ(moved.size(), fresh.size());
+    size_t different = 0;
+    size_t shown = 0;
+    for (size_t i = 0; i < moved.size(); ++i) {
+        shown += fresh[i].a > 0 ? 1 : 0;
+        different += (moved[i].a != fresh[i].a || moved[i].r != fresh[i].r) ? 1 : 0;
+    }
+    EXPECT_GT(shown, 500u);
+    EXPECT_EQ(different, 0u);
     ExpectNoGLError();
 }
 

@@ -119,7 +119,7 @@ TEST(ModelInstanceTest, AnInstanceWithoutModelAnswersHarmlessly)
 {
     TModelInstance instance(nullptr, "m", 2, "a", 10.0, 10.0, nullptr, 7);
     instance.SetRotation(30);
-    instance.Render(100);
+    instance.Render(100, kModelPictureSize);
     instance.ApplyAnimation();
     EXPECT_FALSE(instance.IsAnimationCurrent());
     EXPECT_EQ(instance.GetProjectedPoint(), TPoint(0, 0));

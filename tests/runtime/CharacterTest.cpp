@@ -257,6 +257,41 @@ TEST_F(CharacterTest, AnEndingAnimationLetsTheCharacterStandAgain)
     EXPECT_EQ(CurrentName(hero), "stand270");
 }
 
+TEST_F(CharacterTest, AnOutfitsAnimationStartedForItsOwnerIsTheCharactersExplicitAnimation)
+{
+    THCharacter& hero = AddCharacter("Hero", {100, 100});
+    TQuistralenObject outfit = Dress(hero);
+    TQuistralenObject wave = AddAnimation(outfit, kFieldOutfitOldAnimations, "wave", -1);
+    TQuistralenObject bow = AddAnimation(outfit, kFieldOutfitOldAnimations, "bow", -1);
+    ASSERT_EQ(CurrentName(hero), "stand270");
+
+    TGAnimation* running = StartOwnedAnimation(wave, false);
+    ASSERT_NE(running, nullptr);
+    EXPECT_EQ(CurrentName(hero), "wave");
+    EXPECT_EQ(hero.GetInt(kFieldCharacterAnimState), eAnimStateExplicit);
+    EXPECT_TRUE(running->GetBool(kFieldActiveAnimationExplicit)) << "saved with the game";
+    EXPECT_TRUE(IsAnimationActive(wave)) << "a wait on it holds";
+    // One explicit animation at a time; stopping another one changes nothing.
+    EXPECT_EQ(StartOwnedAnimation(bow, false), nullptr);
+    StopOwnedAnimation(bow);
+    EXPECT_EQ(CurrentName(hero), "wave");
+    StopOwnedAnimation(wave);
+    EXPECT_EQ(CurrentName(hero), "stand270");
+    EXPECT_EQ(hero.GetInt(kFieldCharacterAnimState), eAnimStateStanding);
+    EXPECT_FALSE(IsAnimationActive(wave));
+
+    // Played to its end (one loop of two frames) it lets the character stand again.
+    ASSERT_NE(StartOwnedAnimation(bow, false), nullptr);
+    EXPECT_EQ(CurrentName(hero), "bow");
+    for (int i = 0; i < 20 && IsAnimationActive(bow); ++i) {
+        clock.Advance(100);
+        ProcessAnimations();
+    }
+    EXPECT_FALSE(IsAnimationActive(bow));
+    EXPECT_EQ(CurrentName(hero), "stand270");
+    EXPECT_FALSE(hero.IsPlayingExplicitAnimation());
+}
+
 TEST_F(CharacterTest, IdleCharactersPlayOneRandomAnimationAfterTheDelay)
 {
     AddWalkArea();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -433,6 +434,19 @@ TEST_F(CommandStateTest, TheRememberedObjectIsSavedInField486AndRestoredFromIt)
     state.SaveObject();
     EXPECT_TRUE(root.GetLink(kFieldGameRememberedObject).IsInvalid());
     EXPECT_EQ(state.GetRememberedObject(), nullptr);
+}
+
+TEST_F(CommandStateTest, RememberingTheObjectTellsTheGameObjectsListeners)
+{
+    TFieldLog log;
+    root.AddFieldListener(&log, kFieldChangedEvent);
+    state.SetObjectUnderCursor(doorObject.get());
+    state.SaveObject();
+    state.SetObjectUnderCursor(nullptr);
+    state.SaveObject();
+    root.RemoveFieldListener(&log);
+    // Set, then emptied: each time told.
+    EXPECT_EQ(std::count(log.fields.begin(), log.fields.end(), kFieldGameRememberedObject), 2);
 }
 
 TEST_F(CommandStateTest, TheRememberedObjectIsClickedAgain)

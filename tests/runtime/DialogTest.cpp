@@ -157,7 +157,7 @@ protected:
         auto it = std::find(texts.begin(), texts.end(), text);
         ASSERT_NE(it, texts.end()) << text;
         const TRect& rect = panel.GetLineRects()[it - texts.begin()];
-        panel.Click(TPoint(rect.x + rect.width / 2, rect.y + rect.height / 2), 0);
+        panel.Click(TWindowPoint(rect.x + rect.width / 2, rect.y + rect.height / 2), 0);
     }
 
     // The parts of the action the last click started, in running order.
@@ -230,8 +230,8 @@ TEST_F(DialogTest, PanelWithoutHeightCoversTheGameAndLongLinesWrap)
     EXPECT_EQ(panel.GetLineRects().back(), TRect(10, 340, 60, 80));
     // The last line reaches below the panel: it can be scrolled to, not chosen.
     EXPECT_TRUE(panel.CanScrollDown());
-    EXPECT_EQ(panel.HitTest(TPoint(15, 345)), -1);
-    EXPECT_EQ(panel.HitTest(TPoint(15, 325)), 1);
+    EXPECT_EQ(panel.HitTest(TWindowPoint(15, 345)), -1);
+    EXPECT_EQ(panel.HitTest(TWindowPoint(15, 325)), 1);
 }
 
 struct TClickCase {
@@ -350,11 +350,11 @@ TEST_F(DialogTest, PaintDrawsTheLinesInsideThePanelTheHoveredOneInTheActiveFont)
     hero.SetLink(kFieldCharacterDialogFont, AddNamed(eTableFonts, root, kFieldGameFonts, "Dim"), false);
     hero.SetRect(kFieldCharacterDialogRect, TRect(0, 300, 640, 50), eChangeAndNotify);
     panel.SetDialog(talk);
-    EXPECT_EQ(panel.HitTest(TPoint(5, 325)), 1);
+    EXPECT_EQ(panel.HitTest(TWindowPoint(5, 325)), 1);
     panel.Paint();
     // The third line reaches below the panel: it is neither drawn nor hit.
     EXPECT_EQ(sceneHost.fonts.drawn, (std::vector<std::string> {"Dim: Hello at 0,300", "Bright: Boats? at 0,320"}));
-    EXPECT_EQ(panel.HitTest(TPoint(5, 345)), -1);
+    EXPECT_EQ(panel.HitTest(TWindowPoint(5, 345)), -1);
     EXPECT_TRUE(panel.CanScrollDown());
     EXPECT_FALSE(panel.CanScrollUp());
 }
@@ -362,7 +362,7 @@ TEST_F(DialogTest, PaintDrawsTheLinesInsideThePanelTheHoveredOneInTheActiveFont)
 TEST_F(DialogTest, ClickOutsideTheLinesDoesNothing)
 {
     panel.SetDialog(talk);
-    panel.Click(TPoint(600, 390), 0);
+    panel.Click(TWindowPoint(600, 390), 0);
     EXPECT_TRUE(panel.IsRunning());
     EXPECT_TRUE(root.GetLink(kFieldGameDialogAction).IsInvalid());
 
@@ -370,7 +370,7 @@ TEST_F(DialogTest, ClickOutsideTheLinesDoesNothing)
         part.SetBool(kFieldDialogPartAvailable, false, eChangeAndNotify);
     panel.SetDialog(talk);
     EXPECT_TRUE(panel.GetLineTexts().empty());
-    panel.Click(TPoint(5, 305), 0);
+    panel.Click(TWindowPoint(5, 305), 0);
     EXPECT_TRUE(root.GetLink(kFieldGameDialogAction).IsInvalid());
 }
 

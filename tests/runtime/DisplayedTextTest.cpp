@@ -64,12 +64,13 @@ public:
         lines.push_back(text.substr(start));
     }
     void DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes, int alignment,
-        const TPoint& position, float alpha) override
+        const TPoint& position, float alpha, int scrollFactor) override
     {
         std::string joined;
         for (const std::string& line : lines)
             joined += (joined.empty() ? "" : "|") + line;
-        drawn.push_back(Format("%s at %d,%d aligned %d", joined.c_str(), position.x, position.y, alignment));
+        drawn.push_back(Format("%s at %d,%d aligned %d%s", joined.c_str(), position.x, position.y, alignment,
+            scrollFactor == 0 ? "" : Format(" factor %d", scrollFactor).c_str()));
     }
     std::vector<std::string> drawn;
 };
@@ -270,7 +271,19 @@ TEST_F(DisplayedTextTest, SegmentsAreLaidOutAtLineBreaksAndDrawnAtTheirAnchor)
     ResumeAllTexts();
     text->NextSegment();
     text->Paint(1.0f);
-    EXPECT_EQ(m_Fonts.drawn, (std::vector<std::string> {"One|Two at 100,50 aligned 2", "Three at 100,50 aligned 2"}));
+    EXPECT_EQ(m_Fonts.drawn, (std::vector<std::string> {"One|Two at 100,50 aligned 2 factor -100",
+                                 "Three at 100,50 aligned 2 factor -100"}));
+}
+
+// Texts are drawn while the scene paints. A free text's anchor is a place in the window,
+// so its glyphs undo the scroll; a text shown at an object stands in the scene with it.
+TEST_F(DisplayedTextTest, FreeTextsKeepTheirPlaceInTheWindowObjectTextsStandInTheScene)
+{
+    TQuistralenObject object = m_Game.CreateObject(eTableObjects, m_Scene, kFieldSceneObjects);
+    Show("Gulls")->Paint(1.0f);
+    Show("Creak", object)->Paint(1.0f);
+    EXPECT_EQ(m_Fonts.drawn,
+        (std::vector<std::string> {"Gulls at 100,50 aligned 2 factor -100", "Creak at 100,50 aligned 2"}));
 }
 
 TEST_F(DisplayedTextTest, HandlersHearTheStartAndTheEndOnce)

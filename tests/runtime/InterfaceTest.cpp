@@ -137,7 +137,7 @@ protected:
         for (const auto& made : panel.GetButtons()) {
             if (*made == button) {
                 const TRect& box = made->GetBoundingBox();
-                found = panel.ObjectAt(TPoint(box.x + box.width / 2, box.y + box.height / 2));
+                found = panel.ObjectAt(TWindowPoint(box.x + box.width / 2, box.y + box.height / 2));
             }
         }
         return found ? found->GetName() : "nothing";
@@ -340,14 +340,14 @@ TEST_F(InterfaceTest, ContainsFollowsTheShownFlagOffsetAndBorder)
     THInterface panel(bar);
     panel.SetOffset(0, 440);
     struct Case {
-        TPoint point;
+        TWindowPoint point;
         bool inside;
     } cases[] = {{{0, 440}, true}, {{299, 479}, true}, {{300, 450}, false}, {{10, 439}, false}};
     for (const Case& c : cases)
         EXPECT_EQ(panel.Contains(c.point), c.inside) << c.point.x << "," << c.point.y;
     bar.SetBool(kFieldInterfaceShown, false, eChangeAndNotify);
-    EXPECT_FALSE(panel.Contains(TPoint(0, 440)));
-    EXPECT_EQ(panel.ObjectAt(TPoint(250, 460)), nullptr);
+    EXPECT_FALSE(panel.Contains(TWindowPoint(0, 440)));
+    EXPECT_EQ(panel.ObjectAt(TWindowPoint(250, 460)), nullptr);
     EXPECT_EQ(sceneHost.arranged, 1);
 }
 

@@ -422,6 +422,39 @@ TEST_F(OwnedAnimationsTest, AnimationsStartedForAnObjectBelongToItsManagedObject
     EXPECT_EQ(FindRunningAnimation(sparkle), nullptr);
 }
 
+TEST_F(OwnedAnimationsTest, ReleasingAllAnimationsEndsThoseOfThisOwnerSoTheyCanStartAgain)
+{
+    TTestObject object(chest);
+    showing.shown = &object;
+    ASSERT_NE(StartOwnedAnimation(own, false), nullptr);
+    ASSERT_NE(StartOwnedAnimation(sparkle, false), nullptr);
+    // As an interface hiding its buttons does.
+    object.ReleaseAllAnimations();
+    EXPECT_EQ(object.GetCurrentAnimation(), nullptr);
+    EXPECT_TRUE(object.GetOwnedAnimations().empty());
+    EXPECT_FALSE(IsAnimationActive(sparkle));
+    EXPECT_EQ(FindRunningAnimation(sparkle), nullptr);
+    TGAnimation* again = StartOwnedAnimation(sparkle, false);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(object.GetOwnedAnimations(), std::vector<TGAnimation*>{again});
+}
+
+TEST_F(OwnedAnimationsTest, ReleasingAllAnimationsKeepsOnesOtherOwnersShow)
+{
+    TTestObject object(chest);
+    TTestObject other(chest);
+    showing.shown = &object;
+    TGAnimation* extra = StartOwnedAnimation(sparkle, false);
+    ASSERT_NE(extra, nullptr);
+    extra->AddOwner(&other);
+    other.AddAnimation(extra);
+    object.ReleaseAllAnimations();
+    EXPECT_TRUE(object.GetOwnedAnimations().empty());
+    EXPECT_FALSE(extra->HasOwner(&object));
+    EXPECT_TRUE(IsAnimationActive(sparkle));
+    EXPECT_EQ(other.GetOwnedAnimations(), std::vector<TGAnimation*>{extra});
+}
+
 TEST_F(OwnedAnimationsTest, AnObjectMadeAgainTakesUpItsRunningAnimationsOnce)
 {
     TGAnimation* lid = StartOwnedAnimation(own, false);

@@ -99,12 +99,15 @@ TEST_F(PaintControlTest, NewScrollLimitsClampTheScrollPosition)
     EXPECT_EQ(control.GetScrollPos(), TPoint(160, 20));
 }
 
-TEST_F(PaintControlTest, ScreenToViewAddsTheWholeScrollAndTakesTheOffset)
+TEST_F(PaintControlTest, WindowAndContentPointsConvertByTheWholeScrollAndTheOffset)
 {
     control.SetScrollX(100.7f);
     control.SetScrollY(10.0f);
     control.SetOffset(20, 30);
-    EXPECT_EQ(control.ScreenToView(TPoint(50, 60)), TPoint(130, 40));
+    EXPECT_EQ(control.ScreenToView(TWindowPoint(50, 60)), TPoint(130, 40));
+    EXPECT_EQ(control.ViewToScreen(TPoint(130, 40)), TWindowPoint(50, 60));
+    // The view shows the content from the whole scroll position on, whatever its offset.
+    EXPECT_EQ(control.GetVisibleRect(), TRect(100, 10, 640, 480));
 }
 
 TEST_F(PaintControlTest, ResetZeroesScrollAndOffsetAndTakesTheSize)

@@ -6,16 +6,20 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "data/GameFields.h"
+#include "data/TextViews.h"
 #include "graphics/PictureIOTestUtil.h"
 #include "graphics/PictureLoadQueue.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Log.h"
 #include "runtime/Character.h"
+#include "runtime/DisplayedText.h"
 #include "runtime/RunningActions.h"
+#include "runtime/RunningAnimations.h"
 #include "runtime/Scene.h"
 #include "runtime/SceneHost.h"
 #include "ActionTestGame.h"
@@ -433,6 +437,46 @@ TEST_F(SceneChangeTest, PlacingWithoutAPointTakesTheFirstObjectsWalkToPoint)
     view->MoveCharacterToObject(hero.GetDataObject(), door, 180);
     EXPECT_EQ(view->GetCharacters().size(), 1u);
     EXPECT_EQ(hero.GetPosition(), TPoint(120, 300));
+}
+
+TEST_F(SceneChangeTest, ACharacterSayingATextTalksOnInTheNewScene)
+{
+    TGCharacter& hero = AddCharacter("Hero", harbour);
+    TQuistralenObject data = hero.GetDataObject();
+    TQuistralenObject outfit = game.CreateObject(eTableOutfits, data, kFieldCharacterOutfits);
+    for (int field : {kFieldOutfitStandAnimations, kFieldOutfitWalkAnimations, kFieldOutfitTalkAnimations,
+             kFieldOutfitRandomAnimations})
+        outfit.SetLinkList(field, TQuistralenObjectList(), false);
+    for (const auto& [field, name] : {std::pair {kFieldOutfitStandAnimations, "stand"},
+             std::pair {kFieldOutfitTalkAnimations, "talk"}}) {
+        TQuistralenObject animation = game.CreateObject(eTableAnimations, outfit, field);
+        animation.SetName(name);
+        animation.SetInt(kFieldAnimationDirection, 270, eChangeAndNotify);
+        animation.SetSpriteList(kFieldAnimationFrames, TSpriteList(2), eChangeAndNotify);
+    }
+    root.SetLink(kFieldGameCurrentCharacter, data, false);
+    view->ShowScene(harbour, false);
+    data.SetLink(kFieldCharacterCurrentOutfit, outfit, true);
+    ASSERT_EQ(data.GetInt(kFieldCharacterAnimState), eAnimStateStanding);
+
+    TTText::SetCurrentLanguage(root.GetLink(kFieldGameCurrentLanguage));
+    TQuistralenObject text = game.CreateObject(eTableTexts, harbour, -1);
+    TQuistralenObjectList versions;
+    text.GetLinks(kFieldTextLanguages, 0, versions);
+    ASSERT_FALSE(versions.empty());
+    versions[0].SetString(kFieldTextLanguageText, "Off to the lighthouse, then.", eChangeAndNotify);
+    THText said(game.CreateSaveGameObject(eTableActiveTexts, root), text, &hero, TQuistralenObject(), 0,
+        TQuistralenObject(), TPoint(), false, true);
+    ASSERT_EQ(data.GetInt(kFieldCharacterAnimState), eAnimStateTalking);
+
+    // The new scene stands its characters up; the one still speaking talks again.
+    host.currentScene = lighthouse; // as the game's shown scene is during the change
+    view->ChangeSceneWithCharacter(data, lighthouse, false, TPoint(60, 60), -1);
+    EXPECT_EQ(data.GetInt(kFieldCharacterAnimState), eAnimStateTalking);
+    ASSERT_NE(hero.GetCurrentAnimation(), nullptr);
+    EXPECT_EQ(hero.GetCurrentAnimation()->GetDataObject().GetName(), "talk");
+    said.End();
+    EXPECT_EQ(data.GetInt(kFieldCharacterAnimState), eAnimStateStanding);
 }
 
 TEST_F(SceneChangeTest, TheLightMapIsSampledAtItsScaleAndClamped)

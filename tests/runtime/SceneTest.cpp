@@ -121,7 +121,7 @@ TEST_F(SceneTest, ObjectAtFindsTheTopmostObjectThroughTheScrollAndParallax)
     ASSERT_EQ(view->GetScrollPos().x, 200);
 
     struct Case {
-        TPoint screen;
+        TWindowPoint screen;
         const char* found;
     } cases[] = {
         {{150, 150}, "Quay"},  // scene x 350
@@ -137,9 +137,9 @@ TEST_F(SceneTest, ObjectAtFindsTheTopmostObjectThroughTheScrollAndParallax)
     }
     THitFilter charactersOnly;
     charactersOnly.objects = false;
-    EXPECT_EQ(view->ObjectAt(TPoint(150, 150), charactersOnly), nullptr);
+    EXPECT_EQ(view->ObjectAt(TWindowPoint(150, 150), charactersOnly), nullptr);
     view->SetShown(false);
-    EXPECT_EQ(view->ObjectAt(TPoint(150, 150), all), nullptr);
+    EXPECT_EQ(view->ObjectAt(TWindowPoint(150, 150), all), nullptr);
 }
 
 TEST_F(SceneTest, KeptObjectsLiveOnForTheirCountOfSceneChanges)

@@ -330,6 +330,16 @@ TEST_F(WalkPathRoomTest, DeletedWayPointsAreNotWalkedTo)
     EXPECT_EQ(RouteIndices(path), (std::vector<int>{kBottom, kRight}));
 }
 
+TEST_F(WalkPathRoomTest, AWayPointDeletedAfterASearchIsNotWalkedToByTheNext)
+{
+    TWalkPath path;
+    path.LoadWaySystem(m_Ways);
+    ASSERT_TRUE(path.FindRoute(m_Points[kRight], {50, 150}, {-1, -1}));
+    m_Points[kTop].Remove();
+    ASSERT_TRUE(path.FindRoute(m_Points[kRight], {50, 150}, {-1, -1}));
+    EXPECT_EQ(RouteIndices(path), (std::vector<int>{kBottom, kRight}));
+}
+
 TEST_F(WalkPathRoomTest, StepWalksTheRouteThenStraightOn)
 {
     TWalkPath path;

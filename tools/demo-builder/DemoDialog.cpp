@@ -44,7 +44,10 @@ TSprite Picture(const TDemoPicturePath& pathOf, const std::string& name, TPoint 
 
 } // namespace
 
-std::vector<std::string> DemoDialogPictureNames() { return {"dialog_up.png", "dialog_down.png", "flag.png"}; }
+std::vector<std::string> DemoDialogPictureNames()
+{
+    return {"dialog_up.png", "dialog_down.png", "hero_wave_up.png", "hero_wave_down.png"};
+}
 
 void AddDemoDialog(TQuistralenGame& game, const TQuistralenObject& harbour, const TQuistralenObject& hero,
     const TQuistralenObject& font, const TDemoPicturePath& pathOf)
@@ -97,16 +100,17 @@ void AddDemoDialog(TQuistralenGame& game, const TQuistralenObject& harbour, cons
     AddLine(game, talk, "Where is the lighthouse?", "North, past the rocks.", 0);
     AddLine(game, talk, "Goodbye.", "Fair winds.", 2);
 
-    // The hero waves with a signal flag on the pier, and the dialog opens when it is down.
-    TQuistralenObject flagpole = DemoMake(game, eTableObjects, harbour, kFieldSceneObjects, "Flagpole");
-    flagpole.GetLink(kFieldObjectPicture).Remove();
-    flagpole.SetPointList(kFieldObjectPolygon, DemoBox(TRect(620, 300, 20, 30)), eChangeIfDifferent);
-    TQuistralenObject wave = DemoMake(game, eTableAnimations, flagpole, kFieldObjectAnimations, "Wave");
+    // The hero waves a signal flag (his outfit's own animation, played as his explicit
+    // one), and the dialog opens when it is down.
+    TQuistralenObject wave = DemoMake(game, eTableAnimations, hero.GetLink(kFieldCharacterCurrentOutfit),
+        kFieldOutfitOldAnimations, "Wave");
     wave.SetSpriteList(kFieldAnimationFrames,
-        {DemoSprite(pathOf("flag.png"), TPoint(620, 300)), DemoSprite(pathOf("flag.png"), TPoint(620, 296))},
+        {DemoSprite(pathOf("hero_wave_up.png"), TPoint(0, 0)), DemoSprite(pathOf("hero_wave_down.png"), TPoint(0, 0))},
         eChangeIfDifferent);
-    wave.SetInt(kFieldAnimationPause, 100, eChangeIfDifferent);
-    wave.SetInt(kFieldAnimationLoops, 1, eChangeIfDifferent);
+    // Feet on his point, as when he stands.
+    wave.SetPoint(kFieldAnimationCentre, TPoint(20, 89), eChangeIfDifferent);
+    wave.SetInt(kFieldAnimationPause, 150, eChangeIfDifferent);
+    wave.SetInt(kFieldAnimationLoops, 2, eChangeIfDifferent);
 
     TQuistralenObject tide;
     harbour.FindLinkByName("Tide", kFieldSceneValues, tide);
@@ -142,9 +146,23 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoDialogPictures()
         }
         pictures.emplace_back(upward ? "dialog_up.png" : "dialog_down.png", arrow);
     }
-    TDemoPicture flag(20, 30);
-    flag.FillRect(0, 0, 2, 30, 0x3d2410);
-    flag.FillRect(2, 2, 16, 10, 0xe63946);
-    pictures.emplace_back("flag.png", flag);
+    // The standing hero, wider: on his right a pole (its foot in his hand) with a red
+    // flag, held high and then low.
+    for (bool up : {true, false}) {
+        const TDemoPicture standing = DrawHero(270, 0);
+        TDemoPicture waving(64, 90);
+        for (int y = 0; y < standing.height; ++y) {
+            for (int x = 0; x < standing.width; ++x) {
+                const size_t at = (size_t(y) * size_t(standing.width) + size_t(x)) * 4;
+                if (standing.pixels[at + 3] != 0)
+                    waving.Set(x, y, uint32_t(standing.pixels[at]) << 16 | uint32_t(standing.pixels[at + 1]) << 8 |
+                            standing.pixels[at + 2]);
+            }
+        }
+        const int top = up ? 0 : 16;
+        waving.FillRect(36, top, 2, 40, 0x3d2410);
+        waving.FillRect(38, top + 2, 20, 12, 0xe63946);
+        pictures.emplace_back(up ? "hero_wave_up.png" : "hero_wave_down.png", waving);
+    }
     return pictures;
 }

@@ -1,0 +1,147 @@
+// Which model files are read at all, what a refused one tells the author, and that a
+// malformed small file is refused within a bounded amount of memory.
+
+#include <gtest/gtest.h>
+
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <functional>
+#include <string>
+
+#include "mmedialib/ModelMesh.h"
+#include "platform/AllocationBudget.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// A plain triangle in the Object File Format, which no game is made with.
+const char* const kTriangleOff = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+// A DirectX mesh of 69 bytes that declares twenty million vertices and gives one.
+const char* const kHugeDirectXMesh = "xof 0303txt 0032\nMesh m {\n 20000000;\n 0.0;0.0;0.0;,\n 1;\n 3;0,0,0;;\n}\n";
+// The same triangle as a Wavefront file.
+const char* const kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+
+std::string Write(const TTempFolder& folder, const std::string& name, const std::string& text)
+{
+    const std::string path = folder.Path() + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+// How far the peak of resident memory rises while `work` runs, in KB: measured in a
+// child process, whose peak starts where the test's memory is now.
+long PeakRiseKB(const std::function<void()>& work)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        rusage before {};
+        getrusage(RUSAGE_SELF, &before);
+        work();
+        rusage after {};
+        getrusage(RUSAGE_SELF, &after);
+        const long rise = after.ru_maxrss - before.ru_maxrss;
+        (void)!write(pipeEnds[1], &rise, sizeof rise);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    long rise = -1;
+    if (child < 0 || read(pipeEnds[0], &rise, sizeof rise) != sizeof rise)
+        rise = -1;
+    close(pipeEnds[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return rise;
+}
+
+TEST(ModelImportTest, OnlyTheFormatsGamesAreMadeWithAreAccepted)
+{
+    for (const char* accepted : {"x", "dae", "fbx", "obj", "3ds", "3DS", ".gltf", "glb", "md5mesh", "MS3D", ".B3d"})
+        EXPECT_TRUE(IsModelFormatAccepted(accepted)) << accepted;
+    for (const char* refused : {"off", ".off", "ply", "blend", "stl", "", ".", "xx", "gltf2"})
+        EXPECT_FALSE(IsModelFormatAccepted(refused)) << refused;
+    EXPECT_EQ(ModelFileExtension("/games/demo/models/sailor.gltf"), "gltf");
+    EXPECT_EQ(ModelFileExtension("/games/demo.d/sailor"), "");
+    EXPECT_EQ(ModelFileExtension("sailor.tar.GZ"), "GZ");
+}
+
+TEST(ModelImportTest, AFileOfAnotherFormatIsRefusedBeforeItIsRead)
+{
+    TTempFolder folder;
+    const std::string off = Write(folder, "triangle.off", kTriangleOff);
+    Assimp::Importer importer;
+    std::string failure;
+    EXPECT_EQ(ImportModelScene(importer, off, &failure), nullptr);
+    EXPECT_NE(failure.find("\"off\""), std::string::npos) << failure;
+    EXPECT_NE(failure.find(".gltf"), std::string::npos) << "the formats that are read are named: " << failure;
+    // The importer never saw it: it has no error of its own.
+    EXPECT_STREQ(importer.GetErrorString(), "");
+
+    failure.clear();
+    EXPECT_EQ(ImportModelSceneFromMemory(importer, kTriangleOff, std::string(kTriangleOff).size(), "off", &failure),
+        nullptr);
+    EXPECT_FALSE(failure.empty());
+
+    // The same triangle in an accepted format is read.
+    const std::string obj = Write(folder, "triangle.obj", kTriangleObj);
+    const aiScene* scene = ImportModelScene(importer, obj, &failure);
+    ASSERT_NE(scene, nullptr) << failure;
+    EXPECT_EQ(scene->mNumMeshes, 1u);
+}
+
+TEST(ModelImportTest, TheImportersReasonIsGivenForAFileItCannotRead)
+{
+    TTempFolder folder;
+    const std::string broken = Write(folder, "broken.x", "this is not a DirectX file");
+    Assimp::Importer importer;
+    std::string failure;
+    EXPECT_EQ(ImportModelScene(importer, broken, &failure), nullptr);
+    EXPECT_FALSE(failure.empty());
+    EXPECT_EQ(failure, importer.GetErrorString());
+}
+
+TEST(ModelImportTest, AMalformedSmallFileIsRefusedWithinBoundedMemory)
+{
+    TTempFolder folder;
+    const std::string huge = Write(folder, "huge.x", kHugeDirectXMesh);
+    std::string failure;
+    const long rise = PeakRiseKB([&] {
+        Assimp::Importer importer;
+        ImportModelScene(importer, huge, &failure);
+    });
+    ASSERT_GE(rise, 0);
+    // Far below what its counts ask (240 MB), and within 64 MB of the player's own.
+    EXPECT_LT(rise, 64 * 1024);
+
+    Assimp::Importer importer;
+    EXPECT_EQ(ImportModelScene(importer, huge, &failure), nullptr);
+    EXPECT_NE(failure.find("MB of memory"), std::string::npos) << failure;
+}
+
+TEST(AllocationBudgetTest, AllocationsPastTheBudgetFailOnlyOnItsThreadAndWhileItLasts)
+{
+    std::vector<char> before(1 << 20);
+    {
+        TAllocationBudget budget(4 << 20);
+        std::vector<char> small(1 << 20);
+        EXPECT_THROW(std::vector<char>(8 << 20), std::bad_alloc);
+        EXPECT_TRUE(budget.WasExceeded());
+        // Memory given back makes room again.
+        before = std::vector<char>();
+        std::vector<char> again(3 << 20);
+        EXPECT_GE(budget.GetPeak(), int64_t(1) << 20);
+    }
+    EXPECT_EQ(TAllocationBudget::Current(), nullptr);
+    std::vector<char> after(8 << 20);
+    EXPECT_EQ(after.size(), size_t(8) << 20);
+}
+
+} // namespace
