@@ -70,6 +70,10 @@ struct TRunningDemo {
             return false;
         folder = made;
         SetClock(&clock);
+        // Each drawn frame takes 16 ms, so that a scene change's transition, which runs
+        // frames until its time is up, ends.
+        graphics.clock = &clock;
+        graphics.frameStep = 16;
         TQuistralen::SetLoadSaveSwitch(true);
         SetGraphicsInterface(&graphics);
         InstallPictureServices(graphics);
@@ -163,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!demo.WriteSavegame(data, size))
         return 0;
     demo.control->LoadGameSlot(kInputSlot);
+    demo.graphics.log.clear();
     demo.RunFrames(kFramesAfterRestore);
     return 0;
 }
