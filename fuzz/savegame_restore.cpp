@@ -90,6 +90,9 @@ struct TRunningDemo {
         control->EnterCurrentScene();
         control->RunStartAction();
         RunFrames(kFramesAfterRestore);
+        // The state a visit to the lighthouse keeps, so that the start (and the seed)
+        // holds a nested table among its script variables.
+        GetScriptHost().RunString("demoState = {visits = 1, seen = {chest = true}}");
         control->SaveGame(kStartSlot);
         return TMSavegame(true, kStartSlot, 0, 0).Exists();
     }
@@ -132,10 +135,15 @@ struct TRunningDemo {
 
 TRunningDemo* g_Demo = nullptr;
 
-void RemoveSavegameFolder()
+// At exit the game stops before the objects it uses are destroyed (registered after the
+// start, it runs before the destructors of what the start made), as the player stops it.
+void StopDemo()
 {
+    if (!g_Demo)
+        return;
+    g_Demo->control.reset();
     std::error_code ignored;
-    if (g_Demo && !g_Demo->folder.empty())
+    if (!g_Demo->folder.empty())
         std::filesystem::remove_all(g_Demo->folder, ignored);
 }
 
@@ -145,8 +153,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetLogToStderr(false);
     g_Demo = new TRunningDemo;
-    std::atexit(RemoveSavegameFolder);
-    if (!g_Demo->Start()) {
+    const bool started = g_Demo->Start();
+    std::atexit(StopDemo);
+    if (!started) {
         std::fprintf(stderr, "the demo game did not start from %s\n", QZ_DEMO_GAME);
         std::abort();
     }

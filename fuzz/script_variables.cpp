@@ -1,14 +1,16 @@
 // Reads the script variables of a crafted savegame into Lua, as a restore does: the
-// input is a savegame's state XML, read over a new game; its ScriptVariables objects
+// input is a savegame's state XML, read over the demo game; its ScriptVariables objects
 // become the globals of a fresh script side with the player's commands. A script then
 // walks every global as a game script might (nested tables, keys, lengths, texts), and
 // the globals are saved into the game again and written out as a savegame.
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "FuzzFile.h"
+#include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
 #include "data/XmlWriter.h"
@@ -57,6 +59,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     SetLogToStderr(false);
     TQuistralenGame::InitXMLNames();
+    // As the player reads a game.
+    TQuistralen::SetLoadSaveSwitch(true);
     return 0;
 }
 
@@ -64,8 +68,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static TFuzzFile input;
     TFileName path(input.Fill(data, size));
+    // The demo game read again for each input: the savegame's objects refer to its
+    // scenes and characters, and nothing of an earlier input is left in it.
     TQuistralenGame game;
-    game.ResetToNewGame();
+    if (!game.LoadProjectFile(TFileName(QZ_DEMO_GAME)))
+        std::abort();
     if (!game.LoadSavegame(path, TFileName(path.GetPath())))
         return 0;
     // A fresh script side for each input: nothing of an earlier input is left in it.

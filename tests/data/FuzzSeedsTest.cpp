@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/GameFields.h"
+#include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
@@ -67,9 +68,15 @@ TEST(FuzzSeeds, GameProjectSeedsAreAGameAndASavegame)
 }
 
 // The savegame restore and the script variables start from a savegame of the demo that
-// reads cleanly and holds script variables, nested ones among them.
+// reads cleanly over the demo game and holds script variables, nested ones among them.
 TEST(FuzzSeeds, SavegameSeedsAreSavegamesWithScriptVariables)
 {
+    const TFileName demo(std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
+    // As the player reads a game.
+    TQuistralen::SetLoadSaveSwitch(true);
+    struct TSwitchOff {
+        ~TSwitchOff() { TQuistralen::SetLoadSaveSwitch(false); }
+    } switchOff;
     for (const char* target : {"savegame_restore", "script_variables"}) {
         SCOPED_TRACE(target);
         fs::path corpus = kFuzzFolder / "corpus" / target;
@@ -78,7 +85,7 @@ TEST(FuzzSeeds, SavegameSeedsAreSavegamesWithScriptVariables)
             TFileName path(seed.path().string());
             TLogCapture capture;
             TQuistralenGame game;
-            game.ResetToNewGame();
+            ASSERT_TRUE(game.LoadProjectFile(demo)) << demo.GetFullPath();
             ASSERT_TRUE(game.LoadSavegame(path, TFileName(path.GetPath()))) << path.GetFullPath();
             EXPECT_EQ(capture.Count(eLogError), 0) << path.GetFullPath();
             EXPECT_EQ(capture.Count(eLogWarning), 0) << path.GetFullPath();
