@@ -95,10 +95,11 @@ void VisitNodes(TModelAnimator& animator, const aiNode* node, int depth)
 const char* const kExtensions[] = {"off", "obj", "x", "dae", "fbx", "3ds", "gltf", "glb", "md5mesh", "ms3d", "ply",
     "stl", "b3d", "ase", "smd", "lwo", "blend", "ifc", "md2", "3mf"};
 
-// The private folder of the file mode's model files.
+// The private folder of the file mode's model files. Its name is never destroyed: the
+// removal at exit runs after the destructors of statics made later.
 const std::string& ModelFolder()
 {
-    static const std::string folder = [] {
+    static const std::string* folder = [] {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = std::string(base && *base ? base : "/tmp") + "/qz_fuzz_model_XXXXXX";
         if (!mkdtemp(pattern.data()))
@@ -107,9 +108,9 @@ const std::string& ModelFolder()
             std::error_code ignored;
             std::filesystem::remove_all(ModelFolder(), ignored);
         });
-        return pattern;
+        return new std::string(pattern);
     }();
-    return folder;
+    return *folder;
 }
 
 const aiScene* ImportFile(Assimp::Importer& importer, const uint8_t* data, size_t size)
