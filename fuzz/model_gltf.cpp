@@ -1,14 +1,24 @@
-// Fuzzes model loading with the numbers of a model file: a fixed glTF 2.0 document (one
-// skinned mesh of 8 vertices on 2 joints, inverse bind matrices, an animation moving,
-// turning and scaling a joint) whose binary buffer is the fuzz input. Assimp imports it
-// with the player's settings; then every mesh is converted, the bounds taken, and the
-// animation evaluated with the bone matrices of every node's meshes. A fixed document
-// keeps the run on what the player does with the data, past the importer's parser.
+// Fuzzes model loading. The first byte of the input chooses what the rest is:
+// - 0 (and every value not below): the binary buffer of a fixed glTF 2.0 document (one
+//   skinned mesh of 8 vertices on 2 joints, inverse bind matrices, an animation moving,
+//   turning and scaling a joint), which keeps the run on what the player does with the
+//   data, past the importer's parser;
+// - 1: a whole glTF document, so that its counts, accessors and links vary too;
+// - 2: a model file as an outfit names it, its extension chosen by the second byte from
+//   the formats Assimp reads (those a game uses and others), imported from its path as
+//   the player imports a model. A file of a format the game never uses must be refused
+//   within bounded memory, like any malformed model.
+// Assimp imports with the player's settings; then every mesh is converted, the bounds
+// taken, and the animation evaluated with the bone matrices of every node's meshes.
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,6 +91,51 @@ void VisitNodes(TModelAnimator& animator, const aiNode* node, int depth)
         VisitNodes(animator, node->mChildren[c], depth + 1);
 }
 
+// Extensions of the file mode.
+const char* const kExtensions[] = {"off", "obj", "x", "dae", "fbx", "3ds", "gltf", "glb", "md5mesh", "ms3d", "ply",
+    "stl", "b3d", "ase", "smd", "lwo", "blend", "ifc", "md2", "3mf"};
+
+// The private folder of the file mode's model files. Its name is never destroyed: the
+// removal at exit runs after the destructors of statics made later.
+const std::string& ModelFolder()
+{
+    static const std::string* folder = [] {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qz_fuzz_model_XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ModelFolder(), ignored);
+        });
+        return new std::string(pattern);
+    }();
+    return *folder;
+}
+
+const aiScene* ImportFile(Assimp::Importer& importer, const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    const std::string path =
+        ModelFolder() + "/model." + kExtensions[data[0] % (sizeof kExtensions / sizeof kExtensions[0])];
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        std::abort();
+    if (size > 1 && std::fwrite(data + 1, 1, size - 1, out) != size - 1)
+        std::abort();
+    std::fclose(out);
+    return ImportModelScene(importer, path);
+}
+
+const aiScene* ImportFixedDocument(Assimp::Importer& importer, const uint8_t* data, size_t size)
+{
+    std::vector<uint8_t> buffer(kBufferBytes, 0);
+    std::copy_n(data, std::min(size, kBufferBytes), buffer.begin());
+    const std::string document = kDocument + Base64(buffer.data(), buffer.size()) + "\"}]}";
+    return ImportModelSceneFromMemory(importer, document.data(), document.size(), "gltf");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -90,11 +145,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return true;
     }();
     (void)quiet;
-    std::vector<uint8_t> buffer(kBufferBytes, 0);
-    std::copy_n(data, std::min(size, kBufferBytes), buffer.begin());
-    const std::string document = kDocument + Base64(buffer.data(), buffer.size()) + "\"}]}";
+    if (size == 0)
+        return 0;
     Assimp::Importer importer;
-    const aiScene* scene = ImportModelSceneFromMemory(importer, document.data(), document.size(), "gltf");
+    const aiScene* scene = nullptr;
+    switch (data[0]) {
+    case 1:
+        scene = ImportModelSceneFromMemory(importer, data + 1, size - 1, "gltf");
+        break;
+    case 2:
+        scene = ImportFile(importer, data + 1, size - 1);
+        break;
+    default:
+        scene = ImportFixedDocument(importer, data + 1, size - 1);
+        break;
+    }
     if (scene == nullptr)
         return 0;
     aiVector3D minimum;

@@ -29,7 +29,10 @@ for fuzzer in "$dir"/fuzz/fuzz_*; do
   seeds=()
   [ -d "fuzz/corpus/${name#fuzz_}" ] && seeds=("fuzz/corpus/${name#fuzz_}")
   echo "fuzzing $name for ${seconds}s"
-  if ! "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  # libFuzzer's own limits do not cover the target's start (LLVMFuzzerInitialize): the
+  # outer one is a last guard against a start that never ends.
+  if ! timeout --kill-after=30 $((seconds * 3 + 300)) "$fuzzer" -max_total_time="$seconds" \
+      -rss_limit_mb=2048 -timeout=10 \
       -artifact_prefix="$dir/$name-" "$corpus" "${seeds[@]}" >"$dir/$name.log" 2>&1 ||
     grep -q "runtime error:" "$dir/$name.log"; then
     echo "$name found a problem:"

@@ -7,7 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "data/GameFields.h"
+#include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
+#include "data/QuistralenObjectList.h"
+#include "data/SchemaTables.h"
 #include "data/XmlFileReader.h"
 #include "platform/Log.h"
 
@@ -61,6 +65,39 @@ TEST(FuzzSeeds, GameProjectSeedsAreAGameAndASavegame)
     }
     EXPECT_GT(projects, 0);
     EXPECT_GT(savegames, 0);
+}
+
+// The savegame restore and the script variables start from a savegame of the demo that
+// reads cleanly over the demo game and holds script variables, nested ones among them.
+TEST(FuzzSeeds, SavegameSeedsAreSavegamesWithScriptVariables)
+{
+    const TFileName demo(std::string(QZ_BINARY_DIR) + "/games/demo/demo.qmd");
+    // As the player reads a game.
+    TQuistralen::SetLoadSaveSwitch(true);
+    struct TSwitchOff {
+        ~TSwitchOff() { TQuistralen::SetLoadSaveSwitch(false); }
+    } switchOff;
+    for (const char* target : {"savegame_restore", "script_variables"}) {
+        SCOPED_TRACE(target);
+        fs::path corpus = kFuzzFolder / "corpus" / target;
+        ASSERT_TRUE(fs::is_directory(corpus));
+        for (const fs::directory_entry& seed : fs::directory_iterator(corpus)) {
+            TFileName path(seed.path().string());
+            TLogCapture capture;
+            TQuistralenGame game;
+            ASSERT_TRUE(game.LoadProjectFile(demo)) << demo.GetFullPath();
+            ASSERT_TRUE(game.LoadSavegame(path, TFileName(path.GetPath()))) << path.GetFullPath();
+            EXPECT_EQ(capture.Count(eLogError), 0) << path.GetFullPath();
+            EXPECT_EQ(capture.Count(eLogWarning), 0) << path.GetFullPath();
+            TQuistralenObjectList variables;
+            game.GetObjects(eTableScriptVariables, variables, false);
+            int nested = 0;
+            for (const TQuistralenObject& variable : variables)
+                nested += variable.GetBool(kFieldScriptVariableGlobal) ? 0 : 1;
+            EXPECT_GT(variables.size(), 0u) << path.GetFullPath();
+            EXPECT_GT(nested, 0) << path.GetFullPath();
+        }
+    }
 }
 
 } // namespace
