@@ -376,22 +376,22 @@ bool TCFont::PrepareRuns(int spacing)
 }
 
 template <bool kKerned>
-void TCFont::PlaceAsciiRun(TLineCursor& cursor, const char* bytes, size_t size)
+void TCFont::PlaceAsciiRun(TLineCursor& cursor, const char* text, size_t size)
 {
     // Locals only, so that everything stays in registers. Within the run x is where the
     // previous glyph went, and one table step leads to the next.
     const int16_t* const steps = m_RunSteps.data();
     const TRect* const rects = m_RunRects.data();
     const uint8_t* const moves = m_RunMoves.data();
-    uint32_t previous = cursor.previous < kAsciiSize ? cursor.previous : kNoPrevious;
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t previous = cursor.previous < kAsciiSize ? cursor.previous : kNoPrevious;
     int64_t x = previous == kNoPrevious ? cursor.x : cursor.x - m_SmallLookup[previous]->advance;
     char* placed = reinterpret_cast<char*>(cursor.placed);
     size_t at = cursor.at;
-    while (at < size) {
-        const uint32_t character = uint8_t(bytes[at]);
+    for (; at < size; ++at) {
+        const size_t character = bytes[at];
         if (character - kFirstPrintable >= kPrintable)
             break;
-        ++at;
         x += kKerned ? steps[previous * kAsciiSize + character] : steps[previous];
         *reinterpret_cast<TPlacedGlyph*>(placed) = {rects[character], x};
         // A glyph that cannot show is written over by the next one.
@@ -400,7 +400,7 @@ void TCFont::PlaceAsciiRun(TLineCursor& cursor, const char* bytes, size_t size)
     }
     if (previous != kNoPrevious) {
         cursor.x = x + m_SmallLookup[previous]->advance;
-        cursor.previous = previous;
+        cursor.previous = char32_t(previous);
     }
     cursor.placed = reinterpret_cast<TPlacedGlyph*>(placed);
     cursor.at = at;
