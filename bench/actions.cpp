@@ -120,23 +120,29 @@ void ActionStartRunAndRemove(benchmark::State& state)
 }
 BENCHMARK(ActionStartRunAndRemove)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMicrosecond);
 
-// A referencing link set and cleared again on a loaded project and on one four times
-// its size, in turns: "ratio_to_small" is the large project's time over the small one's.
+// A referencing link set again and again on the generated project of 300 scenes (the
+// 83.5 MB project of bench_game_project) and on one four times its size, in turns, each
+// naming in turn as many scenes spread over its project: "ratio_to_small" is the large
+// project's time over the small one's.
 void SetLinkByProjectSize(benchmark::State& state)
 {
     SetLogLevel(eLogError);
     const int scenes = int(state.range(0));
+    const int kTargets = scenes;
     struct TWorld {
         TQuistralenGame game;
         TQuistralenObject holder;
         std::vector<TQuistralenObject> targets;
     };
-    auto build = [](TWorld& world, int sceneCount) {
+    auto build = [&](TWorld& world, int sceneCount) {
         FillGeneratedProject(world.game, sceneCount);
+        // The same number of targets in both projects, spread over the whole of each: a
+        // link costs the same when it touches as many objects, whatever the size.
         TQuistralenObjectList scenes;
         world.game.GetObjects(eTableScenes, scenes, false);
-        for (TQuistralenObject& scene : scenes)
-            world.targets.push_back(scene);
+        const size_t step = scenes.size() / size_t(kTargets);
+        for (size_t i = 0; i < size_t(kTargets); ++i)
+            world.targets.push_back(scenes[i * step]);
         TQuistralenObjectList parts;
         world.game.GetObjects(eTableActionParts, parts, false);
         world.holder = parts[parts.size() / 2];
@@ -155,6 +161,6 @@ void SetLinkByProjectSize(benchmark::State& state)
     rounds.Report(state, "ratio_to_small", true);
     state.counters["us_per_link"] = TPairedRounds::Median(rounds.path) * 1e6 / kLinks;
 }
-BENCHMARK(SetLinkByProjectSize)->Arg(75)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(SetLinkByProjectSize)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
 
 } // namespace

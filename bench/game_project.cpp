@@ -9,11 +9,9 @@
 #include <pugixml.hpp>
 
 #include <malloc.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +24,11 @@
 #include "data/XmlFileReader.h"
 #include "data/XmlWriter.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 #include "platform/Stopwatch.h"
 
 #include "../tests/data/GeneratedProject.h"
+#include "ChildProcess.h"
 #include "PairedRounds.h"
 
 namespace {
@@ -67,9 +67,8 @@ double FileMegabytes(const std::string& path)
     return double(std::filesystem::file_size(path, error)) / 1e6;
 }
 
-bool ParseFile(const std::string& path)
+bool ParseInto(pugi::xml_document& document, const std::string& path)
 {
-    pugi::xml_document document;
     return bool(document.load_file(path.c_str(), pugi::parse_default, pugi::encoding_auto));
 }
 
@@ -94,11 +93,14 @@ void BM_LoadProjectWarm(benchmark::State& state)
     int objects = 0;
     bool ok = true;
     for (auto _ : state) {
+        // Both sides build their result inside the timing and lose it outside.
         auto game = std::make_unique<TQuistralenGame>();
-        rounds.Round([&] { ok = LoadFile(*game, path) && ok; }, [&] { ok = ParseFile(path) && ok; });
-        state.PauseTiming(); // the project is destroyed outside the measured time
+        auto document = std::make_unique<pugi::xml_document>();
+        rounds.Round([&] { ok = LoadFile(*game, path) && ok; }, [&] { ok = ParseInto(*document, path) && ok; });
+        state.PauseTiming();
         objects = CountObjects(*game);
         game.reset();
+        document.reset();
         state.ResumeTiming();
     }
     SetLogToStderr(true);
@@ -110,8 +112,10 @@ void BM_LoadProjectWarm(benchmark::State& state)
 }
 BENCHMARK(BM_LoadProjectWarm)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(6)->UseRealTime();
 
-// A fresh process runs one load (QZ_BENCH_CHILD="load <path>", "parse <path>" or
-// "idle") and prints its time, its memory peak and what stays resident afterwards.
+// A child process of this program (QZ_BENCH_CHILD names its work): "load <path>",
+// "parse <path>" or "idle" run once and print the time, the memory peak and what stays
+// resident afterwards; "warm-load <path>" and "warm-parse <path>" run one round for
+// each line on their input and print its time, so that their heaps stay warm.
 struct TChildFigures {
     double seconds = 0;
     double peakMegabytes = 0;
@@ -138,20 +142,50 @@ double StatusMegabytes(const char* field)
     return megabytes;
 }
 
+// One round of a warm child: the work's processor time; what it built is destroyed
+// after the timing, and the freed memory stays with the process for the next round.
+double WarmRound(bool load, const std::string& path, bool& ok)
+{
+    if (load) {
+        auto game = std::make_unique<TQuistralenGame>();
+        double seconds = TPairedRounds::Time([&] { ok = LoadFile(*game, path); });
+        return seconds;
+    }
+    auto document = std::make_unique<pugi::xml_document>();
+    return TPairedRounds::Time([&] { ok = ParseInto(*document, path); });
+}
+
 int RunChild(const char* request)
 {
     std::string what(request);
-    std::string path = what.size() > 6 ? what.substr(what.find(' ') + 1) : std::string();
+    size_t space = what.find(' ');
+    std::string path = space == std::string::npos ? std::string() : what.substr(space + 1);
+    std::string verb = what.substr(0, space);
     SetLogToStderr(false);
     bool ok = true;
+    if (verb == "warm-load" || verb == "warm-parse") {
+        // Freed memory stays with the process, the large buffers too (never mapped on
+        // their own): from the second round on neither side pays for fresh pages.
+        mallopt(M_MMAP_MAX, 0);
+        mallopt(M_TRIM_THRESHOLD, INT_MAX);
+        char line[64];
+        while (std::fgets(line, sizeof line, stdin)) {
+            double seconds = WarmRound(verb == "warm-load", path, ok);
+            std::printf("%d %.6f\n", ok ? 1 : 0, seconds);
+            std::fflush(stdout);
+        }
+        return 0;
+    }
     double seconds = 0;
     std::unique_ptr<TQuistralenGame> game;
-    if (what.rfind("load ", 0) == 0) {
+    if (verb == "load") {
         game = std::make_unique<TQuistralenGame>();
         seconds = TPairedRounds::Time([&] { ok = LoadFile(*game, path); });
-    } else if (what.rfind("parse ", 0) == 0) {
+        // The player gives the memory the load no longer needs back once, after it.
+        ReturnFreeMemory();
+    } else if (verb == "parse") {
         pugi::xml_document document;
-        seconds = TPairedRounds::Time([&] { ok = bool(document.load_file(path.c_str())); });
+        seconds = TPairedRounds::Time([&] { ok = ParseInto(document, path); });
     }
     struct mallinfo2 info = mallinfo2();
     std::printf("%d %.6f %.3f %.3f %.3f\n", ok ? 1 : 0, seconds, StatusMegabytes("VmHWM:"),
@@ -160,35 +194,18 @@ int RunChild(const char* request)
     return 0;
 }
 
+// This program again, doing the work the request names.
+class TChild : public TChildProcess {
+public:
+    explicit TChild(const std::string& request) : TChildProcess({"/proc/self/exe"}, "QZ_BENCH_CHILD=" + request) {}
+};
+
 TChildFigures SpawnChild(const std::string& request)
 {
     TChildFigures figures;
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return figures;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    std::string variable = "QZ_BENCH_CHILD=" + request;
-    std::vector<char*> environment;
-    for (char** entry = environ; *entry; ++entry)
-        environment.push_back(*entry);
-    environment.push_back(variable.data());
-    environment.push_back(nullptr);
-    char self[] = "/proc/self/exe";
-    char* arguments[] = {self, nullptr};
-    pid_t child = 0;
-    int spawned = posix_spawn(&child, self, &actions, nullptr, arguments, environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
-    std::string output;
-    char chunk[256];
-    for (ssize_t got; spawned == 0 && (got = read(pipeEnds[0], chunk, sizeof chunk)) > 0;)
-        output.append(chunk, size_t(got));
-    close(pipeEnds[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    TChild child(request);
+    std::string output = child.ReadLine();
+    if (!child.Finish())
         return figures;
     int ok = 0;
     if (std::sscanf(output.c_str(), "%d %lf %lf %lf %lf", &ok, &figures.seconds, &figures.peakMegabytes,
@@ -196,6 +213,40 @@ TChildFigures SpawnChild(const std::string& request)
         figures.ok = ok == 1;
     return figures;
 }
+
+// The load and the parse each in a process of its own that stays up, rounds taking
+// turns between the two: each heap is warm from the round before (a first round is
+// not counted), as a player that loads a second project finds it.
+void BM_LoadProjectWarmProcesses(benchmark::State& state)
+{
+    const std::string& path = ProjectFile(int(state.range(0)));
+    TChild loader("warm-load " + path);
+    TChild parser("warm-parse " + path);
+    bool ok = true;
+    auto round = [&](TChild& child) {
+        double seconds = 0;
+        int good = 0;
+        if (std::sscanf(child.Ask("round\n").c_str(), "%d %lf", &good, &seconds) != 2 || good != 1)
+            ok = false;
+        return seconds;
+    };
+    round(loader);
+    round(parser);
+    TPairedRounds rounds;
+    for (auto _ : state) {
+        double load = 0, parse = 0;
+        rounds.Round([&] { load = round(loader); }, [&] { parse = round(parser); });
+        rounds.path.back() = load;
+        rounds.peer.back() = parse;
+    }
+    ok = loader.Finish() && ok;
+    ok = parser.Finish() && ok;
+    if (!ok)
+        state.SkipWithError("a warm process did not load the project");
+    rounds.Report(state, "ratio_to_parse", true);
+    state.counters["megabytes"] = FileMegabytes(path);
+}
+BENCHMARK(BM_LoadProjectWarmProcesses)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(9)->UseRealTime();
 
 void BM_LoadProjectFresh(benchmark::State& state)
 {

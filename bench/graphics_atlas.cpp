@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <utility>
 #include <vector>
 
 #include "../tests/graphics/GlTestContext.h"
@@ -96,23 +98,51 @@ public:
     }
 };
 
-void BM_AtlasPackAndRelease(benchmark::State& state)
+// Every picture placed, then every picture given back: microseconds a picture for both.
+template <typename TSize>
+void PackAndRelease(benchmark::State& state, TSize size)
 {
     NullCreator creator;
     TTextureAtlas atlas(creator);
     const int count = int(state.range(0));
     std::vector<TTextureSet> sets(static_cast<size_t>(count));
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < count; ++i)
+        sizes.push_back(size(i));
+    int textures = 0;
     for (auto _ : state) {
         for (int i = 0; i < count; ++i)
-            atlas.AllocateTiles(8 + (i * 37) % 120, 8 + (i * 53) % 90, 4, sets[size_t(i)], false);
+            atlas.AllocateTiles(sizes[size_t(i)].first, sizes[size_t(i)].second, 4, sets[size_t(i)], false);
+        textures = atlas.GetTextureCount();
         for (int i = 0; i < count; ++i)
             for (const TTileRecord& tile : sets[size_t(i)].tiles)
                 atlas.ReleaseTile(tile);
     }
     state.SetItemsProcessed(state.iterations() * count);
+    state.counters["textures"] = textures;
     state.counters["us_per_picture"] = benchmark::Counter(double(state.iterations()) * count / 1e6,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_AtlasPackAndRelease)->Arg(100)->Arg(1000)->Arg(3000);
+
+// Sizes 8 to 127 by 8 to 97 in a fixed pattern.
+void BM_AtlasPackAndRelease(benchmark::State& state)
+{
+    PackAndRelease(state, [](int i) { return std::make_pair(8 + (i * 37) % 120, 8 + (i * 53) % 90); });
+}
+BENCHMARK(BM_AtlasPackAndRelease)->Arg(100)->Arg(1000)->Arg(3000)->Arg(10000);
+
+// Random widths and heights of 4 to 254 pixels (a fixed seed).
+void BM_AtlasPackAndReleaseRandom(benchmark::State& state)
+{
+    std::mt19937 random(37);
+    std::uniform_int_distribution<int> side(4, 254);
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        const int w = side(random);
+        sizes.emplace_back(w, side(random));
+    }
+    PackAndRelease(state, [&](int i) { return sizes[size_t(i)]; });
+}
+BENCHMARK(BM_AtlasPackAndReleaseRandom)->Arg(1000)->Arg(3000)->Arg(10000);
 
 } // namespace

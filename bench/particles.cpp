@@ -1,6 +1,6 @@
 // One step of a full emitter (frame blend, alpha blending, so the depth sort runs every
-// step) at 10k and 100k particles, against the depth sort alone and, as the peer
-// measured in the same run, std::sort of the same keys into the same ranks.
+// step) at 10k and 100k particles, and the depth sort against std::sort of the same
+// keys into the same ranks, as the peer in alternating rounds of the same run.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,8 @@
 
 #include "graphics/FloatRadixSorter.h"
 #include "graphics/ParticleEmitter.h"
+
+#include "PairedRounds.h"
 
 namespace {
 
@@ -49,37 +51,38 @@ void BM_EmitterStep(benchmark::State& state)
 }
 BENCHMARK(BM_EmitterStep)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-void BM_RadixSortDepth(benchmark::State& state)
-{
-    const int count = int(state.range(0));
-    int stride = 0;
-    const std::vector<float> keys = DepthKeys(count, stride);
-    TFloatRadixSorter sorter;
-    sorter.Prepare(count, count, stride);
-    for (auto _ : state) {
-        sorter.ResetRanks(count); // storage order: a whole sort each time
-        sorter.Sort(keys.data() + 2, count);
-        benchmark::DoNotOptimize(sorter.GetRanks());
-    }
-    state.SetItemsProcessed(state.iterations() * count);
-}
-BENCHMARK(BM_RadixSortDepth)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
-
-void BM_StdSortDepthPeer(benchmark::State& state)
+void BM_DepthSort(benchmark::State& state)
 {
     const int count = int(state.range(0));
     int stride = 0;
     const std::vector<float> keys = DepthKeys(count, stride);
     const float* z = keys.data() + 2;
+    TFloatRadixSorter sorter;
+    sorter.Prepare(count, count, stride);
     std::vector<uint32_t> ranks(static_cast<size_t>(count));
+    TPairedRounds rounds;
+    constexpr int kSortsARound = 20;
     for (auto _ : state) {
-        for (int i = 0; i < count; ++i)
-            ranks[size_t(i)] = uint32_t(i * stride);
-        std::sort(ranks.begin(), ranks.end(), [z](uint32_t a, uint32_t b) { return z[a] < z[b]; });
-        benchmark::DoNotOptimize(ranks.data());
+        rounds.Round(
+            [&] {
+                for (int n = 0; n < kSortsARound; ++n) {
+                    sorter.ResetRanks(count); // storage order: a whole sort each time
+                    sorter.Sort(z, count);
+                    benchmark::DoNotOptimize(sorter.GetRanks());
+                }
+            },
+            [&] {
+                for (int n = 0; n < kSortsARound; ++n) {
+                    for (int i = 0; i < count; ++i)
+                        ranks[size_t(i)] = uint32_t(i * stride);
+                    std::sort(ranks.begin(), ranks.end(), [z](uint32_t a, uint32_t b) { return z[a] < z[b]; });
+                    benchmark::DoNotOptimize(ranks.data());
+                }
+            });
     }
-    state.SetItemsProcessed(state.iterations() * count);
+    rounds.Report(state, "speed_over_std_sort", false);
+    state.counters["us_per_sort"] = TPairedRounds::Median(rounds.path) * 1e6 / kSortsARound;
 }
-BENCHMARK(BM_StdSortDepthPeer)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DepthSort)->Arg(10000)->Arg(100000)->Iterations(21)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -3,9 +3,10 @@
 // the same layout in alternating rounds ("ratio_to_library": the library's time over
 // ours, 1.0 means the player adds nothing), and the preloader's speed-up with 1, 2 and
 // 3 threads over one thread measured in the same benchmark. GIF's peer is giflib (when
-// the build found it) with its colour map applied row by row; PCX has no C library, so
-// its peer is a plain decoder written here that converts to RGB as Pillow's conversion
-// does, one row at a time.
+// the build found it) with its colour map applied row by row. PCX has no C library: its
+// peer is Pillow (Debian's python3-pil) decoding the same bytes to RGB in a Python
+// process that stays up and times each decode itself ("ratio_to_pillow"); without
+// Pillow it is a plain row decoder written here ("ratio_to_row_decoder").
 
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #endif
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -38,6 +40,7 @@
 #include "graphics/SpriteCache.h"
 #include "platform/Log.h"
 
+#include "ChildProcess.h"
 #include "PairedRounds.h"
 
 namespace {
@@ -273,6 +276,51 @@ bool BarePcx(const Bytes& bytes, int bytesPerPixel, std::vector<uint8_t>& pixels
     return true;
 }
 
+// Pillow opening and converting the bytes of a file to RGB, once for each line it is
+// sent, answering with the processor time of that decode in seconds.
+constexpr const char* kPillowDecoder = R"(
+import io, sys, time
+from PIL import Image
+data = open(sys.argv[1], 'rb').read()
+Image.open(io.BytesIO(data)).convert('RGB')
+print('ready', flush=True)
+for line in sys.stdin:
+    start = time.process_time()
+    Image.open(io.BytesIO(data)).convert('RGB')
+    print('%.9f' % (time.process_time() - start), flush=True)
+)";
+
+// The bytes in a file of a private folder removed at exit, for a peer in another process.
+std::string WriteTemporaryFile(const Bytes& bytes, const std::string& name)
+{
+    static std::string folder;
+    if (folder.empty()) {
+        char pattern[] = "/tmp/qz_bench_pictures_XXXXXX";
+        if (!mkdtemp(pattern))
+            return {};
+        folder = pattern;
+        std::atexit([] { std::filesystem::remove_all(folder); });
+    }
+    std::string path = folder + "/" + name;
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return path;
+}
+
+// Pillow's decode of a PCX file as the peer; null when Python or Pillow is missing.
+std::unique_ptr<TChildProcess> StartPillow(const Bytes& bytes, int width, int height)
+{
+    std::string path = WriteTemporaryFile(bytes, "peer" + std::to_string(width) + "x" + std::to_string(height) + ".pcx");
+    if (path.empty())
+        return nullptr;
+    // Debian's Python first: its Pillow is the package's.
+    for (const char* program : {"/usr/bin/python3", "python3"}) {
+        auto python = std::make_unique<TChildProcess>(std::vector<std::string>{program, "-c", kPillowDecoder, path});
+        if (python->IsRunning() && python->ReadLine() == "ready")
+            return python;
+    }
+    return nullptr;
+}
+
 void Decode(benchmark::State& state)
 {
     const int format = int(state.range(0));
@@ -299,6 +347,8 @@ void Decode(benchmark::State& state)
     };
     // The peers of the palette formats write the layout the player's picture has.
     decode();
+    std::unique_ptr<TChildProcess> pillow = format == ePcx ? StartPillow(bytes, width, height) : nullptr;
+    double pillowSeconds = 0;
     auto bare = [&] {
         switch (format) {
         case eJpeg:
@@ -310,7 +360,13 @@ void Decode(benchmark::State& state)
             break;
 #endif
         case ePcx:
-            ok = BarePcx(bytes, bytesPerPixel, barePixels) && ok;
+            if (pillow) {
+                pillowSeconds = 0;
+                std::string answer = pillow->Ask("decode\n");
+                ok = std::sscanf(answer.c_str(), "%lf", &pillowSeconds) == 1 && ok;
+            } else {
+                ok = BarePcx(bytes, bytesPerPixel, barePixels) && ok;
+            }
             break;
         default:
             ok = BarePng(bytes, barePixels) && ok;
@@ -322,6 +378,9 @@ void Decode(benchmark::State& state)
             rounds.Round(decode, bare);
         else
             decode();
+        // Pillow's own time, without the messages to and from its process.
+        if (paired && pillow)
+            rounds.peer.back() = pillowSeconds;
         if (!ok) {
             state.SkipWithError("decode failed");
             break;
@@ -329,7 +388,7 @@ void Decode(benchmark::State& state)
     }
     const double megapixels = double(width) * height / 1e6;
     if (paired) {
-        rounds.Report(state, "ratio_to_library", false);
+        rounds.Report(state, format != ePcx ? "ratio_to_library" : pillow ? "ratio_to_pillow" : "ratio_to_row_decoder", false);
         state.counters["MP/s"] = megapixels / TPairedRounds::Median(rounds.path);
     } else {
         state.counters["MP/s"] = benchmark::Counter(megapixels * double(state.iterations()), benchmark::Counter::kIsRate);

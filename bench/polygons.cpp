@@ -1,12 +1,16 @@
-// Hit tests under the mouse: one position against 60 object borders of 24 points each,
-// with the player's boundary rules and, as the peer measured in the same run, a plain
-// crossing-number loop over the same points that allocates nothing.
+// Hit tests under the mouse: a grid of mouse positions over the scene (inside, outside
+// and on the borders' edges and tips) against 60 object borders of 24 points each,
+// with the player's boundary rules and, as the peer in alternating rounds of the same
+// run, a plain crossing-number loop over the same points that allocates nothing.
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <vector>
 
 #include "runtime/Polygon.h"
+
+#include "PairedRounds.h"
 
 namespace {
 
@@ -43,30 +47,47 @@ bool CrossingNumber(TPoint point, const TPolygon& polygon)
     return inside;
 }
 
-const TPoint kMouse{630, 300};
+// Every 8th pixel of the scene: most miss, a fifth fall inside a border, and some sit
+// on an edge or a tip, where the player's boundary rules do their extra work.
+std::vector<TPoint> MousePositions()
+{
+    std::vector<TPoint> points;
+    for (int y = 0; y < 720; y += 8) {
+        for (int x = 0; x < 1280; x += 8)
+            points.push_back({x, y});
+    }
+    return points;
+}
 
-void BM_HitTestPlayerRules(benchmark::State& state)
+template <typename TTest>
+int CountHits(const std::vector<TPoint>& points, const TPolygonList& borders, TTest test)
+{
+    int hits = 0;
+    for (const TPoint& point : points) {
+        for (const TPolygon& polygon : borders)
+            hits += test(point, polygon) ? 1 : 0;
+    }
+    return hits;
+}
+
+void BM_HitTest(benchmark::State& state)
 {
     const TPolygonList borders = MakeBorders();
+    const std::vector<TPoint> points = MousePositions();
+    TPairedRounds rounds;
+    int playerHits = 0, peerHits = 0;
     for (auto _ : state) {
-        int hits = 0;
-        for (const TPolygon& polygon : borders)
-            hits += PointInPolygon(kMouse, polygon) ? 1 : 0;
-        benchmark::DoNotOptimize(hits);
+        rounds.Round(
+            [&] { playerHits = CountHits(points, borders, [](TPoint p, const TPolygon& q) { return PointInPolygon(p, q); }); },
+            [&] { peerHits = CountHits(points, borders, CrossingNumber); });
+        benchmark::DoNotOptimize(playerHits);
+        benchmark::DoNotOptimize(peerHits);
     }
+    rounds.Report(state, "ratio_to_crossing_number", true);
+    state.counters["ns_per_test"] = TPairedRounds::Median(rounds.path) * 1e9 / double(points.size() * borders.size());
+    state.counters["hits"] = playerHits;
+    state.counters["peer_hits"] = peerHits;
 }
-BENCHMARK(BM_HitTestPlayerRules);
-
-void BM_HitTestCrossingNumberPeer(benchmark::State& state)
-{
-    const TPolygonList borders = MakeBorders();
-    for (auto _ : state) {
-        int hits = 0;
-        for (const TPolygon& polygon : borders)
-            hits += CrossingNumber(kMouse, polygon) ? 1 : 0;
-        benchmark::DoNotOptimize(hits);
-    }
-}
-BENCHMARK(BM_HitTestCrossingNumberPeer);
+BENCHMARK(BM_HitTest)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 } // namespace

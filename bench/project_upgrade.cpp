@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
@@ -14,7 +15,8 @@
 #include "data/XmlFileReader.h"
 #include "data/XmlWriter.h"
 #include "platform/Log.h"
-#include "platform/Stopwatch.h"
+
+#include "PairedRounds.h"
 
 namespace {
 
@@ -115,44 +117,58 @@ const TTexts& Texts()
     return texts;
 }
 
-double gCurrentMilliseconds = 0.0;
-
-double Load(benchmark::State& state, const std::string& text)
+// One load of the text in a fresh game: its processor time; the game is destroyed
+// after the timing.
+double LoadOnce(const std::string& text, bool& ok, int& parts)
 {
-    SetLogToStderr(false);
-    int64_t total = 0;
-    int parts = 0;
-    for (auto _ : state) {
-        TQuistralenGame game;
-        TStopwatch stopwatch;
+    TQuistralenGame game;
+    double seconds = TPairedRounds::Time([&] {
         TXMLFileReader reader;
-        bool ok = !text.empty() && reader.OpenFromString(text) && game.LoadProject(reader, false);
-        total += stopwatch.GetElapsed();
-        if (!ok)
-            state.SkipWithError("the project did not load");
-        parts = game.GetTableSize(eTableActionParts);
-        state.PauseTiming(); // the project is destroyed outside the measured time
-        game.ResetToNewGame();
-        state.ResumeTiming();
-    }
-    SetLogToStderr(true);
-    state.counters["action_parts"] = parts;
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
-    return double(total) / double(state.iterations());
+        ok = !text.empty() && reader.OpenFromString(text) && game.LoadProject(reader, false) && ok;
+    });
+    parts = game.GetTableSize(eTableActionParts);
+    return seconds;
 }
 
 void BM_LoadCurrentProject(benchmark::State& state)
 {
-    gCurrentMilliseconds = Load(state, Texts().current);
+    const std::string& text = Texts().current;
+    SetLogToStderr(false);
+    bool ok = true;
+    int parts = 0;
+    std::vector<double> seconds;
+    for (auto _ : state)
+        seconds.push_back(LoadOnce(text, ok, parts));
+    SetLogToStderr(true);
+    if (!ok)
+        state.SkipWithError("the project did not load");
+    state.counters["ms_median"] = TPairedRounds::Median(seconds) * 1e3;
+    state.counters["action_parts"] = parts;
 }
 BENCHMARK(BM_LoadCurrentProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The old project and its upgraded copy loaded in alternating rounds: the upgrade's
+// cost as the old load's time over the current one's.
 void BM_LoadOldProject(benchmark::State& state)
 {
-    double milliseconds = Load(state, Texts().old);
-    if (gCurrentMilliseconds > 0)
-        state.counters["ratio_to_current"] = milliseconds / gCurrentMilliseconds;
+    const std::string& old = Texts().old;
+    const std::string& current = Texts().current;
+    SetLogToStderr(false);
+    bool ok = true;
+    int parts = 0, currentParts = 0;
+    TPairedRounds rounds;
+    for (auto _ : state) {
+        double oldSeconds = 0, currentSeconds = 0;
+        rounds.Round([&] { oldSeconds = LoadOnce(old, ok, parts); }, [&] { currentSeconds = LoadOnce(current, ok, currentParts); });
+        rounds.path.back() = oldSeconds;
+        rounds.peer.back() = currentSeconds;
+    }
+    SetLogToStderr(true);
+    if (!ok)
+        state.SkipWithError("a project did not load");
+    rounds.Report(state, "ratio_to_current", true);
+    state.counters["action_parts"] = parts;
 }
-BENCHMARK(BM_LoadOldProject)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadOldProject)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 } // namespace

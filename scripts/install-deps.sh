@@ -13,7 +13,7 @@ packages=(
   libgl1-mesa-dri libegl1 libegl-mesa0 xvfb xauth
   ffmpeg sox
   clang libclang-rt-14-dev
-  libgif-dev
+  libgif-dev python3-pil
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "graphics/PictureLoadQueue.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Log.h"
+#include "platform/Memory.h"
 #include "runtime/Savegame.h"
 #include "script/ScriptHost.h"
 
@@ -111,6 +112,9 @@ bool TGameStartupServices::InitGame(const std::string& language)
 {
     bool ok = m_Control && m_Control->InitGame(m_Reader, language);
     m_Reader.Close();
+    // The file's bytes and the load's scratch memory are free now; the pages go back
+    // once, here, rather than during the load.
+    ReturnFreeMemory();
     return ok;
 }
 

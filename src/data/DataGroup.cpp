@@ -116,11 +116,35 @@ TLink ReadLinkAttributes(TProjectFileReader& reader, int fieldId)
     return link;
 }
 
+// Whether the field is read from an element at this point: the element kinds of field
+// only, and the optional field only where its element stands.
+bool ReadsElement(const TFieldEntry& entry, TProjectFileReader& reader)
+{
+    const int type = entry.GetType();
+    if (type <= eFieldNone || !IsKnownFieldType(type))
+        return false;
+    // Older projects may lack this one; only then is its absence passed over, and the
+    // element that stands in its place is left for the next field.
+    return entry.GetId() != kOptionalFieldId || reader.IsElement(entry.GetId());
+}
+
+// The entries of a link-list element, empty links left out.
+void ReadLinkEntries(TProjectFileReader& reader, int fieldId, std::vector<TLink>& links)
+{
+    if (!reader.FirstChild())
+        return;
+    do {
+        TLink link = ReadLinkAttributes(reader, fieldId);
+        if (!link.IsEmpty())
+            links.push_back(link);
+    } while (reader.NextSibling());
+    reader.Parent();
+}
+
 } // namespace
 
 TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuistralenObject* object)
-    : m_Name("Unnamed"), m_Object(object), m_Descriptor(descriptor), m_Project(project),
-      m_Alive(std::make_shared<bool>(true))
+    : m_Name("Unnamed"), m_Object(object), m_Descriptor(descriptor), m_Project(project)
 {
     if (m_Descriptor) {
         ConstructBlock(m_Current, m_Descriptor->GetCurrentLayout());
@@ -130,7 +154,8 @@ TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuis
 
 TDataGroup::~TDataGroup()
 {
-    *m_Alive = false;
+    if (m_Alive)
+        *m_Alive = false;
     DestroyBlock(m_Current);
     DestroyBlock(m_Obsolete);
 }
@@ -139,12 +164,17 @@ void TDataGroup::ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayou
 {
     if (!layout || layout->size <= 0)
         return;
-    size_t cells = (static_cast<size_t>(layout->size) + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t);
-    block.data = std::make_unique<std::max_align_t[]>(cells);
+    // One allocation for the block and the values it points at: a group is made and
+    // freed as a whole.
+    const size_t cell = sizeof(std::max_align_t);
+    const size_t blockCells = (static_cast<size_t>(layout->size) + cell - 1) / cell;
+    const size_t heapCells = (static_cast<size_t>(layout->heapSize) + cell - 1) / cell;
+    block.data.reset(new std::max_align_t[blockCells + heapCells]);
     block.layout = std::move(layout);
     unsigned char* base = reinterpret_cast<unsigned char*>(block.data.get());
+    unsigned char* heap = base + blockCells * cell;
     for (const TBlockLayout::Slot& slot : block.layout->slots)
-        ConstructFieldValue(slot.type, base + slot.offset);
+        ConstructFieldValueAt(slot.type, base + slot.offset, slot.heapOffset >= 0 ? heap + slot.heapOffset : nullptr);
 }
 
 void TDataGroup::DestroyBlock(TBlock& block)
@@ -160,7 +190,7 @@ void TDataGroup::DestroyBlock(TBlock& block)
             for (const TLink& link : FieldValue<TLinkList>(storage))
                 DropReverseLink(link);
         }
-        DestroyFieldValue(slot.type, storage);
+        DestroyFieldValueInPlace(slot.type, storage);
     }
     block.data.reset();
     block.layout.reset();
@@ -237,7 +267,11 @@ void TDataGroup::Notify(int fieldId, int eventKind, TQuistralenObject* object)
 {
     // Listeners may register, unregister or delete this object while being told: work
     // from a copy, skip those gone meanwhile, and stop when this group is gone.
+    if (m_Listeners.empty())
+        return;
     std::vector<TRegistration> registrations = m_Listeners;
+    if (!m_Alive)
+        m_Alive = std::make_shared<bool>(true);
     std::shared_ptr<bool> alive = m_Alive;
     for (const TRegistration& registration : registrations) {
         if (registration.eventKind != eventKind)
@@ -323,6 +357,13 @@ void TDataGroup::Reset()
         }
     }
     m_Listeners.clear();
+}
+
+std::vector<TIncomingLink>* TDataGroup::GetIncomingLinks(bool create)
+{
+    if (!m_Incoming && create)
+        m_Incoming = std::make_unique<std::vector<TIncomingLink>>();
+    return m_Incoming.get();
 }
 
 void TDataGroup::DropReverseLink(const TLink& link)
@@ -431,14 +472,10 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
 bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
 {
     for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
-        int type = entry->GetType();
-        int id = entry->GetId();
-        if (type <= eFieldNone || !IsKnownFieldType(type))
+        if (!ReadsElement(*entry, reader))
             continue;
-        // Older projects may lack this one; only then is its absence passed over, and
-        // the element that stands in its place is left for the next field.
-        if (id == kOptionalFieldId && !reader.IsElement(id))
-            continue;
+        const int type = entry->GetType();
+        const int id = entry->GetId();
         void* slot = GetEntryValue(*entry);
         bool ok;
         if (type == eFieldLink) {
@@ -456,6 +493,35 @@ bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
         }
     }
     return true;
+}
+
+bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor& descriptor, std::vector<TLink>& links)
+{
+    // The walk of ReadObject and ReadElementPass: the attributes cannot fail, and an
+    // element field fails only where its element is not the one expected.
+    if (!reader.IsElement(descriptor.GetObjectFieldId()))
+        return false;
+    if (!reader.FirstChild())
+        return true;
+    bool ok = true;
+    for (const TFieldEntry* entry : descriptor.GetPassList()) {
+        if (!ReadsElement(*entry, reader))
+            continue;
+        const int type = entry->GetType();
+        const int id = entry->GetId();
+        if (!reader.IsElement(id)) {
+            LogMessage("Problem reading from field %s", GetXMLNameA(id));
+            ok = false;
+            break;
+        }
+        if (type == eFieldLink)
+            links.push_back(ReadLinkAttributes(reader, id));
+        else if (type == eFieldLinkList)
+            ReadLinkEntries(reader, id, links);
+        reader.NextSibling();
+    }
+    reader.Parent();
+    return ok;
 }
 
 bool TDataGroup::ReadLink(TProjectFileReader& reader, int fieldId, TLink& link)
@@ -482,14 +548,7 @@ bool TDataGroup::ReadLinkList(TProjectFileReader& reader, int fieldId, std::vect
     bool found = reader.IsElement(fieldId);
     if (found) {
         links.clear();
-        if (reader.FirstChild()) {
-            do {
-                TLink link = ReadLinkAttributes(reader, fieldId);
-                if (!link.IsEmpty())
-                    links.push_back(link);
-            } while (reader.NextSibling());
-            reader.Parent();
-        }
+        ReadLinkEntries(reader, fieldId, links);
     }
     reader.NextSibling();
     if (found) {

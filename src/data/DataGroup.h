@@ -19,6 +19,12 @@ class TProjectFileReader;
 class TProjectFileWriter;
 class TLink;
 
+// A referencing link held by `source` in `fieldId`, kept by the object it names.
+struct TIncomingLink {
+    TObjectKey source;
+    int32_t fieldId = -1;
+};
+
 class TDataGroup {
 public:
     TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuistralenObject* object);
@@ -71,6 +77,17 @@ public:
 
     bool ReadObject(TProjectFileReader& reader, int tableId);
     bool WriteObject(TProjectFileWriter& writer, int tableId);
+    // Walks the current object element as ReadObject would read it by the descriptor's
+    // pass list, reading nothing into an object: false where ReadObject would fail.
+    // The links it holds are added to `links` (a savegame check looks at them).
+    static bool CheckObject(TProjectFileReader& reader, const TTableDescriptor& descriptor, std::vector<TLink>& links);
+
+    // The referencing links that name this group's object, in order of their holder
+    // and field: the project's reverse-link index is kept by the objects it names, so
+    // that changing a link costs the same in a project of any size. Null when none
+    // was ever recorded (unless `create`).
+    std::vector<TIncomingLink>* GetIncomingLinks(bool create);
+    void ClearIncomingLinks() { m_Incoming.reset(); }
 
     TTableDescriptor* GetDescriptor() const { return m_Descriptor; }
     TQuistralen* GetProject() const { return m_Project; }
@@ -112,6 +129,8 @@ private:
     int32_t m_StoredInt = -1;
     TQuistralen* m_Project;
     uint8_t m_Flags = 0;
-    // Lets a notification notice that a listener deleted this group.
+    std::unique_ptr<std::vector<TIncomingLink>> m_Incoming;
+    // Lets a notification notice that a listener deleted this group (made by the first
+    // notification that has listeners to tell).
     std::shared_ptr<bool> m_Alive;
 };

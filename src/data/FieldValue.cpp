@@ -169,6 +169,50 @@ void ConstructFieldValue(int type, void* storage)
     });
 }
 
+int GetFieldHeapSize(int type)
+{
+    int size = 0;
+    Dispatch(type, [&](auto tag) {
+        using T = typename decltype(tag)::Type;
+        size = TFieldTraits<T>::kHeap ? int(sizeof(T)) : 0;
+    });
+    return size;
+}
+
+int GetFieldHeapAlignment(int type)
+{
+    int alignment = 1;
+    Dispatch(type, [&](auto tag) {
+        using T = typename decltype(tag)::Type;
+        alignment = TFieldTraits<T>::kHeap ? int(alignof(T)) : 1;
+    });
+    return alignment;
+}
+
+void ConstructFieldValueAt(int type, void* storage, void* memory)
+{
+    Dispatch(type, [&](auto tag) {
+        using T = typename decltype(tag)::Type;
+        if constexpr (TFieldTraits<T>::kHeap)
+            new (storage) T*(new (memory) T(ConstructionDefault<T>()));
+        else
+            new (storage) T(ConstructionDefault<T>());
+    });
+}
+
+void DestroyFieldValueInPlace(int type, void* storage)
+{
+    Dispatch(type, [&](auto tag) {
+        using T = typename decltype(tag)::Type;
+        if constexpr (TFieldTraits<T>::kHeap) {
+            T*& pointer = *static_cast<T**>(storage);
+            if (pointer)
+                pointer->~T();
+            pointer = nullptr;
+        }
+    });
+}
+
 void ResetFieldValue(int type, void* storage)
 {
     Dispatch(type, [&](auto tag) { ResetValue(Slot<typename decltype(tag)::Type>(storage)); });

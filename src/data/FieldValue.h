@@ -55,6 +55,13 @@ int GetFieldStorageAlignment(int type);
 
 // Places the construction default; allocates the heap object of heap-held types.
 void ConstructFieldValue(int type, void* storage);
+// The bytes and alignment the value of a heap-held type takes (0 and 1 for inline
+// types), and the same construction and destruction with that memory given by the
+// caller, so that the values of one data group can share one allocation.
+int GetFieldHeapSize(int type);
+int GetFieldHeapAlignment(int type);
+void ConstructFieldValueAt(int type, void* storage, void* memory);
+void DestroyFieldValueInPlace(int type, void* storage);
 // Sets the reset default in place. Points and rectangles reset to -1s, the only types
 // whose two defaults differ.
 void ResetFieldValue(int type, void* storage);

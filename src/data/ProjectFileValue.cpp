@@ -84,10 +84,10 @@ TProjectFileValue::TProjectFileValue(const char* text, const TProjectFileValue& 
     }
 }
 
-bool ParseAttributeBool(const char* text, bool defaultValue)
+bool ParseAttributeBool(std::string_view text, bool defaultValue)
 {
     // Only one letter counts; anything else keeps the default's value.
-    if (text && text[0] != '\0' && text[1] == '\0') {
+    if (text.size() == 1) {
         if (text[0] == 'T' || text[0] == 't')
             return true;
         if (text[0] == 'F' || text[0] == 'f')

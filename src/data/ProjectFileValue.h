@@ -52,7 +52,7 @@ private:
 int32_t ParseAttributeInt(std::string_view text);
 float ParseAttributeFloat(std::string_view text);
 // One letter, T or F in either case; anything else gives the default.
-bool ParseAttributeBool(const char* text, bool defaultValue);
+bool ParseAttributeBool(std::string_view text, bool defaultValue);
 // Attribute text as a UTF-8 string (text that is not UTF-8 is read as Latin-1, with a
 // warning), and as a path with '/' for '\\'; empty text gives an empty path.
 void AttributeTextToString(std::string_view text, std::string& out);

@@ -8,6 +8,7 @@
 #include "platform/SignalSlot.h"
 #include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
+#include "data/Link.h"
 #include "data/FieldRegistry.h"
 #include "data/ProjectFileReader.h"
 #include "data/ProjectFileWriter.h"
@@ -130,7 +131,9 @@ void TQuistralen::ClearAll()
             table->GetDescriptor()->BuildPassList(false, false, false);
         table->Clear();
     }
-    m_ReverseLinks.clear();
+    if (m_GameObject && m_GameObject->m_DataGroup)
+        m_GameObject->m_DataGroup->ClearIncomingLinks();
+    m_DanglingLinks.clear();
     m_ReadLinks.clear();
     m_PendingParents.clear();
     m_Clearing = false;
@@ -411,22 +414,86 @@ bool TReverseLinkLess::operator()(const TReverseLink& a, const TReverseLink& b) 
     return a.fieldId < b.fieldId;
 }
 
+namespace {
+
+bool IncomingLess(const TIncomingLink& a, const TIncomingLink& b)
+{
+    if (a.source.tableId != b.source.tableId)
+        return a.source.tableId < b.source.tableId;
+    if (a.source.objectId != b.source.objectId)
+        return a.source.objectId < b.source.objectId;
+    return a.fieldId < b.fieldId;
+}
+
+bool SameIncoming(const TIncomingLink& a, const TIncomingLink& b)
+{
+    return a.source == b.source && a.fieldId == b.fieldId;
+}
+
+void SortIncoming(std::vector<TIncomingLink>& links)
+{
+    std::sort(links.begin(), links.end(), IncomingLess);
+    links.erase(std::unique(links.begin(), links.end(), SameIncoming), links.end());
+}
+
+void AppendAsReverseLinks(const TObjectKey& target, const std::vector<TIncomingLink>& links, std::vector<TReverseLink>& out)
+{
+    for (const TIncomingLink& link : links)
+        out.push_back({link.source, target, link.fieldId});
+}
+
+} // namespace
+
+std::vector<TIncomingLink>* TQuistralen::IncomingLinks(const TObjectKey& target, bool create)
+{
+    TQuistralenObject* object = FindRealObject(target);
+    if (!object || !object->m_DataGroup) {
+        if (!create) {
+            auto it = m_DanglingLinks.find(target);
+            return it == m_DanglingLinks.end() ? nullptr : &it->second;
+        }
+        return &m_DanglingLinks[target];
+    }
+    std::vector<TIncomingLink>* links = object->m_DataGroup->GetIncomingLinks(create);
+    // Links recorded while no object had the key belong to the object that has it now.
+    if (!m_DanglingLinks.empty()) {
+        auto it = m_DanglingLinks.find(target);
+        if (it != m_DanglingLinks.end()) {
+            links = object->m_DataGroup->GetIncomingLinks(true);
+            links->insert(links->end(), it->second.begin(), it->second.end());
+            m_DanglingLinks.erase(it);
+            SortIncoming(*links);
+        }
+    }
+    return links;
+}
+
 void TQuistralen::AddReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId, bool sorted)
 {
-    TReverseLink entry{source, target, fieldId};
-    if (sorted)
-        m_ReverseLinks.insert(entry);
-    else
-        m_ReadLinks.push_back(entry);
+    if (!sorted) {
+        m_ReadLinks.push_back({source, target, fieldId});
+        return;
+    }
+    std::vector<TIncomingLink>& links = *IncomingLinks(target, true);
+    TIncomingLink entry{source, fieldId};
+    auto it = std::lower_bound(links.begin(), links.end(), entry, IncomingLess);
+    if (it == links.end() || !SameIncoming(*it, entry))
+        links.insert(it, entry);
 }
 
 bool TQuistralen::RemoveReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId)
 {
-    TReverseLink entry{source, target, fieldId};
-    if (m_ReverseLinks.erase(entry) > 0)
-        return true;
+    TIncomingLink entry{source, fieldId};
+    if (std::vector<TIncomingLink>* links = IncomingLinks(target, false)) {
+        auto it = std::lower_bound(links->begin(), links->end(), entry, IncomingLess);
+        if (it != links->end() && SameIncoming(*it, entry)) {
+            links->erase(it);
+            return true;
+        }
+    }
     // Links of a read in progress are not sorted in yet.
-    auto it = std::find(m_ReadLinks.begin(), m_ReadLinks.end(), entry);
+    TReverseLink read{source, target, fieldId};
+    auto it = std::find(m_ReadLinks.begin(), m_ReadLinks.end(), read);
     if (it == m_ReadLinks.end())
         return false;
     m_ReadLinks.erase(it);
@@ -435,29 +502,87 @@ bool TQuistralen::RemoveReverseLink(const TObjectKey& source, const TObjectKey& 
 
 void TQuistralen::CollectReverseLinks(const TObjectKey& target, std::vector<TReverseLink>& out) const
 {
-    TReverseLink first{TObjectKey(INT32_MIN, INT32_MIN), target, INT32_MIN};
-    for (auto it = m_ReverseLinks.lower_bound(first); it != m_ReverseLinks.end() && it->target == target; ++it)
-        out.push_back(*it);
+    if (TQuistralenObject* object = FindRealObject(target); object && object->m_DataGroup) {
+        if (const std::vector<TIncomingLink>* links = object->m_DataGroup->GetIncomingLinks(false))
+            AppendAsReverseLinks(target, *links, out);
+    }
+    auto dangling = m_DanglingLinks.find(target);
+    if (dangling != m_DanglingLinks.end())
+        AppendAsReverseLinks(target, dangling->second, out);
     for (const TReverseLink& entry : m_ReadLinks) {
         if (entry.target == target)
             out.push_back(entry);
     }
 }
 
+void TQuistralen::TakeReverseLinks(TQuistralenObject& target, std::vector<TReverseLink>& out)
+{
+    const TObjectKey key = target.m_Key;
+    if (target.m_DataGroup) {
+        if (std::vector<TIncomingLink>* links = target.m_DataGroup->GetIncomingLinks(false))
+            AppendAsReverseLinks(key, *links, out);
+        target.m_DataGroup->ClearIncomingLinks();
+    }
+    auto dangling = m_DanglingLinks.find(key);
+    if (dangling != m_DanglingLinks.end()) {
+        AppendAsReverseLinks(key, dangling->second, out);
+        m_DanglingLinks.erase(dangling);
+    }
+    if (!m_ReadLinks.empty()) {
+        auto read = std::stable_partition(m_ReadLinks.begin(), m_ReadLinks.end(),
+            [&](const TReverseLink& entry) { return !(entry.target == key); });
+        out.insert(out.end(), read, m_ReadLinks.end());
+        m_ReadLinks.erase(read, m_ReadLinks.end());
+    }
+}
+
 std::vector<TReverseLink> TQuistralen::GetReverseLinks() const
 {
-    std::vector<TReverseLink> links(m_ReverseLinks.begin(), m_ReverseLinks.end());
+    std::vector<TReverseLink> links;
+    auto collect = [&](const TQuistralenObject& object) {
+        if (!object.m_DataGroup)
+            return;
+        if (const std::vector<TIncomingLink>* incoming = object.m_DataGroup->GetIncomingLinks(false))
+            AppendAsReverseLinks(object.m_Key, *incoming, links);
+    };
+    if (m_GameObject)
+        collect(*m_GameObject);
+    for (const auto& table : m_Tables) {
+        if (table) {
+            for (const auto& object : table->GetObjectVector())
+                collect(*object);
+        }
+    }
+    for (const auto& [target, incoming] : m_DanglingLinks)
+        AppendAsReverseLinks(target, incoming, links);
+    std::sort(links.begin(), links.end(), TReverseLinkLess());
     links.insert(links.end(), m_ReadLinks.begin(), m_ReadLinks.end());
     return links;
 }
 
 void TQuistralen::SortLinks()
 {
-    std::sort(m_ReadLinks.begin(), m_ReadLinks.end(), TReverseLinkLess());
-    // Sorted input goes in at the end of the tree in constant time each.
-    auto hint = m_ReverseLinks.end();
-    for (const TReverseLink& entry : m_ReadLinks)
-        hint = std::next(m_ReverseLinks.insert(hint, entry));
+    // Appended in file order, each object's links mostly arrive in order already; a
+    // list that does not is sorted once at the end.
+    std::vector<std::vector<TIncomingLink>*> unordered;
+    std::vector<TIncomingLink>* last = nullptr;
+    TObjectKey lastTarget;
+    for (const TReverseLink& entry : m_ReadLinks) {
+        std::vector<TIncomingLink>* links = last && entry.target == lastTarget ? last : IncomingLinks(entry.target, true);
+        TIncomingLink incoming{entry.source, entry.fieldId};
+        if (!links->empty() && !IncomingLess(links->back(), incoming)) {
+            if (SameIncoming(links->back(), incoming))
+                continue;
+            unordered.push_back(links);
+        }
+        links->push_back(incoming);
+        last = links;
+        lastTarget = entry.target;
+    }
+    std::sort(unordered.begin(), unordered.end());
+    unordered.erase(std::unique(unordered.begin(), unordered.end()), unordered.end());
+    for (std::vector<TIncomingLink>* links : unordered)
+        SortIncoming(*links);
     m_ReadLinks.clear();
     m_ReadLinks.shrink_to_fit();
 }
@@ -628,20 +753,8 @@ void TQuistralen::RebuildSchemaIfNeeded(int fileVersion)
     BuildSchema(fileVersion, m_CurrentVersion);
 }
 
-bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVersion, bool gameObjectOnly,
-    bool preloadPass, TSignalSlot* progress, const TLoadSaveProgressHandler* events)
+bool TQuistralen::BeginRead(TProjectFileReader& reader, bool savegame, int& fileVersion, int& passVersion)
 {
-    TStopwatch stopwatch;
-    TLoadSaveProgressEvent event;
-    event.text = "ProgressLoad%s";
-    event.done = true;
-
-    reader.SetSavegame(savegame);
-    if (savegame)
-        ClearSavegameTables();
-    else
-        ClearAll();
-
     if (!reader.IsElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot)) {
         LogError("The file is not a %s: its root element is not %s", savegame ? "savegame" : "project",
             GetXMLNameA(savegame ? eXmlSavegameRoot : eXmlProjectRoot));
@@ -651,14 +764,11 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
         m_VersionPair[0] = reader.ReadValue(eXmlVersionPairFirst, TProjectFileValue(int32_t(-1))).GetInt();
         m_VersionPair[1] = reader.ReadValue(eXmlVersionPairSecond, TProjectFileValue(int32_t(-1))).GetInt();
     }
-    int fileVersion = reader.ReadValue(eXmlFileVersion, TProjectFileValue(int32_t(-1))).GetInt();
-    m_FileVersion = fileVersion;
-    if (outFileVersion)
-        *outFileVersion = fileVersion;
+    fileVersion = reader.ReadValue(eXmlFileVersion, TProjectFileValue(int32_t(-1))).GetInt();
 
     // A savegame is read with this version's layout; which fields and tables it holds
     // follows its own version, or this one when it names none.
-    int passVersion = fileVersion;
+    passVersion = fileVersion;
     if (!savegame) {
         RebuildSchemaIfNeeded(fileVersion);
         if (fileVersion != m_CurrentVersion)
@@ -677,6 +787,29 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
         LogError("TQuistralen::Load: the project has no game object");
         return false;
     }
+    return true;
+}
+
+bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVersion, bool gameObjectOnly,
+    bool preloadPass, TSignalSlot* progress, const TLoadSaveProgressHandler* events)
+{
+    TStopwatch stopwatch;
+    TLoadSaveProgressEvent event;
+    event.text = "ProgressLoad%s";
+    event.done = true;
+
+    reader.SetSavegame(savegame);
+    if (savegame)
+        ClearSavegameTables();
+    else
+        ClearAll();
+    int fileVersion = -1;
+    int passVersion = -1;
+    if (!BeginRead(reader, savegame, fileVersion, passVersion))
+        return false;
+    m_FileVersion = fileVersion;
+    if (outFileVersion)
+        *outFileVersion = fileVersion;
     Post(events, event, kGameTableId);
     BuildReadPassList(*m_GameDescriptor, savegame, passVersion);
     if (!m_GameObject->m_DataGroup->ReadObject(reader, kGameTableId)) {
@@ -691,6 +824,12 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
     if (!gameObjectOnly) {
         int count = 0;
         int tableCount = static_cast<int>(m_PassOrder.size());
+        // The pre-load pass of a project reads nothing after its last pre-load table:
+        // moving on over the other tables would only walk their bytes.
+        bool preloadOnly = preloadPass && !savegame;
+        int preloadLeft = 0;
+        for (TTable* table : m_PassOrder)
+            preloadLeft += table->IsPreload() ? 1 : 0;
         for (TTable* table : m_PassOrder) {
             ++count;
             if (progress) {
@@ -706,6 +845,9 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
                 LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
                 return false;
             }
+            if (preloadOnly && preloadLeft == 0)
+                continue;
+            preloadLeft -= table->IsPreload() ? 1 : 0;
             BuildReadPassList(*table->GetDescriptor(), savegame, passVersion);
             if (!table->Read(reader, savegame ? false : preloadPass))
                 return false;
@@ -776,7 +918,9 @@ bool TQuistralen::ReadSavegame(const TFileName& path, int mode, int* outFileVers
     bool ok;
     if (savegame) {
         reader.SetFileName(TFileName(path.GetPath() + "/savegame/somesavegame.qmd"));
-        ok = Load(reader, true, outFileVersion, false, false, nullptr, nullptr);
+        // The read empties the savegame tables first and fails half-way: it starts only
+        // when it would not.
+        ok = CheckSavegame(reader) && Load(reader, true, outFileVersion, false, false, nullptr, nullptr);
     } else {
         ok = Load(reader, false, outFileVersion, false, false, nullptr, nullptr);
         if (ok)
@@ -784,6 +928,89 @@ bool TQuistralen::ReadSavegame(const TFileName& path, int mode, int* outFileVers
     }
     reader.Close();
     return ok;
+}
+
+bool TQuistralen::CheckSavegame(TProjectFileReader& reader)
+{
+    // The steps of Load for a savegame, in its order.
+    reader.SetSavegame(true);
+    int fileVersion = -1;
+    int passVersion = -1;
+    if (!reader.Rewind() || !BeginRead(reader, true, fileVersion, passVersion))
+        return false;
+    TSavegameCheck check;
+    std::vector<TLink> links;
+    BuildReadPassList(*m_GameDescriptor, true, passVersion);
+    bool ok = TDataGroup::CheckObject(reader, *m_GameDescriptor, links);
+    if (!ok)
+        LogError("TQuistralen::Load: the game object could not be read");
+    for (const TLink& link : links) {
+        if (link.IsOwning() && !link.IsEmpty())
+            check.owning.push_back({m_GameObject->GetKey(), link.GetKey(), link.GetFieldId()});
+    }
+    for (TTable* table : m_PassOrder) {
+        if (!ok)
+            break;
+        if (!table->GetDescriptor()) {
+            LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
+            ok = false;
+            break;
+        }
+        BuildReadPassList(*table->GetDescriptor(), true, passVersion);
+        ok = table->CheckSavegameRead(reader, check);
+    }
+    ok = ok && CheckSavegameParents(check);
+    reader.Rewind();
+    return ok;
+}
+
+bool TQuistralen::CheckSavegameParents(const TSavegameCheck& check) const
+{
+    // As SetupParents applies them: a child that will not exist loses the link; one
+    // owned twice, or the game object, is refused.
+    auto exists = [&](const TObjectKey& key) {
+        const TTable* table = FindTable(key.tableId);
+        if (table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame)
+            return check.made.count(key) > 0;
+        return FindRealObject(key) != nullptr;
+    };
+    std::unordered_map<TObjectKey, TObjectKey, TObjectKeyHash> parentOf;
+    for (const TPendingParent& entry : check.owning) {
+        if (!exists(entry.child))
+            continue;
+        if (parentOf.count(entry.child) || entry.child.tableId == kGameTableId) {
+            LogError("Object %d of table %d is owned more than once (by object %d of table %d); the link is dropped",
+                entry.child.objectId, entry.child.tableId, entry.parent.objectId, entry.parent.tableId);
+            return false;
+        }
+        parentOf.emplace(entry.child, entry.parent);
+    }
+    // Every other object keeps the parent it has now; the savegame tables' others are
+    // gone. A circle passes through a link of the savegame.
+    auto parent = [&](const TObjectKey& key) -> TObjectKey {
+        auto found = parentOf.find(key);
+        if (found != parentOf.end())
+            return found->second;
+        const TTable* table = FindTable(key.tableId);
+        if (table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame)
+            return TObjectKey();
+        const TQuistralenObject* object = FindRealObject(key);
+        return object ? object->GetParentKey() : TObjectKey();
+    };
+    std::unordered_set<TObjectKey, TObjectKeyHash> done;
+    std::unordered_set<TObjectKey, TObjectKeyHash> path;
+    for (const auto& [child, owner] : parentOf) {
+        path.clear();
+        for (TObjectKey key = child; !key.IsEmpty() && !done.count(key); key = parent(key)) {
+            if (!path.insert(key).second) {
+                LogError("Object %d of table %d owns itself through its children; its owning link is dropped",
+                    key.objectId, key.tableId);
+                return false;
+            }
+        }
+        done.insert(path.begin(), path.end());
+    }
+    return true;
 }
 
 bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events)

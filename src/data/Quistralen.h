@@ -5,11 +5,13 @@
 
 #include <functional>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "data/DataGroup.h"
 #include "data/ObjectKey.h"
 #include "data/QuistralenObject.h"
 #include "platform/FileName.h"
@@ -41,6 +43,13 @@ struct TPendingParent {
     TObjectKey parent;
     TObjectKey child;
     int32_t fieldId = -1;
+};
+
+// What a check of a savegame collects on its walk: the owning links its read would
+// apply, and the objects of savegame tables the read would make.
+struct TSavegameCheck {
+    std::vector<TPendingParent> owning;
+    std::unordered_set<TObjectKey, TObjectKeyHash> made;
 };
 
 // Progress of a load or save pass for a user interface that listens.
@@ -117,6 +126,9 @@ public:
     void AddReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId, bool sorted);
     bool RemoveReverseLink(const TObjectKey& source, const TObjectKey& target, int fieldId);
     void CollectReverseLinks(const TObjectKey& target, std::vector<TReverseLink>& out) const;
+    // Takes every reverse link that names a real object out of the index, for the
+    // object's deletion (it may already be out of its table).
+    void TakeReverseLinks(TQuistralenObject& target, std::vector<TReverseLink>& out);
     // Every reverse link in order (those of a read in progress last, as read).
     std::vector<TReverseLink> GetReverseLinks() const;
     void AddPendingParent(const TObjectKey& parent, const TObjectKey& child, int fieldId);
@@ -138,8 +150,14 @@ public:
     // project's path.
     bool LoadFromFile(const TFileName& path, TXMLFileReader& reader, int* outFileVersion, bool gameObjectOnly = false,
         bool preloadPass = false, TSignalSlot* progress = nullptr, const TLoadSaveProgressHandler* events = nullptr);
-    // Reads a project file (mode 0) or a savegame (mode 1) with a reader of its own.
+    // Reads a project file (mode 0) or a savegame (mode 1) with a reader of its own. A
+    // savegame is checked first: one that would not read leaves the project as it was.
     bool ReadSavegame(const TFileName& path, int mode, int* outFileVersion = nullptr);
+    // Walks a savegame as Load reads it, changing no object: whether Load would take
+    // it (its root, the table and object elements, the object ids, the owning links:
+    // no object owned twice or owning itself through its children) and leave every
+    // table ids to go on with. The reader returns to its root.
+    bool CheckSavegame(TProjectFileReader& reader);
     bool Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events = nullptr);
     bool SaveAsSavegame(TProjectFileWriter& writer);
     // The project written as a project file of an older data version, with the fields
@@ -162,9 +180,15 @@ private:
 
     const std::string& GetTableName(int index, bool warn, int which) const;
     void RebuildSchemaIfNeeded(int fileVersion);
+    // The start of a read, its tables emptied: the root element, the file's version, the
+    // schema and the table order for it, the reader on the game object's element. False,
+    // with the reason logged, for a file that is not of the kind.
+    bool BeginRead(TProjectFileReader& reader, bool savegame, int& fileVersion, int& passVersion);
     bool WriteVersion(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events, int version);
     void DeleteOwnedTree(const TObjectKey& root);
     bool CheckOwnershipCycles();
+    // The parent links of a checked savegame's owning links close no circle.
+    bool CheckSavegameParents(const TSavegameCheck& check) const;
     void DropOwningLink(const TObjectKey& holder, int fieldId, const TObjectKey& child);
 
     int m_InstanceNumber;
@@ -173,9 +197,10 @@ private:
     int m_VersionPair[2] = {-1, -1};
     TFileName m_ProjectPath;
     std::vector<TPendingParent> m_PendingParents;
-    // A tree, so that a link set or removed while the game runs costs the same in a
-    // project of any size; a read appends to m_ReadLinks and sorts them in once.
-    std::set<TReverseLink, TReverseLinkLess> m_ReverseLinks;
+    // The reverse links of an object that exists: kept by the object itself; of a key
+    // that names no object: here. A read appends to m_ReadLinks and sorts them in once.
+    std::vector<TIncomingLink>* IncomingLinks(const TObjectKey& target, bool create);
+    std::map<TObjectKey, std::vector<TIncomingLink>> m_DanglingLinks;
     std::vector<TReverseLink> m_ReadLinks;
     TFileName m_FilePath;
     bool m_Modified = false;

@@ -127,7 +127,7 @@ void TQuistralenObject::ReleaseRealObject()
     if (!m_Owner->IsClearing()) {
         // No referencing link to a deleted object survives.
         std::vector<TReverseLink> holders;
-        m_Owner->CollectReverseLinks(m_Key, holders);
+        m_Owner->TakeReverseLinks(*this, holders);
         for (const TReverseLink& entry : holders) {
             if (TQuistralenObject* holder = m_Owner->FindRealObject(entry.source)) {
                 while (holder->RemoveLink(entry.fieldId, m_Key, false)) {
@@ -135,7 +135,6 @@ void TQuistralenObject::ReleaseRealObject()
                         break;
                 }
             }
-            m_Owner->RemoveReverseLink(entry.source, m_Key, entry.fieldId);
         }
     }
     delete m_DataGroup;

@@ -70,8 +70,14 @@ void TTableDescriptor::AddField(const TFieldDeclaration& declaration)
     TBlockLayout& layout = current ? *m_CurrentLayout : *m_ObsoleteLayout;
     entry->offset = AlignUp(layout.size, alignment);
     layout.size = entry->offset + size;
-    if (size > 0)
-        layout.slots.push_back({type, entry->offset});
+    if (size > 0) {
+        int heapOffset = -1;
+        if (int heapSize = GetFieldHeapSize(type); heapSize > 0) {
+            heapOffset = AlignUp(layout.heapSize, GetFieldHeapAlignment(type));
+            layout.heapSize = heapOffset + heapSize;
+        }
+        layout.slots.push_back({type, entry->offset, heapOffset});
+    }
     entry->obsolete = !current;
     entry->inFile = current ? inFile : true;
     if (size == 0)

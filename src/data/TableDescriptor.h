@@ -22,8 +22,11 @@ struct TBlockLayout {
     struct Slot {
         int type;
         int offset;
+        int heapOffset; // where a heap-held value lives after the block; -1 for inline types
     };
     int size = 0;
+    // The heap-held values follow the block in the same allocation.
+    int heapSize = 0;
     std::vector<Slot> slots;
 };
 

@@ -23,6 +23,23 @@ public:
     // are mostly asked for in the order they stand, so each look-up starts after the
     // last one found and wraps around. The text lasts until the next call.
     virtual const char* FindAttribute(const char* name) = 0;
+    // The same for the attribute of a field id, whose name is "T" and the id (given as
+    // `name` too); false when it is missing. The text lasts until the next call.
+    virtual bool FindFieldAttribute(int id, const char* name, std::string_view& text)
+    {
+        (void)id;
+        const char* found = FindAttribute(name);
+        if (!found)
+            return false;
+        text = found;
+        return true;
+    }
+    // Whether the current element is named after a field id ("T" and the id, `name`).
+    virtual bool IsFieldElement(int id, const char* name) const
+    {
+        (void)id;
+        return Name() == name;
+    }
     // Each move returns false, without moving, when there is nowhere to go.
     virtual bool FirstChild() = 0;
     virtual bool Parent() = 0;

@@ -1,7 +1,5 @@
 #include "data/XmlFileReader.h"
 
-#include <malloc.h>
-
 #include <cstring>
 
 #include "data/MemoryBuffer.h"
@@ -36,17 +34,11 @@ TXMLFileReader::~TXMLFileReader()
 
 void TXMLFileReader::Close()
 {
-    bool large = m_SourceBytes >= kLargeDocumentBytes;
     m_Cursor = nullptr;
     m_Pull.Close();
     m_Tree.Close();
     m_Source.Free();
     std::string().swap(m_Copy);
-    m_SourceBytes = 0;
-    // A large document leaves the heap with many megabytes free that would otherwise
-    // stay with the process.
-    if (large)
-        malloc_trim(0);
 }
 
 bool TXMLFileReader::OpenFromString(std::string_view text)
@@ -75,7 +67,6 @@ bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
 
 bool TXMLFileReader::Parse(char* data, size_t size)
 {
-    m_SourceBytes = size;
     if (!m_TreeOnly && m_Pull.Open(data, size) == TXMLPullCursor::eOpened) {
         m_Cursor = &m_Pull;
         return true;
@@ -100,26 +91,27 @@ bool TXMLFileReader::Rewind()
     return m_Cursor && m_Cursor->Rewind();
 }
 
-const char* TXMLFileReader::FindAttributeText(int attributeId)
+std::string_view TXMLFileReader::FindAttributeText(int attributeId)
 {
+    std::string_view text;
     if (!m_Cursor)
-        return nullptr;
+        return text;
     const char* name = GetXMLNameA(attributeId);
-    if (!*name)
-        return nullptr;
-    const char* text = m_Cursor->FindAttribute(name);
-    return text && *text ? text : nullptr;
+    if (!*name || !m_Cursor->FindFieldAttribute(attributeId, name, text))
+        return {};
+    return text;
 }
 
 TProjectFileValue TXMLFileReader::ReadValue(int attributeId, const TProjectFileValue& defaultValue)
 {
-    return TProjectFileValue(FindAttributeText(attributeId), defaultValue);
+    std::string text(FindAttributeText(attributeId));
+    return TProjectFileValue(text.c_str(), defaultValue);
 }
 
 int32_t TXMLFileReader::ReadInt(int attributeId, int32_t defaultValue)
 {
-    const char* text = FindAttributeText(attributeId);
-    return text ? ParseAttributeInt(text) : defaultValue;
+    std::string_view text = FindAttributeText(attributeId);
+    return text.empty() ? defaultValue : ParseAttributeInt(text);
 }
 
 bool TXMLFileReader::ReadBool(int attributeId, bool defaultValue)
@@ -129,14 +121,14 @@ bool TXMLFileReader::ReadBool(int attributeId, bool defaultValue)
 
 float TXMLFileReader::ReadFloat(int attributeId, float defaultValue)
 {
-    const char* text = FindAttributeText(attributeId);
-    return text ? ParseAttributeFloat(text) : defaultValue;
+    std::string_view text = FindAttributeText(attributeId);
+    return text.empty() ? defaultValue : ParseAttributeFloat(text);
 }
 
 void TXMLFileReader::ReadString(int attributeId, std::string& out)
 {
-    const char* text = FindAttributeText(attributeId);
-    if (text)
+    std::string_view text = FindAttributeText(attributeId);
+    if (!text.empty())
         AttributeTextToString(text, out);
     else
         out.clear();
@@ -144,8 +136,8 @@ void TXMLFileReader::ReadString(int attributeId, std::string& out)
 
 void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 {
-    const char* text = FindAttributeText(attributeId);
-    if (text)
+    std::string_view text = FindAttributeText(attributeId);
+    if (!text.empty())
         AttributeTextToPath(text, out);
     else
         out.Clear();
@@ -154,7 +146,7 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 bool TXMLFileReader::IsElement(int id)
 {
     const char* name = GetXMLNameA(id);
-    return *name && m_Cursor && m_Cursor->Name() == name;
+    return *name && m_Cursor && m_Cursor->IsFieldElement(id, name);
 }
 
 bool TXMLFileReader::FirstChild()

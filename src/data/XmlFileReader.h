@@ -62,12 +62,10 @@ public:
     bool ReadPoint(int id, TPoint& point) override;
 
 private:
-    static constexpr size_t kLargeDocumentBytes = size_t(16) << 20;
-
     // Opens the bytes, which the reader owns, with the cursor that reads them.
     bool Parse(char* data, size_t size);
-    // The text of the current element's attribute; null when it is missing or empty.
-    const char* FindAttributeText(int attributeId);
+    // The text of the current element's attribute; empty when it is missing or empty.
+    std::string_view FindAttributeText(int attributeId);
     void ReadPointHere(TPoint& point);
     void ReadRectHere(TRect& rect);
     void ReadSpriteHere(TSprite& sprite);
@@ -83,7 +81,6 @@ private:
     // read them in place.
     TMemoryBuffer m_Source;
     std::string m_Copy;
-    size_t m_SourceBytes = 0;
     TXMLPullCursor m_Pull;
     TXMLTreeCursor m_Tree;
     TXMLCursor* m_Cursor = nullptr;

@@ -1,5 +1,6 @@
 #include "data/XmlPullCursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -173,6 +174,22 @@ void DecodeValue(const char* v, size_t length, std::string& out)
     }
 }
 
+// The field id a name stands for: "T" and the id in decimal without leading zeros;
+// -1 for any other name.
+int32_t FieldIdOfName(const char* name, uint32_t length)
+{
+    if (length < 2 || length > 10 || name[0] != 'T' || name[1] == '0')
+        return -1;
+    int32_t id = 0;
+    for (uint32_t i = 1; i < length; ++i) {
+        unsigned digit = static_cast<unsigned char>(name[i]) - '0';
+        if (digit > 9)
+            return -1;
+        id = id * 10 + int32_t(digit);
+    }
+    return id;
+}
+
 } // namespace
 
 bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
@@ -242,6 +259,7 @@ void TXMLPullCursor::Close()
     m_Begin = nullptr;
     m_End = nullptr;
     m_Path.clear();
+    m_RootChildEnds.clear();
     m_Attributes.clear();
     m_AttributesLoaded = false;
     m_AttributeHint = 0;
@@ -249,8 +267,10 @@ void TXMLPullCursor::Close()
 
 TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
 {
-    // Only the names of the open elements are kept, to match their end tags.
+    // Only the names of the open elements are kept, to match their end tags, and where
+    // the root's children end, so that passing over one is no second scan.
     std::vector<std::pair<const char*, uint32_t>> open;
+    m_RootChildEnds.clear();
     bool element = false;
     const char* p = m_Begin;
     TTag tag;
@@ -264,6 +284,8 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
             return eMalformed;
         if (token == eStartTag) {
             element = true;
+            if (open.size() == 1)
+                m_RootChildEnds.emplace_back(tag.begin, tag.empty ? tag.next : nullptr);
             if (!tag.empty)
                 open.emplace_back(tag.name, tag.nameLength);
         } else {
@@ -271,6 +293,8 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
                 std::memcmp(open.back().first, tag.name, tag.nameLength) != 0)
                 return eMalformed;
             open.pop_back();
+            if (open.size() == 1)
+                m_RootChildEnds.back().second = tag.next;
         }
         p = tag.next;
     }
@@ -284,11 +308,17 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
     for (;;) {
         if (p >= end)
             return eFinished;
-        if (*p != '<') {
+        // Between tags there is mostly a line break and some tabs: passed over here
+        // before asking memchr to search.
+        for (int n = 0; n < 16 && p < end && *p != '<' && Is(p, end, kSpace); ++n)
+            ++p;
+        if (p < end && *p != '<') {
             p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
             if (!p)
                 return eFinished;
         }
+        if (p >= end)
+            return eFinished;
         const char* q = p + 1;
         if (Is(q, end, kStartSymbol))
             return ReadStartTag(p, tag, attributes);
@@ -406,15 +436,19 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
             return eError;
         char quote = *q++;
         attribute.value = q;
-        bool plain = true;
-        for (; q < end && *q != quote; ++q)
-            plain = plain && !(kChars.bits[static_cast<uint8_t>(*q)] & kSpecialInValue);
-        if (q >= end)
+        q = static_cast<const char*>(std::memchr(q, quote, size_t(end - q)));
+        if (!q)
             return eError;
         attribute.valueLength = uint32_t(q - attribute.value);
-        attribute.plain = plain;
-        if (attributes)
+        // The checking pass needs only where the value ends.
+        if (attributes) {
+            uint8_t special = 0;
+            for (const char* v = attribute.value; v < q; ++v)
+                special |= kChars.bits[static_cast<uint8_t>(*v)];
+            attribute.plain = !(special & kSpecialInValue);
+            attribute.fieldId = FieldIdOfName(attribute.name, attribute.nameLength);
             attributes->push_back(attribute);
+        }
         ++q;
         // The next attribute needs white space before it; '/' and '>' do not.
         space = Is(q, end, kSpace);
@@ -435,6 +469,7 @@ bool TXMLPullCursor::FindChild(TFrame& frame, const char* from, TFrame& child)
     child.tag = tag.begin;
     child.name = tag.name;
     child.nameLength = tag.nameLength;
+    child.fieldId = FieldIdOfName(tag.name, tag.nameLength);
     child.empty = tag.empty;
     child.content = tag.next;
     child.resume = tag.next;
@@ -448,6 +483,12 @@ void TXMLPullCursor::FindEnd(TFrame& frame)
 {
     if (frame.end)
         return;
+    auto known = std::lower_bound(m_RootChildEnds.begin(), m_RootChildEnds.end(), frame.tag,
+        [](const std::pair<const char*, const char*>& entry, const char* tag) { return entry.first < tag; });
+    if (known != m_RootChildEnds.end() && known->first == frame.tag && known->second) {
+        frame.end = known->second;
+        return;
+    }
     size_t depth = 0;
     const char* p = frame.resume;
     TTag tag;
@@ -507,32 +548,72 @@ std::string_view TXMLPullCursor::Name() const
     return std::string_view(m_Path.back().name, m_Path.back().nameLength);
 }
 
-const char* TXMLPullCursor::FindAttribute(const char* name)
+void TXMLPullCursor::LoadAttributes()
 {
-    if (m_Path.size() < 2)
-        return nullptr;
-    if (!m_AttributesLoaded) {
-        TTag tag;
-        ReadStartTag(m_Path.back().tag, tag, &m_Attributes);
-        m_AttributesLoaded = true;
-    }
-    size_t length = std::strlen(name);
+    if (m_AttributesLoaded)
+        return;
+    TTag tag;
+    ReadStartTag(m_Path.back().tag, tag, &m_Attributes);
+    m_AttributesLoaded = true;
+}
+
+std::string_view TXMLPullCursor::Value(const TAttribute& attribute)
+{
+    if (attribute.plain)
+        return std::string_view(attribute.value, attribute.valueLength);
+    DecodeValue(attribute.value, attribute.valueLength, m_Value);
+    return m_Value;
+}
+
+template <typename TMatch>
+const TXMLPullCursor::TAttribute* TXMLPullCursor::FindLoaded(TMatch match)
+{
+    LoadAttributes();
     size_t count = m_Attributes.size();
     for (size_t n = 0; n < count; ++n) {
         size_t i = m_AttributeHint + n;
         if (i >= count)
             i -= count;
-        const TAttribute& attribute = m_Attributes[i];
-        if (attribute.nameLength != length || std::memcmp(attribute.name, name, length) != 0)
-            continue;
-        m_AttributeHint = i + 1;
-        if (attribute.plain)
-            m_Value.assign(attribute.value, attribute.valueLength);
-        else
-            DecodeValue(attribute.value, attribute.valueLength, m_Value);
-        return m_Value.c_str();
+        if (match(m_Attributes[i])) {
+            m_AttributeHint = i + 1;
+            return &m_Attributes[i];
+        }
     }
     return nullptr;
+}
+
+const char* TXMLPullCursor::FindAttribute(const char* name)
+{
+    if (m_Path.size() < 2)
+        return nullptr;
+    size_t length = std::strlen(name);
+    const TAttribute* attribute = FindLoaded([&](const TAttribute& a) {
+        return a.nameLength == length && std::memcmp(a.name, name, length) == 0;
+    });
+    if (!attribute)
+        return nullptr;
+    std::string_view value = Value(*attribute);
+    if (value.data() != m_Value.data())
+        m_Value.assign(value.data(), value.size());
+    return m_Value.c_str();
+}
+
+bool TXMLPullCursor::FindFieldAttribute(int id, const char* name, std::string_view& text)
+{
+    (void)name;
+    if (m_Path.size() < 2 || id < 0)
+        return false;
+    const TAttribute* attribute = FindLoaded([&](const TAttribute& a) { return a.fieldId == id; });
+    if (!attribute)
+        return false;
+    text = Value(*attribute);
+    return true;
+}
+
+bool TXMLPullCursor::IsFieldElement(int id, const char* name) const
+{
+    (void)name;
+    return m_Path.size() >= 2 && id >= 0 && m_Path.back().fieldId == id;
 }
 
 bool TXMLPullCursor::FirstChild()

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/XmlCursor.h"
@@ -33,6 +34,8 @@ public:
     bool Rewind() override;
     std::string_view Name() const override;
     const char* FindAttribute(const char* name) override;
+    bool FindFieldAttribute(int id, const char* name, std::string_view& text) override;
+    bool IsFieldElement(int id, const char* name) const override;
     bool FirstChild() override;
     bool Parent() override;
     bool NextSibling() override;
@@ -43,6 +46,7 @@ private:
         const char* tag = nullptr; // its '<'; null for the document
         const char* name = nullptr;
         uint32_t nameLength = 0;
+        int32_t fieldId = -1; // the id of a field's name ("T" and the id); -1 for others
         bool empty = false; // written <name/>
         const char* content = nullptr; // after the start tag
         // In the content, after the last child known to end: scanning on starts here.
@@ -52,6 +56,7 @@ private:
     struct TAttribute {
         const char* name;
         uint32_t nameLength;
+        int32_t fieldId; // as the frame's
         const char* value;
         uint32_t valueLength;
         bool plain; // no reference or white space to convert
@@ -83,11 +88,20 @@ private:
     void Enter(const TFrame& frame);
     // The attributes are read again from the start tag at the next look-up.
     void ForgetAttributes();
+    void LoadAttributes();
+    // The first loaded attribute that matches, from the one after the last found on
+    // (attributes are mostly asked for in their order).
+    template <typename TMatch>
+    const TAttribute* FindLoaded(TMatch match);
+    // The decoded text of an attribute (in the document when nothing needs decoding).
+    std::string_view Value(const TAttribute& attribute);
 
     const char* m_Begin = nullptr; // after a byte-order mark
     const char* m_End = nullptr;   // before the last byte, or at the first NUL byte
     char m_EndChar = '\0';          // the last byte
     std::vector<TFrame> m_Path;    // the document, then the root down to the current element
+    // The start tag and the end of each child of the root, in document order.
+    std::vector<std::pair<const char*, const char*>> m_RootChildEnds;
     std::vector<TAttribute> m_Attributes;
     bool m_AttributesLoaded = false;
     size_t m_AttributeHint = 0;

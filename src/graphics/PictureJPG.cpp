@@ -20,7 +20,7 @@ struct TJpegError {
     jpeg_error_mgr manager;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
-    const char* name; // null while only the header is read: the decode that follows reports
+    const char* name; // the file named in warnings
 };
 
 void ErrorExit(j_common_ptr info)
@@ -61,19 +61,33 @@ void LimitScans(j_common_ptr info)
 
 enum TJpegResult { eJpegOk, eJpegError, eJpegCmyk };
 
-// The library leaves by a long jump on errors, so the functions that call it hold no
-// objects with destructors: only plain data lives in their frames.
-TJpegResult DecodeJpeg(const uint8_t* data, size_t size, const char* name, TPictureMEM* picture,
-    const TColourKey* key, int* width, int* height, char* message)
-{
+} // namespace
+
+// The decompressor from the header on: the pixels go on from where the header left it,
+// so the header is decoded once.
+struct TPictureJPG::TState {
     jpeg_decompress_struct info;
     TJpegError error;
     jpeg_progress_mgr progress;
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+namespace {
+
+// The library leaves by a long jump on errors, so the functions that call it hold no
+// objects with destructors: only plain data lives in their frames.
+TJpegResult ReadJpegHeader(TPictureJPG::TState& state, const uint8_t* data, size_t size, const char* name, int* width,
+    int* height, char* message)
+{
+    jpeg_decompress_struct& info = state.info;
+    TJpegError& error = state.error;
     std::memset(&info, 0, sizeof info);
     info.err = jpeg_std_error(&error.manager);
     error.manager.error_exit = ErrorExit;
     error.manager.emit_message = EmitMessage;
     error.message[0] = 0;
+    // The header is read once: damage found in it is reported from here.
     error.name = name;
     if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
@@ -81,8 +95,8 @@ TJpegResult DecodeJpeg(const uint8_t* data, size_t size, const char* name, TPict
         return eJpegError;
     }
     jpeg_create_decompress(&info);
-    progress.progress_monitor = LimitScans;
-    info.progress = &progress;
+    state.progress.progress_monitor = LimitScans;
+    info.progress = &state.progress;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
     *width = static_cast<int>(info.image_width);
@@ -91,9 +105,22 @@ TJpegResult DecodeJpeg(const uint8_t* data, size_t size, const char* name, TPict
         jpeg_destroy_decompress(&info);
         return eJpegCmyk;
     }
-    if (!picture) {
+    state.data = data;
+    state.size = size;
+    return eJpegOk;
+}
+
+// Decodes the pixels of a decompressor whose header was read, and destroys it.
+TJpegResult DecodeJpegPixels(TPictureJPG::TState& state, const char* name, TPictureMEM* picture, const TColourKey* key,
+    char* message)
+{
+    jpeg_decompress_struct& info = state.info;
+    TJpegError& error = state.error;
+    error.name = name;
+    if (setjmp(error.jump)) {
         jpeg_destroy_decompress(&info);
-        return eJpegOk;
+        std::memcpy(message, error.message, sizeof error.message);
+        return eJpegError;
     }
     // The library writes the buffer's own layout, so rows go straight into it.
     const int bytesPerPixel = picture->GetBytesPerPixel();
@@ -147,25 +174,55 @@ bool Report(TJpegResult result, const TPictureStream& file, const char* message)
 
 } // namespace
 
+TPictureJPG::TPictureJPG() : TPictureFormat(ePictureFormatJPEG) {}
+
+TPictureJPG::~TPictureJPG()
+{
+    Finish();
+}
+
+bool TPictureJPG::Finish()
+{
+    if (m_State)
+        jpeg_destroy_decompress(&m_State->info);
+    m_State.reset();
+    return true;
+}
+
 bool TPictureJPG::ReadHeader(TPictureStream& file, int& width, int& height)
 {
+    Finish();
     char message[JMSG_LENGTH_MAX];
     std::span<const uint8_t> bytes = file.GetBytes();
-    TJpegResult result = DecodeJpeg(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, &width,
-        &height, message);
+    auto state = std::make_unique<TState>();
+    TJpegResult result
+        = ReadJpegHeader(*state, bytes.data(), bytes.size(), file.GetName().c_str(), &width, &height, message);
+    if (result == eJpegOk)
+        m_State = std::move(state);
     return Report(result, file, message);
 }
 
 bool TPictureJPG::ReadPixels(TPictureStream& file, TPictureMEM& picture)
 {
-    if (!picture.HasPixels())
-        return false;
     char message[JMSG_LENGTH_MAX];
-    const TColourKey key(picture);
-    int width = 0, height = 0;
     std::span<const uint8_t> bytes = file.GetBytes();
-    TJpegResult result
-        = DecodeJpeg(bytes.data(), bytes.size(), file.GetName().c_str(), &picture, &key, &width,
-        &height, message);
+    if (!m_State || m_State->data != bytes.data() || m_State->size != bytes.size()) {
+        int width = 0, height = 0;
+        Finish();
+        auto state = std::make_unique<TState>();
+        TJpegResult header
+            = ReadJpegHeader(*state, bytes.data(), bytes.size(), file.GetName().c_str(), &width, &height, message);
+        if (header != eJpegOk)
+            return Report(header, file, message);
+        m_State = std::move(state);
+    }
+    if (!picture.HasPixels()) {
+        Finish();
+        return false;
+    }
+    const TColourKey key(picture);
+    TJpegResult result = DecodeJpegPixels(*m_State, file.GetName().c_str(), &picture, &key, message);
+    // The decode destroyed the decompressor, whatever its result.
+    m_State.reset();
     return Report(result, file, message);
 }

@@ -187,6 +187,25 @@ void ConvertRow(const uint8_t* in, int channels, int colourType, TPictureMEM& pi
         key.SetRowAlpha(out, size_t(width), rgbOrder);
 }
 
+// A coloured row decoded straight into a picture of its own layout: only the mode's
+// rule is left to apply, as ConvertRow applies it.
+void FinishRowInPlace(uint8_t* row, int channels, TPictureMEM& picture, const TColourKey& key, int mode)
+{
+    const size_t width = size_t(picture.GetPixelWidth());
+    if (channels == 4 && key.IsActive()) {
+        key.SetRowAlpha(row, width, true);
+    } else if (channels == 4 && mode == eTransparencyAlpha) {
+        // A wholly transparent pixel is black: the whole pixel is 0.
+        for (size_t x = 0; x < width; ++x) {
+            uint32_t pixel;
+            std::memcpy(&pixel, row + 4 * x, 4);
+            const uint32_t alpha = uint32_t(row[4 * x + 3]);
+            pixel = alpha == 0 ? 0 : pixel;
+            std::memcpy(row + 4 * x, &pixel, 4);
+        }
+    }
+}
+
 // --- writing ---
 
 struct TPngWriteState {
@@ -354,15 +373,25 @@ bool TPicturePNG::ReadPixels(TPictureStream& file, TPictureMEM& picture)
         std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[m_RowBytes * kRowBatch]);
         if (!buffer)
             return false;
+        // Rows that have the picture's own layout are decoded straight into it.
+        const bool inPlace = m_ColourType != PNG_COLOR_TYPE_GRAY && m_Channels == picture.GetBytesPerPixel()
+            && picture.IsRgbOrder() && m_RowBytes == size_t(picture.GetPixelWidth()) * size_t(m_Channels);
         png_bytep rows[kRowBatch];
-        for (int i = 0; i < kRowBatch; ++i)
-            rows[i] = buffer.get() + size_t(i) * m_RowBytes;
         for (png_uint_32 y = 0; ok && y < imageHeight; y += kRowBatch) {
             int count = int(imageHeight - y < png_uint_32(kRowBatch) ? imageHeight - y : kRowBatch);
+            for (int i = 0; i < count; ++i) {
+                uint8_t* row = inPlace && int(y) + i < height ? picture.GetRow(int(y) + i) : nullptr;
+                rows[i] = row ? row : buffer.get() + size_t(i) * m_RowBytes;
+            }
             ok = ReadRows(m_State.get(), rows, count);
-            for (int i = 0; ok && i < count; ++i)
-                if (int(y) + i < height)
+            for (int i = 0; ok && i < count; ++i) {
+                if (int(y) + i >= height)
+                    continue;
+                if (rows[i] == picture.GetRow(int(y) + i))
+                    FinishRowInPlace(rows[i], m_Channels, picture, key, mode);
+                else
                     ConvertRow(rows[i], m_Channels, m_ColourType, picture, int(y) + i, key, mode);
+            }
         }
     }
     if (!ok) {

@@ -1,6 +1,7 @@
 #include "graphics/TextureAtlas.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "platform/Log.h"
 
@@ -40,18 +41,14 @@ void TPackNode::FreeRect(int left, int top, int right, int bottom)
 
 namespace {
 
-// The tallest free region of each exact width in a node and below it; the regions are
-// those the best-fit search weighs.
-void CollectFreeRegions(const TPackNode& node, std::array<uint16_t, kAtlasTextureSize + 1>& tallest)
+// Every free region the best-fit search weighs (Consider below), by its size.
+template <typename TAdd>
+void ForEachFreeRegion(const TPackNode& node, TAdd&& add)
 {
     for (const auto& child : node.children) {
         if (child)
-            CollectFreeRegions(*child, tallest);
+            ForEachFreeRegion(*child, add);
     }
-    auto add = [&](int width, int height) {
-        if (width > 0 && height > 0 && width <= kAtlasTextureSize && tallest[size_t(width)] < height)
-            tallest[size_t(width)] = uint16_t(std::min(height, int(UINT16_MAX)));
-    };
     const bool tl = !(node.flags & ePackTopLeft);
     const bool tr = !(node.flags & ePackTopRight) && node.sx < node.x1;
     const bool bl = !(node.flags & ePackBottomLeft) && node.sy < node.y1;
@@ -77,22 +74,17 @@ void CollectFreeRegions(const TPackNode& node, std::array<uint16_t, kAtlasTextur
 
 } // namespace
 
-void TTexture::RememberNoRoom()
-{
-    // After a failed search the tree stays as it is until a tile is given back, so
-    // its free regions say at once which sizes fit.
-    std::array<uint16_t, kAtlasTextureSize + 1> tallest{};
-    CollectFreeRegions(root, tallest);
-    uint16_t reach = 0;
-    for (size_t width = tallest.size() - 1; width > 0; --width) {
-        reach = std::max(reach, tallest[width]);
-        noRoomHeight[width] = uint16_t(reach + 1);
-    }
-    noRoomHeight[0] = uint16_t(reach + 1);
-    noRoomKnown = true;
-}
-
 namespace {
+
+template <size_t kSize>
+bool SameBytes(const std::array<uint8_t, kSize>& a, const std::array<uint8_t, kSize>& b)
+{
+    // A plain loop the compiler widens, rather than a call to memcmp for one cache line.
+    uint8_t differ = 0;
+    for (size_t k = 0; k < kSize; ++k)
+        differ |= uint8_t(a[k] ^ b[k]);
+    return differ == 0;
+}
 
 bool IsAtlasSized(const TTexture& texture)
 {
@@ -210,38 +202,131 @@ TTexture* TTextureAtlas::GetTexture(int index) const
 
 int TTextureAtlas::TakeFreeSlot()
 {
-    for (size_t i = 0; i < m_Textures.size(); ++i) {
-        if (m_Textures[i]->glTexture == nullptr)
-            return static_cast<int>(i);
+    for (size_t word = 0; word < m_FreeSlots.size(); ++word) {
+        if (m_FreeSlots[word] != 0)
+            return static_cast<int>(word * 64 + size_t(std::countr_zero(m_FreeSlots[word])));
     }
     m_Textures.push_back(std::make_unique<TTexture>());
-    return static_cast<int>(m_Textures.size() - 1);
+    const int index = static_cast<int>(m_Textures.size() - 1);
+    TextureChanged(index);
+    return index;
+}
+
+void TTextureAtlas::TextureChanged(int index)
+{
+    const TTexture& texture = *m_Textures[size_t(index)];
+    if (m_FreeSlots.size() * 64 <= size_t(index))
+        m_FreeSlots.resize(size_t(index) / 64 + 1, 0);
+    const uint64_t bit = uint64_t(1) << (index % 64);
+    if (texture.glTexture == nullptr)
+        m_FreeSlots[size_t(index) / 64] |= bit;
+    else
+        m_FreeSlots[size_t(index) / 64] &= ~bit;
+    if (m_FitBytes.size() < m_Textures.size()) {
+        m_FitBytes.resize(m_Textures.size(), 0);
+        m_Rooms.resize(m_Textures.size());
+    }
+    TRooms& rooms = m_Rooms[size_t(index)];
+    rooms.clear();
+    const bool shared = texture.glTexture != nullptr && IsAtlasSized(texture);
+    TFitBound bound{};
+    if (shared) {
+        // The tallest region of each class of widths, then of each class and all wider.
+        ForEachFreeRegion(texture.root, [&](int width, int height) {
+            if (width <= 0 || height <= 0)
+                return;
+            width = std::min(width, kAtlasTextureSize);
+            rooms.emplace_back(int16_t(width), int16_t(std::min(height, int(INT16_MAX))));
+            uint8_t& entry = bound[size_t(width - 1) / kBoundStep];
+            entry = std::max(entry, uint8_t(std::min(height, int(UINT8_MAX))));
+        });
+        for (size_t k = bound.size() - 1; k-- > 0;)
+            bound[k] = std::max(bound[k], bound[k + 1]);
+    }
+    int& inTree = m_FitBytes[size_t(index)];
+    if (inTree != 0 && (!shared || inTree != texture.bytesPerTexel))
+        SetFitBound(inTree, index, TFitBound{});
+    inTree = shared ? texture.bytesPerTexel : 0;
+    if (shared)
+        SetFitBound(texture.bytesPerTexel, index, bound);
+}
+
+void TTextureAtlas::SetFitBound(int bytesPerTexel, int index, const TFitBound& bound)
+{
+    TFitTree& tree = m_FitTrees[bytesPerTexel];
+    if (size_t(index) >= tree.leaves) {
+        // Twice as many leaves: the old leaves move over and the inner entries are made
+        // again from them.
+        size_t leaves = std::max<size_t>(tree.leaves, 64);
+        while (leaves <= size_t(index))
+            leaves *= 2;
+        std::vector<TFitBound> nodes(2 * leaves, TFitBound{});
+        for (size_t i = 0; i < tree.leaves; ++i)
+            nodes[leaves + i] = tree.nodes[tree.leaves + i];
+        for (size_t i = leaves - 1; i >= 1; --i) {
+            for (size_t k = 0; k < nodes[i].size(); ++k)
+                nodes[i][k] = std::max(nodes[2 * i][k], nodes[2 * i + 1][k]);
+        }
+        tree.leaves = leaves;
+        tree.nodes.swap(nodes);
+    }
+    size_t node = tree.leaves + size_t(index);
+    if (SameBytes(tree.nodes[node], bound))
+        return;
+    tree.nodes[node] = bound;
+    for (node /= 2; node >= 1; node /= 2) {
+        TFitBound entry;
+        const TFitBound& left = tree.nodes[2 * node];
+        const TFitBound& right = tree.nodes[2 * node + 1];
+        for (size_t k = 0; k < entry.size(); ++k)
+            entry[k] = std::max(left[k], right[k]);
+        // Above an unchanged entry nothing changes.
+        if (SameBytes(tree.nodes[node], entry))
+            break;
+        tree.nodes[node] = entry;
+    }
+}
+
+int TTextureAtlas::FindFirstFit(const TFitTree& tree, size_t node, int w, int h) const
+{
+    // The bounds only say where the picture cannot fit; each texture's own room decides.
+    const size_t column = size_t(w - 1) / kBoundStep;
+    if (node >= tree.nodes.size() || tree.nodes[node][column] < std::min(h, int(UINT8_MAX)))
+        return -1;
+    if (node >= tree.leaves) {
+        const size_t index = node - tree.leaves;
+        if (index < m_Rooms.size()) {
+            for (const auto& [width, height] : m_Rooms[index]) {
+                if (width >= w && height >= h)
+                    return static_cast<int>(index);
+            }
+        }
+        return -1;
+    }
+    const int left = FindFirstFit(tree, 2 * node, w, h);
+    return left >= 0 ? left : FindFirstFit(tree, 2 * node + 1, w, h);
 }
 
 TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exactSize)
 {
     TTileRecord tile;
-    if (!exactSize) {
-        for (size_t i = 0; i < m_Textures.size(); ++i) {
-            TTexture& texture = *m_Textures[i];
-            // Exact-size textures are never shared (a picture could be bigger than the
-            // staging copy of an atlas texture).
-            if (texture.glTexture == nullptr || texture.bytesPerTexel != bytesPerTexel
-                || !IsAtlasSized(texture) || texture.IsKnownFull(w, h))
-                continue;
-            int x, y;
-            if (PlaceInTree(texture.root, w, h, x, y)) {
-                texture.usedArea += int64_t(w) * h;
-                tile.textureIndex = static_cast<int>(i);
-                tile.x = static_cast<float>(x);
-                tile.y = static_cast<float>(y);
-                tile.placedLeft = x;
-                tile.placedTop = y;
-                tile.placedRight = x + w;
-                tile.placedBottom = y + h;
-                return tile;
-            }
-            texture.RememberNoRoom();
+    auto tree = m_FitTrees.find(bytesPerTexel);
+    if (!exactSize && tree != m_FitTrees.end() && w >= 1 && h >= 1 && w <= kAtlasTextureSize
+        && h <= kAtlasTextureSize) {
+        const int index = FindFirstFit(tree->second, 1, w, h);
+        int x = 0, y = 0;
+        if (index >= 0 && PlaceInTree(m_Textures[size_t(index)]->root, w, h, x, y)) {
+            TTexture& texture = *m_Textures[size_t(index)];
+            texture.usedArea += int64_t(w) * h;
+            TextureChanged(index);
+            tile.textureIndex = index;
+            tile.x = static_cast<float>(x);
+            tile.y = static_cast<float>(y);
+            tile.placedLeft = x;
+            tile.placedTop = y;
+            tile.placedRight = x + w;
+            tile.placedBottom = y + h;
+            return tile;
         }
     }
     if (m_Preallocated) {
@@ -253,18 +338,19 @@ TTileRecord TTextureAtlas::FindSpace(int w, int h, int bytesPerTexel, bool exact
     const int index = TakeFreeSlot();
     TTexture& texture = *m_Textures[static_cast<size_t>(index)];
     texture.root.Reset(0, 0, textureWidth, textureHeight, w, h, nullptr);
-    texture.ForgetNoRoom();
     texture.usedArea = int64_t(w) * h;
     if (!m_Creator.CreateTexture(textureWidth, textureHeight, bytesPerTexel, texture)
         || texture.glTexture == nullptr) {
         texture.glTexture = nullptr;
         texture.usedArea = 0;
         texture.root.Reset(0, 0, 0, 0, 0, 0, nullptr);
+        TextureChanged(index);
         return tile;
     }
     texture.width = static_cast<float>(textureWidth);
     texture.height = static_cast<float>(textureHeight);
     texture.bytesPerTexel = bytesPerTexel;
+    TextureChanged(index);
     tile.textureIndex = index;
     tile.placedRight = w;
     tile.placedBottom = h;
@@ -329,7 +415,6 @@ bool TTextureAtlas::AllocateTextureSpace(int width, int height, int bytesPerTexe
     const int index = TakeFreeSlot();
     TTexture& texture = *m_Textures[static_cast<size_t>(index)];
     texture.root.Reset(0, 0, width, height, width, height, nullptr);
-    texture.ForgetNoRoom();
     texture.usedArea = int64_t(width) * height;
     TTileRecord tile;
     tile.textureIndex = index;
@@ -346,6 +431,7 @@ bool TTextureAtlas::AllocateTextureSpace(int width, int height, int bytesPerTexe
     texture.width = static_cast<float>(width);
     texture.height = static_cast<float>(height);
     texture.bytesPerTexel = bytesPerTexel;
+    TextureChanged(index);
     set.tiles.push_back(tile);
     set.byteSize = int64_t(width) * height * bytesPerTexel;
     return true;
@@ -384,12 +470,12 @@ void TTextureAtlas::ReleaseTile(const TTileRecord& tile)
         node = parent;
     }
     texture->usedArea -= int64_t(right - left) * (bottom - top);
-    texture->ForgetNoRoom();
     if (texture->root.flags == 0 && (!m_Preallocated || !IsAtlasSized(*texture))) {
         m_Creator.DeleteTexture(texture->glTexture);
         texture->glTexture = nullptr;
         texture->usedArea = 0;
     }
+    TextureChanged(tile.textureIndex);
 }
 
 bool TTextureAtlas::PreallocateTextures(int count3, int count4)
@@ -402,14 +488,16 @@ bool TTextureAtlas::PreallocateTextures(int count3, int count4)
             m_Textures.push_back(std::make_unique<TTexture>());
             TTexture& texture = *m_Textures.back();
             texture.root.Reset(0, 0, kAtlasTextureSize, kAtlasTextureSize, 0, 0, nullptr);
-            texture.ForgetNoRoom();
+            const int index = static_cast<int>(m_Textures.size() - 1);
             if (!m_Creator.CreateTexture(kAtlasTextureSize, kAtlasTextureSize, bytesPerTexel, texture)
                 || texture.glTexture == nullptr) {
                 texture.glTexture = nullptr;
+                TextureChanged(index);
                 continue;
             }
             texture.width = texture.height = static_cast<float>(kAtlasTextureSize);
             texture.bytesPerTexel = bytesPerTexel;
+            TextureChanged(index);
         }
     };
     append(count3, 3);
@@ -419,9 +507,11 @@ bool TTextureAtlas::PreallocateTextures(int count3, int count4)
 
 void TTextureAtlas::DeleteAllTextures()
 {
-    for (auto& texture : m_Textures) {
-        if (texture->glTexture != nullptr)
-            m_Creator.DeleteTexture(texture->glTexture);
-        texture->glTexture = nullptr;
+    for (size_t i = 0; i < m_Textures.size(); ++i) {
+        TTexture& texture = *m_Textures[i];
+        if (texture.glTexture != nullptr)
+            m_Creator.DeleteTexture(texture.glTexture);
+        texture.glTexture = nullptr;
+        TextureChanged(static_cast<int>(i));
     }
 }

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "graphics/TextureSet.h"
@@ -53,27 +55,6 @@ struct TTexture {
     int64_t usedArea = 0; // texels covered by placed rectangles
     int bytesPerTexel = 0;
     TPackNode root;
-    // Placing only takes room, so a size the tree had no room for fails again until
-    // something is given back: for each width, the least height known not to fit
-    // (0: not known), taken from the free regions after a failed search. Lets the
-    // search pass over full textures at once.
-    std::array<uint16_t, kAtlasTextureSize + 1> noRoomHeight{};
-    bool noRoomKnown = false;
-
-    // True when w x h cannot fit: more than the free area, or a size known not to fit.
-    bool IsKnownFull(int w, int h) const
-    {
-        if (int64_t(w) * h > int64_t(kAtlasTextureSize) * kAtlasTextureSize - usedArea)
-            return true;
-        return w >= 0 && w <= kAtlasTextureSize && noRoomHeight[size_t(w)] != 0 && h >= noRoomHeight[size_t(w)];
-    }
-    void RememberNoRoom();
-    void ForgetNoRoom()
-    {
-        if (noRoomKnown)
-            noRoomHeight.fill(0);
-        noRoomKnown = false;
-    }
 };
 
 // What the atlas needs from the drawing back end: making and deleting GL textures.
@@ -112,10 +93,36 @@ public:
     void DeleteAllTextures();
 
 private:
+    // The sizes of a texture's free regions: a picture fits exactly when one of them
+    // is at least as wide and as high.
+    using TRooms = std::vector<std::pair<int16_t, int16_t>>;
+    // For every 4th width (w from 4 k + 1 on), the tallest free region at least that
+    // wide, in a byte (255: 255 or more): one cache line that says when a picture
+    // cannot fit.
+    static constexpr int kBoundStep = 4;
+    using TFitBound = std::array<uint8_t, kAtlasTextureSize / kBoundStep>;
+    // The bounds of the shared textures of one texel size over the texture list, each
+    // inner entry the largest of its two below, so that the first texture with room is
+    // found without visiting those that cannot hold the picture.
+    struct TFitTree {
+        size_t leaves = 0;
+        std::vector<TFitBound> nodes; // 1 the root; leaves from `leaves` on
+    };
+
     int TakeFreeSlot();
     bool PlaceInTree(TPackNode& root, int width, int height, int& x, int& y);
+    // Brings the free-slot set and the bounds up to date after a texture changed.
+    void TextureChanged(int index);
+    void SetFitBound(int bytesPerTexel, int index, const TFitBound& bound);
+    // The first texture (by index, in the subtree at `node`) with room for w x h; -1
+    // when none has.
+    int FindFirstFit(const TFitTree& tree, size_t node, int w, int h) const;
 
     TTextureCreator& m_Creator;
     std::vector<std::unique_ptr<TTexture>> m_Textures;
+    std::vector<uint64_t> m_FreeSlots; // a bit for each free slot
+    std::map<int, TFitTree> m_FitTrees; // by bytes per texel
+    std::vector<int> m_FitBytes; // the tree each texture's bound is in (0: none)
+    std::vector<TRooms> m_Rooms; // each texture's free regions
     bool m_Preallocated = false;
 };

@@ -79,3 +79,12 @@ bool TMoviePacketQueue::IsAborted() const
     std::lock_guard<std::mutex> lock(m_Mutex);
     return m_Abort;
 }
+
+bool MovieReadingWaits(const TMovieQueueLevels& levels)
+{
+    if (levels.audioBytes + levels.videoBytes + levels.subtitleBytes > kMovieMaxQueueBytes)
+        return true;
+    const bool audioEnough = !levels.audio || levels.audioBytes > kMovieMaxAudioQueueBytes;
+    const bool videoEnough = !levels.video || levels.videoPackets > kMovieMaxVideoPackets;
+    return audioEnough && videoEnough;
+}

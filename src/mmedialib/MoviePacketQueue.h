@@ -51,3 +51,23 @@ private:
     int64_t m_Bytes = 0;
     bool m_Abort = false;
 };
+
+// What the queues of the played streams hold, for the read thread's pause.
+struct TMovieQueueLevels {
+    bool audio = false; // an audio stream is played
+    bool video = false;
+    int64_t audioBytes = 0;
+    int64_t videoBytes = 0;
+    int64_t subtitleBytes = 0;
+    int videoPackets = 0;
+};
+
+constexpr int64_t kMovieMaxQueueBytes = 15 * 1024 * 1024;
+constexpr int64_t kMovieMaxAudioQueueBytes = 327680;
+constexpr int kMovieMaxVideoPackets = 5;
+
+// Reading waits while every played audio and video stream has enough queued, or all
+// queues together hold too much. Files interleave their streams in long runs (Ogg writes
+// a second of pictures, then a second of sound): waiting for one full queue would starve
+// the other. Subtitles come seldom, so they count only towards the total.
+bool MovieReadingWaits(const TMovieQueueLevels& levels);

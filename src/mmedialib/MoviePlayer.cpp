@@ -22,6 +22,7 @@ extern "C" {
 #include "mmedialib/MovieInput.h"
 #include "mmedialib/MoviePacketQueue.h"
 #include "mmedialib/MoviePictureConverter.h"
+#include "mmedialib/MoviePictureQueue.h"
 #include "mmedialib/MovieSubtitleText.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -29,16 +30,10 @@ extern "C" {
 
 namespace {
 
-// Reading pauses while the queues hold this much.
-constexpr int64_t kMaxQueueBytes = 15 * 1024 * 1024;
-constexpr int64_t kMaxAudioQueueBytes = 327680;
-constexpr int kMaxQueuedPackets = 5;
 constexpr size_t kSubtitleQueueSize = 4;
 // Beyond this the clocks are too far apart to correct.
 constexpr double kNoSyncThreshold = 10.0;
 constexpr double kMinSyncThreshold = 0.01;
-// A late picture is dropped unseen when it is this far past the next one's time.
-constexpr double kDropLateness = 0.5;
 constexpr double kFirstFrameDelay = 0.04;
 constexpr double kMaxTimerLag = 0.1;
 constexpr int kSilenceBytes = 1024;
@@ -73,15 +68,38 @@ void MixSamples(uint8_t* out, const uint8_t* in, int bytes, int volume)
     }
 }
 
-struct TMoviePicture {
-    std::vector<uint8_t> pixels;
-    int width = 0;
-    int height = 0;
-    double pts = 0.0;
-    double target = 0.0;
-    double duration = 0.0; // until the next picture is due
-    bool allocated = false;
-    bool queued = false;
+// Where the sound is: the stream time of the sample being heard. The audio thread sets
+// it with every buffer it fills; between buffers it moves on with the clock, but never
+// past the end of what the output was given.
+class TAudioClock {
+public:
+    void Set(double start, double end, double now)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Running = true;
+        m_Start = start;
+        m_End = end;
+        m_At = now;
+    }
+    void Stop()
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Running = false;
+    }
+    // False while no sound plays.
+    bool Get(double now, double& clock) const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        clock = std::min(m_Start + std::max(now - m_At, 0.0), m_End);
+        return m_Running;
+    }
+
+private:
+    mutable std::mutex m_Mutex;
+    bool m_Running = false;
+    double m_Start = 0.0;
+    double m_End = 0.0;
+    double m_At = 0.0;
 };
 
 // The video thread's clock of the pictures it queues.
@@ -123,15 +141,17 @@ private:
     void VideoThread();
     void SubtitleThread();
     void RefreshThread();
-    bool QueuesFull() const;
+    bool QueuesFull();
     bool Drained();
     void RequestLoop(bool& flag);
     void Fail();
 
     bool QueuePicture(AVFrame* frame, double pts, TVideoTiming& timing);
+    double PictureDelay(double pts, double now, TVideoTiming& timing);
     void AllocatePicture();
     void Refresh();
-    void ShowPicture();
+    void ShowPicture(const TMoviePicture& picture);
+    void ShiftClock(double seconds);
     void DrawSubtitles();
     void FollowFocus();
     void TogglePause();
@@ -164,6 +184,8 @@ private:
     std::atomic<bool> m_AudioFinished {false};
     std::atomic<bool> m_DecodedAny {false};
     std::atomic<bool> m_EndOfFile {false};
+    // The sound waits for the first picture, so that both start together.
+    std::atomic<bool> m_SoundStarted {false};
     std::atomic<int> m_FramesSkipped {0};
 
     // The main loop's requests from the other threads.
@@ -173,14 +195,18 @@ private:
     bool m_RefreshRequest = false;
     bool m_QuitRequest = false;
 
-    // The picture queue of one, the skip ratio and the time the pause moved the clock.
+    // The picture queue, its pictures' size, the skip ratio, and the time a pause or the
+    // first picture moved the clock on.
     std::mutex m_PictureMutex;
     std::condition_variable m_PictureCondition;
-    TMoviePicture m_Picture;
+    TMoviePictureQueue m_Pictures;
+    int m_PictureWidth = 0;
+    int m_PictureHeight = 0;
     int m_WantedWidth = 0;
     int m_WantedHeight = 0;
     double m_SkipRatio = 1.0;
     double m_TimerShift = 0.0;
+    bool m_ClockStarted = false; // the first picture has been shown
     TMoviePictureConverter m_Converter; // video thread
 
     std::mutex m_SubtitleMutex;
@@ -199,7 +225,8 @@ private:
     int m_OutChannels = 0;
     int m_OutRate = 0;
     double m_AudioDecodedClock = 0.0;
-    std::atomic<double> m_AudioClock {0.0};
+    bool m_AudioSilence = false; // the buffer holds silence put in for missing sound
+    TAudioClock m_AudioClock;
     int m_Volume = kMovieMaxVolume;
     bool m_AudioOpen = false;
 
@@ -278,6 +305,8 @@ bool TMoviePlayerState::Open()
         LogError("%s: could not open codecs", path.c_str());
         return false;
     }
+    if (m_VideoStream < 0)
+        m_SoundStarted = true;
     // Subtitles are drawn over the pictures; without pictures nothing would take them.
     if (m_VideoStream < 0 || (m_SubtitleStream >= 0 && !(m_SubtitleCodec = OpenDecoder(m_SubtitleStream))))
         m_SubtitleStream = -1;
@@ -326,8 +355,8 @@ void TMoviePlayerState::Close()
     swr_free(&m_Resampler);
     av_channel_layout_uninit(&m_ResamplerLayout);
     m_Converter.Reset();
-    m_Picture.pixels.clear();
-    m_Picture.pixels.shrink_to_fit();
+    m_Pictures.Clear();
+    m_Pictures.Resize(0);
     m_Input.Close();
 }
 
@@ -346,12 +375,22 @@ void TMoviePlayerState::Fail()
 
 // --- read thread ---
 
-bool TMoviePlayerState::QueuesFull() const
+bool TMoviePlayerState::QueuesFull()
 {
-    const int64_t total = m_VideoQueue.GetBytes() + m_AudioQueue.GetBytes() + m_SubtitleQueue.GetBytes();
-    return total > kMaxQueueBytes || (m_AudioStream >= 0 && m_AudioQueue.GetBytes() > kMaxAudioQueueBytes) ||
-        (m_VideoStream >= 0 && m_VideoQueue.GetCount() > kMaxQueuedPackets) ||
-        (m_SubtitleStream >= 0 && m_SubtitleQueue.GetCount() > kMaxQueuedPackets);
+    TMovieQueueLevels levels;
+    levels.audio = m_AudioStream >= 0;
+    levels.video = m_VideoStream >= 0;
+    levels.audioBytes = m_AudioQueue.GetBytes();
+    levels.videoBytes = m_VideoQueue.GetBytes();
+    levels.subtitleBytes = m_SubtitleQueue.GetBytes();
+    levels.videoPackets = m_VideoQueue.GetCount();
+    if (!MovieReadingWaits(levels))
+        return false;
+    // A stream whose first picture needs more than the queues may hold: the sound, which
+    // waits for that picture, must not wait for ever.
+    if (levels.audioBytes + levels.videoBytes + levels.subtitleBytes > kMovieMaxQueueBytes)
+        m_SoundStarted = true;
+    return true;
 }
 
 bool TMoviePlayerState::Drained()
@@ -361,7 +400,7 @@ bool TMoviePlayerState::Drained()
     if (m_VideoStream < 0)
         return true;
     std::lock_guard<std::mutex> lock(m_PictureMutex);
-    return m_VideoFinished && !m_Picture.queued;
+    return m_VideoFinished && m_Pictures.IsEmpty();
 }
 
 void TMoviePlayerState::ReadThread()
@@ -432,32 +471,35 @@ void TMoviePlayerState::VideoThread()
         if (result < 0 && result != AVERROR(EAGAIN) && result != AVERROR_EOF) {
             // A decoder that cannot be drained has nothing more to give.
             m_VideoFinished = m_VideoFinished || end;
-            continue;
-        }
-        while (!m_Abort && (result = avcodec_receive_frame(m_VideoCodec, frame)) >= 0) {
-            m_DecodedAny = true;
-            double ratio;
-            {
-                std::lock_guard<std::mutex> lock(m_PictureMutex);
-                ratio = m_SkipRatio;
-            }
-            skipCounter += 1.0;
-            if (skipCounter >= ratio) {
-                skipCounter -= std::max(ratio, 1.0);
-                const int64_t stamp = frame->best_effort_timestamp;
-                double pts = stamp == AV_NOPTS_VALUE ? -1.0 : double(stamp) * timeBase;
-                if (!QueuePicture(frame, pts, timing))
-                    break;
-            } else {
-                ++m_FramesSkipped;
+        } else {
+            while (!m_Abort && (result = avcodec_receive_frame(m_VideoCodec, frame)) >= 0) {
+                m_DecodedAny = true;
+                double ratio;
+                {
+                    std::lock_guard<std::mutex> lock(m_PictureMutex);
+                    ratio = m_SkipRatio;
+                }
+                skipCounter += 1.0;
+                if (skipCounter >= ratio) {
+                    skipCounter -= std::max(ratio, 1.0);
+                    const int64_t stamp = frame->best_effort_timestamp;
+                    double pts = stamp == AV_NOPTS_VALUE ? -1.0 : double(stamp) * timeBase;
+                    if (!QueuePicture(frame, pts, timing))
+                        break;
+                } else {
+                    ++m_FramesSkipped;
+                }
+                av_frame_unref(frame);
             }
             av_frame_unref(frame);
+            if (result == AVERROR_EOF) {
+                avcodec_flush_buffers(m_VideoCodec);
+                m_VideoFinished = true;
+            }
         }
-        av_frame_unref(frame);
-        if (result == AVERROR_EOF) {
-            avcodec_flush_buffers(m_VideoCodec);
-            m_VideoFinished = true;
-        }
+        // Without a single picture the sound need not wait any longer.
+        if (m_VideoFinished && !timing.started)
+            m_SoundStarted = true;
     }
     av_frame_free(&frame);
 }
@@ -467,35 +509,58 @@ bool TMoviePlayerState::QueuePicture(AVFrame* frame, double pts, TVideoTiming& t
     const int width = frame->width;
     const int height = frame->height;
     std::unique_lock<std::mutex> lock(m_PictureMutex);
-    while (m_Picture.queued && !m_Abort) {
+    while (m_Pictures.IsFull() && !m_Abort) {
         if (!m_RefreshPending)
             m_SkipRatio = std::max(0.95, m_SkipRatio * 0.95);
         m_PictureCondition.wait(lock);
     }
     if (m_Abort)
         return false;
-    if (!m_Picture.allocated || m_Picture.width != width || m_Picture.height != height) {
-        m_Picture.allocated = false;
+    if (m_PictureWidth != width || m_PictureHeight != height) {
+        // The pictures of the old size go first: the sink shows one size at a time.
+        m_PictureCondition.wait(lock, [&] { return m_Pictures.IsEmpty() || m_Abort; });
+        m_PictureWidth = m_PictureHeight = 0;
         m_WantedWidth = width;
         m_WantedHeight = height;
         lock.unlock();
         RequestLoop(m_AllocateRequest);
         lock.lock();
-        m_PictureCondition.wait(lock, [&] { return m_Picture.allocated || m_Abort; });
+        m_PictureCondition.wait(
+            lock, [&] { return (m_PictureWidth == width && m_PictureHeight == height) || m_Abort; });
         if (m_Abort)
             return false;
     }
+    // The free slot is the decoder's alone until it is queued.
+    TMoviePicture& picture = m_Pictures.GetFree();
     lock.unlock();
-
-    // The picture is the decoder's alone until it is queued.
-    if (!m_Converter.Convert(*frame, m_Picture.pixels.data())) {
+    if (!m_Converter.Convert(*frame, picture.pixels.data())) {
         Fail();
         return false;
     }
 
+    const double now = NowSeconds();
+    lock.lock();
+    picture.target = PictureDelay(pts, now, timing);
+    picture.pts = timing.lastPts;
+    picture.duration = timing.lastDelay;
+    m_Pictures.Push();
+    lock.unlock();
+    // Unpaced, the picture is shown as soon as it is there.
+    if (!m_Settings.pacing)
+        RequestLoop(m_RefreshRequest);
+    return true;
+}
+
+// The time the picture of `pts` is due; under the picture lock.
+double TMoviePlayerState::PictureDelay(double pts, double now, TVideoTiming& timing)
+{
     if (!timing.started) {
+        // The first picture is due at once; the clock starts when it is shown.
         timing.started = true;
-        timing.frameTimer = NowSeconds();
+        timing.frameTimer = now;
+        timing.lastPts = std::max(pts, 0.0);
+        m_TimerShift = 0.0;
+        return timing.frameTimer;
     }
     if (pts < 0.0)
         pts = timing.lastPts + timing.lastDelay;
@@ -504,10 +569,18 @@ bool TMoviePlayerState::QueuePicture(AVFrame* frame, double pts, TVideoTiming& t
         delay = timing.lastDelay;
     timing.lastDelay = delay;
     timing.lastPts = pts;
-    if (m_AudioOpen) {
+    // A pause or the first picture's showing moved the clock on by that much.
+    timing.frameTimer += m_TimerShift;
+    m_TimerShift = 0.0;
+    // While paused the clock stands, to be moved on by the pause's length.
+    const bool running = m_ClockStarted && !m_Paused;
+    double sound = 0.0;
+    if (running && m_AudioClock.Get(now, sound)) {
         // The sound is the master clock: a picture behind it is due at once, one ahead
-        // waits twice as long.
-        const double difference = pts - m_AudioClock.load();
+        // waits twice as long. Pictures are converted ahead of their time, so they are
+        // compared with where the sound will be when they are due.
+        const double due = timing.frameTimer + delay;
+        const double difference = pts - (sound + (due - now));
         const double threshold = std::max(delay, kMinSyncThreshold);
         if (std::fabs(difference) < kNoSyncThreshold) {
             if (difference <= -threshold)
@@ -516,24 +589,12 @@ bool TMoviePlayerState::QueuePicture(AVFrame* frame, double pts, TVideoTiming& t
                 delay = 2.0 * delay;
         }
     }
-    lock.lock();
-    // A pause moves the clock on by its length. A timer left behind (pictures late or
-    // hurried after the sound) starts again from now once a picture is to wait again.
-    timing.frameTimer += m_TimerShift;
-    m_TimerShift = 0.0;
-    const double now = NowSeconds();
-    if (delay > 0.0 && now - timing.frameTimer > kMaxTimerLag)
+    // A timer left behind (pictures late or hurried after the sound) starts again from
+    // now once a picture is to wait again.
+    if (running && delay > 0.0 && now - timing.frameTimer > kMaxTimerLag)
         timing.frameTimer = now;
     timing.frameTimer += delay;
-    m_Picture.pts = pts;
-    m_Picture.target = timing.frameTimer;
-    m_Picture.duration = timing.lastDelay;
-    m_Picture.queued = true;
-    lock.unlock();
-    // Unpaced, the picture is shown as soon as it is there.
-    if (!m_Settings.pacing)
-        RequestLoop(m_RefreshRequest);
-    return true;
+    return timing.frameTimer;
 }
 
 void TMoviePlayerState::AllocatePicture()
@@ -547,10 +608,10 @@ void TMoviePlayerState::AllocatePicture()
     const bool created = width > 0 && height > 0 && m_Sink.CreatePicture(width, height);
     std::lock_guard<std::mutex> lock(m_PictureMutex);
     if (created) {
-        m_Picture.pixels.assign(TMoviePictureConverter::GetBufferSize(width, height), 0);
-        m_Picture.width = width;
-        m_Picture.height = height;
-        m_Picture.allocated = true;
+        // The decoder waits for this with the queue empty.
+        m_Pictures.Resize(TMoviePictureConverter::GetBufferSize(width, height));
+        m_PictureWidth = width;
+        m_PictureHeight = height;
     } else {
         LogError("%s: the video picture of %dx%d could not be made", m_Settings.path.c_str(), width, height);
         m_Failed = true;
@@ -572,35 +633,58 @@ void TMoviePlayerState::Refresh()
 {
     if (m_Paused)
         return;
-    std::unique_lock<std::mutex> lock(m_PictureMutex);
-    if (!m_Picture.queued)
-        return;
-    const double now = NowSeconds();
-    bool drop = false;
-    if (m_Settings.pacing) {
-        if (now < m_Picture.target)
+    for (;;) {
+        std::unique_lock<std::mutex> lock(m_PictureMutex);
+        if (m_Pictures.IsEmpty())
             return;
-        const double next = m_Picture.target + m_Picture.duration;
-        if (now > next) {
+        TMovieRefreshDecision decision;
+        // The first picture is shown as soon as it is there: the clock starts with it.
+        if (m_Settings.pacing && m_ClockStarted)
+            decision = m_Pictures.Decide(NowSeconds());
+        else
+            decision.action = eMoviePictureShow;
+        if (decision.action == eMoviePictureWait)
+            return;
+        if (decision.late)
             m_SkipRatio *= 1.05;
-            drop = now > next + kDropLateness;
+        const TMoviePicture& picture = m_Pictures.GetFirst();
+        m_VideoClock = picture.pts;
+        lock.unlock();
+        const bool show = decision.action == eMoviePictureShow;
+        if (show)
+            ShowPicture(picture);
+        else
+            ++m_Result.framesDropped;
+        lock.lock();
+        if (show && !m_ClockStarted) {
+            // Making and drawing the first picture takes long on some machines: the
+            // pictures after it are due from the moment it is on the screen, and the
+            // sound starts with it.
+            m_ClockStarted = true;
+            const double shift = std::max(NowSeconds() - picture.target, 0.0);
+            m_Pictures.Pop();
+            ShiftClock(shift);
+            m_SoundStarted = true;
+        } else {
+            m_Pictures.Pop();
         }
+        m_PictureCondition.notify_all();
+        if (show)
+            return;
     }
-    m_VideoClock = m_Picture.pts;
-    lock.unlock();
-    if (drop)
-        ++m_Result.framesDropped;
-    else
-        ShowPicture();
-    lock.lock();
-    m_Picture.queued = false;
-    m_PictureCondition.notify_all();
 }
 
-void TMoviePlayerState::ShowPicture()
+// Under the picture lock.
+void TMoviePlayerState::ShiftClock(double seconds)
+{
+    m_TimerShift += seconds;
+    m_Pictures.ShiftTargets(seconds);
+}
+
+void TMoviePlayerState::ShowPicture(const TMoviePicture& picture)
 {
     m_Sink.BeginFrame();
-    m_Sink.DrawPicture(m_Picture.pixels.data(), m_Picture.target);
+    m_Sink.DrawPicture(picture.pixels.data(), picture.target);
     DrawSubtitles();
     m_Sink.EndFrame();
     ++m_Result.framesShown;
@@ -760,13 +844,16 @@ int TMoviePlayerState::DecodeAudio()
 void TMoviePlayerState::FillAudio(uint8_t* stream, int length)
 {
     std::memset(stream, 0, size_t(length));
-    if (m_Paused || m_Abort)
+    // Before the first picture is shown the sound waits with its clock.
+    if (m_Paused || m_Abort || !m_SoundStarted)
         return;
     const int volume = AskSound(m_Settings.sound, eSignalSoundIsMuted, 0) == 1 ? 0 : m_Volume;
+    int sound = 0; // bytes of decoded sound in this buffer
     while (length > 0) {
         if (m_AudioIndex >= m_AudioSize) {
             int size = DecodeAudio();
-            if (size < 0) {
+            m_AudioSilence = size < 0;
+            if (m_AudioSilence) {
                 size = kSilenceBytes;
                 m_AudioBuffer.assign(size_t(size), 0);
             }
@@ -778,9 +865,19 @@ void TMoviePlayerState::FillAudio(uint8_t* stream, int length)
         stream += piece;
         length -= piece;
         m_AudioIndex += piece;
+        sound += m_AudioSilence ? 0 : piece;
     }
+    // Once the sound has ended, the pictures left go by their own times.
+    if (m_AudioFinished) {
+        m_AudioClock.Stop();
+        return;
+    }
+    // The buffer just filled starts to be heard now; silence put in where the sound
+    // came too late holds the clock.
     const double bytesPerSecond = double(m_OutRate) * m_OutChannels * 2;
-    m_AudioClock = m_AudioDecodedClock - double(m_AudioSize - m_AudioIndex) / bytesPerSecond;
+    const int left = m_AudioSilence ? 0 : m_AudioSize - m_AudioIndex;
+    const double end = m_AudioDecodedClock - double(left) / bytesPerSecond;
+    m_AudioClock.Set(end - double(sound) / bytesPerSecond, end, NowSeconds());
 }
 
 // --- main loop ---
@@ -820,12 +917,9 @@ void TMoviePlayerState::TogglePause()
         m_Paused = true;
         return;
     }
-    const double paused = NowSeconds() - m_PausedAt;
     {
         std::lock_guard<std::mutex> lock(m_PictureMutex);
-        m_TimerShift += paused;
-        if (m_Picture.queued)
-            m_Picture.target += paused;
+        ShiftClock(NowSeconds() - m_PausedAt);
     }
     m_Paused = false;
 }

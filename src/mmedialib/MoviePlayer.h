@@ -1,9 +1,10 @@
 #pragma once
 // Plays one video file in a modal loop: a read thread demultiplexes into packet
-// queues, a video decoder thread converts frames to RGB into a picture queue of one,
+// queues, a video decoder thread converts frames to RGB into a picture queue of two,
 // a subtitle decoder thread fills a queue of four, the audio output's thread pulls
 // decoded sound, and the calling (main) thread allocates pictures, shows them at their
-// time and reacts to the player's keys and the window.
+// time and reacts to the player's keys and the window. The sound and the pictures' clock
+// start when the first picture is on the screen.
 //
 // The core knows nothing of the window system: the picture goes to a frame sink, the
 // keys and window changes come from an event source, and the sound goes to an audio

@@ -1,33 +1,43 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
+#include <pugixml.hpp>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "control/Console.h"
 #include "control/CursorControl.h"
 #include "control/GameControl.h"
 #include "control/GameParts.h"
 #include "control/InputTranslator.h"
+#include "control/MainLoop.h"
 #include "control/MouseEvents.h"
 #include "data/ActionViews.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
+#include "data/MemoryBuffer.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "data/SText.h"
 #include "data/XmlFileReader.h"
+#include "graphics/Font.h"
 #include "graphics/FontManager.h"
 #include "graphics/GraphicsOGL.h"
 #include "graphics/PictureIO.h"
 #include "graphics/PictureLoadQueue.h"
+#include "mmedialib/SoundDecoder.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -35,10 +45,13 @@
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/Dialog.h"
+#include "runtime/Interface.h"
+#include "runtime/Polygon.h"
 #include "runtime/RunningActions.h"
 #include "runtime/RunningAnimations.h"
 #include "runtime/Savegame.h"
 #include "runtime/Scene.h"
+#include "runtime/SceneObject.h"
 #include "graphics/GraphicsOGLFixture.h"
 #include "IdleEvents.h"
 #include "SdlEvents.h"
@@ -46,6 +59,8 @@
 #include "script/ScriptSystem.h"
 #include "mmedialib/RecordingSound.h"
 #include "support/TempFolder.h"
+#include "SavegameReading.h"
+#include "ScriptedEvents.h"
 
 namespace {
 
@@ -79,7 +94,7 @@ protected:
         TComposedFileManager::Reset();
         control = std::make_unique<THGameControl>(Parts());
         TXMLFileReader reader;
-        ASSERT_TRUE(control->PreLoad(QZ_BINARY_DIR "/games/demo/demo.qmd", reader, true));
+        ASSERT_TRUE(control->PreLoad(GameFile(), reader, true));
         if (!context.Open(kWidth, kHeight))
             GTEST_SKIP() << "no OpenGL context: " << context.Error();
         // Picture buffers large enough for the wide background.
@@ -97,6 +112,8 @@ protected:
     }
     // The player's own parts unless a test records what the game does with one of them.
     virtual TGameParts& Parts() { return DefaultGameParts(); }
+    // The demo as the build writes it, from its project file.
+    virtual std::string GameFile() { return QZ_BINARY_DIR "/games/demo/demo.qmd"; }
     // What the game's scripts would do once the game is built, before its scene is shown.
     virtual void WhileLoading() {}
     void TearDown() override
@@ -140,11 +157,12 @@ protected:
         return control->FindCharacter(control->GetGame()->GetGameObject().GetLink(kFieldGameStartCharacter));
     }
     // The demo's picture, decoded.
-    static std::unique_ptr<TPictureIO> Decoded(const std::string& name)
+    static std::unique_ptr<TPictureIO> Decoded(const std::string& name) { return DecodedPath("pics/" + name); }
+    // A picture as the project names it, relative to the game's folder.
+    static std::unique_ptr<TPictureIO> DecodedPath(const std::string& path)
     {
         auto picture = std::make_unique<TPictureIO>();
-        EXPECT_TRUE(picture->Load(TFileName(QZ_BINARY_DIR "/games/demo/pics/" + name), ePictureLoadDecodeOnly))
-            << name;
+        EXPECT_TRUE(picture->Load(TFileName(QZ_BINARY_DIR "/games/demo/" + path), ePictureLoadDecodeOnly)) << path;
         return picture;
     }
     static uint32_t Rgb(const TPictureIO& picture, int x, int y)
@@ -152,6 +170,77 @@ protected:
         uint8_t red = 0, green = 0, blue = 0, alpha = 0;
         picture.ReadPixel(picture.GetRow(y) + size_t(x) * picture.GetBytesPerPixel(), red, green, blue, alpha);
         return (uint32_t(red) << 16) | (uint32_t(green) << 8) | blue;
+    }
+    static int Alpha(const TPictureIO& picture, int x, int y)
+    {
+        uint8_t red = 0, green = 0, blue = 0, alpha = 0;
+        picture.ReadPixel(picture.GetRow(y) + size_t(x) * picture.GetBytesPerPixel(), red, green, blue, alpha);
+        return alpha;
+    }
+    // An object of the game by its table and name.
+    TQuistralenObject Named(int table, const std::string& name) const
+    {
+        TQuistralenObject found;
+        EXPECT_TRUE(control->GetGame()->GetObjectByName(name, table, found)) << name;
+        return found;
+    }
+    TGCharacter* CharacterNamed(const std::string& name) const
+    {
+        return control->FindCharacter(Named(eTableCharacters, name));
+    }
+    TQuistralenObject Harbour() const { return control->GetGame()->GetGameObject().GetLink(kFieldGameStartScene); }
+    // The harbour's walk border: the quay, then the crates cut out of it.
+    std::vector<std::vector<TPoint>> WalkBorder() const
+    {
+        TPointList points;
+        Harbour().GetLink(kFieldSceneActiveWaySystem).GetPointList(kFieldWaySystemWalkBorder, points);
+        std::vector<std::vector<TPoint>> polygons(1);
+        for (const TPoint& point : points) {
+            if (point == TPoint(-10000, -10000))
+                polygons.emplace_back();
+            else
+                polygons.back().push_back(point);
+        }
+        return polygons;
+    }
+    static TRect Bounds(const std::vector<TPoint>& polygon)
+    {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        for (const TPoint& point : polygon) {
+            left = std::min(left, point.x);
+            top = std::min(top, point.y);
+            right = std::max(right, point.x);
+            bottom = std::max(bottom, point.y);
+        }
+        return TRect(left, top, right - left + 1, bottom - top + 1);
+    }
+    // The crates' foot, cut out of the floor.
+    TRect Crates() const { return Bounds(WalkBorder().at(1)); }
+    std::vector<TPoint> WayPoints() const
+    {
+        TQuistralenObjectList points;
+        Harbour().GetLink(kFieldSceneActiveWaySystem).GetLinks(kFieldWaySystemPoints, 0, points);
+        std::vector<TPoint> positions;
+        for (const TQuistralenObject& point : points)
+            positions.push_back(point.GetPoint(kFieldPointPosition));
+        return positions;
+    }
+    // On the back row of way points, behind the crates near their right end.
+    TPoint BehindTheCrates() const
+    {
+        int back = INT_MAX;
+        for (const TPoint& point : WayPoints())
+            back = std::min(back, point.y);
+        const TRect crates = Crates();
+        return TPoint(crates.x + crates.width - 10, back);
+    }
+    // The cursor look drawn with its hot spot, the arrow's tip at (2, 2) of the cursor
+    // pictures, at the mouse: (5, 12) lies inside the arrow, 3 right of and 10 below the tip.
+    static bool CursorDrawnAt(const TestImage& image, TPoint mouse, const TPictureIO& look)
+    {
+        const TPoint tip(2, 2), inside(5, 12);
+        return Near(image.At(mouse.x + inside.x - tip.x, mouse.y + inside.y - tip.y), Rgb(look, inside.x, inside.y)) &&
+            Near(image.At(mouse.x, mouse.y), Rgb(look, tip.x, tip.y));
     }
     // Colours drawn through GL may be a step off.
     static bool Near(uint32_t a, uint32_t b) { return Close(a, b, 2); }
@@ -203,11 +292,17 @@ TEST_F(DemoFrameTest, TheHarbourDrawsItsBackgroundChestGullAndParallaxShip)
     EXPECT_EQ(wingsUp(later), wingsDown(first));
     EXPECT_EQ(wingsDown(later), wingsUp(first));
 
-    // The mouse at the right edge scrolls the scene; the ship follows half of it.
+    // The view follows the hero and does not scroll at the screen's edges: the mouse at
+    // the right edge leaves it where it is.
+    EXPECT_FALSE(control->GetScene().GetSceneObject().GetBool(kFieldSceneEdgeScrolling));
     control->DispatchMouseEvent(eEvtMouseMove, kWidth - 1, 240);
-    TestImage scrolled = later;
     for (int frame = 0; frame < 10; ++frame)
-        scrolled = Frame(100);
+        Frame(100);
+    EXPECT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
+    // Scrolled, the ship follows half of the scroll.
+    control->DispatchMouseEvent(eEvtMouseMove, kWidth / 2, 240);
+    control->GetScene().SetScrollPos(TPoint(200, 0));
+    const TestImage scrolled = Frame(16);
     const int scroll = control->GetScene().GetScrollPos().x;
     ASSERT_GT(scroll, 20);
     EXPECT_TRUE(Near(scrolled.At(20, 20), Rgb(*background, 20 + scroll, 20)));
@@ -227,14 +322,8 @@ TEST_F(DemoFrameTest, TheChestAnswersTheMouseAndTheKeyboard)
     auto gold = Decoded("gold.png");
     auto arrow = Decoded("cursor.png");
     auto grey = Decoded("cursor_inactive.png");
-    // The cursor pictures have their hot spot, the arrow's tip, at (2, 2); (5, 12) lies
-    // inside the arrow, 3 right of and 10 below the tip.
-    const TPoint tip(2, 2), inside(5, 12);
-    ASSERT_FALSE(Near(Rgb(*arrow, inside.x, inside.y), Rgb(*grey, inside.x, inside.y)));
-    auto cursorAt = [&](const TestImage& image, TPoint mouse, const TPictureIO& look) {
-        return Near(image.At(mouse.x + inside.x - tip.x, mouse.y + inside.y - tip.y), Rgb(look, inside.x, inside.y)) &&
-            Near(image.At(mouse.x, mouse.y), Rgb(look, tip.x, tip.y));
-    };
+    ASSERT_FALSE(Near(Rgb(*arrow, 5, 12), Rgb(*grey, 5, 12)));
+    auto cursorAt = CursorDrawnAt;
     // Inside the chest, left of where the cursor is drawn.
     const TPoint box(445, 356);
     ASSERT_FALSE(Near(Rgb(*chest, 5, 20), Rgb(*open, 5, 20)));
@@ -277,7 +366,7 @@ TEST_F(DemoFrameTest, TheChestAnswersTheMouseAndTheKeyboard)
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
-TEST_F(DemoFrameTest, RainFallsOverTheHarbourAndSparksRiseFromTheChest)
+TEST_F(DemoFrameTest, RainFallsOverTheHarbour)
 {
     TLogCapture capture;
     auto background = Decoded("harbour.png");
@@ -292,15 +381,63 @@ TEST_F(DemoFrameTest, RainFallsOverTheHarbourAndSparksRiseFromTheChest)
             drops += Near(image.At(x, y), Rgb(*background, x, y)) ? 0 : 1;
     }
     EXPECT_GT(drops, 50);
-    // Sparks: above the chest's lid, added to the picture, so redder than it.
-    int sparks = 0;
-    for (int y = 240; y < 336; ++y) {
-        for (int x = 430; x < 530; ++x) {
-            const int red = int(image.At(x, y) >> 16), under = int(Rgb(*background, x, y) >> 16);
-            sparks += red > under + 40 ? 1 : 0;
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
+}
+
+// The chest's sparks are its overlay animation, drawn at the chest's overlay point in
+// the scene: they stay over the lid as the view scrolls, unlike an effect fixed on the
+// screen.
+TEST_F(DemoFrameTest, SparksGlintOverTheChestWhereverTheViewScrolls)
+{
+    TLogCapture capture;
+    const TQuistralenObject chest = Named(eTableObjects, "Chest");
+    ASSERT_TRUE(chest.GetLink(kFieldObjectOverlayAnimation).IsValid());
+    EXPECT_FALSE(chest.GetLink(kFieldObjectParticleContainer).IsValid());
+    const TPoint at = chest.GetPoint(kFieldObjectOverlayOffset);
+    auto* shown = dynamic_cast<TGObject*>(control->GetScene().FindManagedObject(chest));
+    ASSERT_NE(shown, nullptr);
+    // Entering the harbour fades its objects in, and with them the overlay.
+    for (int frame = 0; frame < 10; ++frame)
+        Frame(100);
+    ASSERT_NE(shown->GetOverlayAnimation(), nullptr);
+    // How many of the shown frame's glints stand at a point of the screen, of how many.
+    std::map<std::string, std::unique_ptr<TPictureIO>> frames;
+    auto glintsAt = [&](const TestImage& image, TPoint corner, int& glints) {
+        const TPictureIO* drawn = shown->GetOverlayAnimation()->GetCurrentPicture();
+        const std::string path = drawn ? drawn->GetPath().GetFullPath() : std::string();
+        if (!path.empty() && !frames.count(path))
+            frames[path] = DecodedPath(path);
+        const TPictureIO* picture = path.empty() ? nullptr : frames[path].get();
+        int found = 0;
+        glints = 0;
+        for (int y = 0; picture && y < picture->GetPixelHeight(); ++y) {
+            for (int x = 0; x < picture->GetPixelWidth(); ++x) {
+                if (Alpha(*picture, x, y) < 255)
+                    continue;
+                ++glints;
+                found += Near(image.At(corner.x + x, corner.y + y), Rgb(*picture, x, y)) ? 1 : 0;
+            }
+        }
+        return found;
+    };
+    // The view stays where it is put.
+    control->GetGame()->GetGameObject().SetBool(kFieldGameFollowCharacter, false, eChangeAndNotify);
+    control->DispatchMouseEvent(eEvtMouseMove, kWidth / 2, 200);
+    for (int wanted : {0, 300}) {
+        control->GetScene().SetScrollPos(TPoint(wanted, 0));
+        const TestImage image = Frame(16);
+        const TPoint scroll = control->GetScene().GetScrollPos();
+        ASSERT_EQ(scroll.x, wanted);
+        int glints = 0;
+        const int found = glintsAt(image, TPoint(at.x - scroll.x, at.y - scroll.y), glints);
+        ASSERT_GT(glints, 20);
+        // A few may be under a raindrop.
+        EXPECT_GE(found * 10, glints * 8) << "scrolled by " << scroll.x << ": " << found << " of " << glints;
+        if (scroll.x > 0) {
+            EXPECT_LE(glintsAt(image, at, glints) * 10, glints * 2) << "none where the unscrolled view had them";
         }
     }
-    EXPECT_GT(sparks, 20);
     EXPECT_EQ(capture.Count(eLogError), 0);
     EXPECT_EQ(capture.Count(eLogWarning), 0);
 }
@@ -329,14 +466,15 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     // up the left side (the link up on the right runs down only).
     control->GetScene().SetScrollPos(TPoint(400, 0));
     const TPoint scrolled = control->GetScene().GetScrollPos();
-    const TPoint behind(890 - scrolled.x, 312 - scrolled.y);
+    const TPoint target = BehindTheCrates();
+    const TPoint behind(target.x - scrolled.x, target.y - scrolled.y);
     control->DispatchMouseEvent(eEvtMouseMove, behind.x, behind.y);
     control->DispatchMouseEvent(eEvtMouseLeftButtonDown, behind.x, behind.y);
     control->DispatchMouseEvent(eEvtMouseLeftButtonUp, behind.x, behind.y);
     Frame(16);
     EXPECT_TRUE(hero->IsWalking());
-    EXPECT_EQ(hero->GetDataObject().GetPoint(kFieldCharacterWalkTarget), TPoint(890, 312));
-    const TRect crates(760, 322, 140, 56);
+    EXPECT_EQ(hero->GetDataObject().GetPoint(kFieldCharacterWalkTarget), target);
+    const TRect crates = Crates();
     int frames = 0;
     bool upTheLeft = false;
     while (hero->IsWalking() && frames < 300) {
@@ -349,7 +487,7 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
             << "through the crates at " << at.x << "," << at.y;
     }
     EXPECT_FALSE(hero->IsWalking());
-    EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
+    EXPECT_EQ(hero->GetPosition(), target);
     EXPECT_TRUE(upTheLeft);
     // The fisher set off after him from his place at (320, 404).
     EXPECT_EQ(fisher->GetFollowedCharacter(), hero);
@@ -363,7 +501,7 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     // Where it was drawn, in the scene's coordinates: the frame's centre (20, 89) scaled
     // to (12, 53) lies on his point, whatever the scroll.
     const TRect drawn = picture->GetScreenRect();
-    EXPECT_EQ(drawn, TRect(890 - 12, 312 - 53, 24, 54));
+    EXPECT_EQ(drawn, TRect(target.x - 12, target.y - 53, 24, 54));
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
@@ -420,15 +558,16 @@ TEST_F(DemoFrameTest, TheViewFollowsTheHeroWhenHeWalksRight)
     ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
     // The mouse rests mid-screen, out of the edge-scrolling zones.
     control->DispatchMouseEvent(eEvtMouseMove, kWidth / 2, 200);
-    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312), eChangeAndNotify);
+    const TPoint target = BehindTheCrates();
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, target, eChangeAndNotify);
     for (int frames = 0; frames < 300 && hero->IsWalking(); ++frames)
         Frame(50);
     TestImage image = Frame(50);
     for (int frames = 0; frames < 20; ++frames)
         image = Frame(50);
-    EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
+    EXPECT_EQ(hero->GetPosition(), target);
     const int scroll = control->GetScene().GetScrollPos().x;
-    EXPECT_GT(scroll, 890 - kWidth) << "the hero stays in view";
+    EXPECT_GT(scroll, target.x - kWidth) << "the hero stays in view";
     auto background = Decoded("harbour.png");
     EXPECT_TRUE(Near(image.At(20, 20), Rgb(*background, 20 + scroll, 20)));
     EXPECT_EQ(capture.Count(eLogError), 0);
@@ -695,11 +834,10 @@ TEST_F(DemoSoundTest, TheKeyTMakesTheHeroSpeakAboveHimInTheScrolledView)
 {
     TLogCapture capture;
     TQuistralenGame& game = *control->GetGame();
-    // The view scrolls right first; the mouse then rests in the middle.
-    LoopFrame(600, {MotionEvent(kWidth - 1, 240)});
-    for (int frame = 0; frame < 40 && control->GetScene().GetScrollPos().x < 40; ++frame)
-        LoopFrame(16);
-    LoopFrame(16, {MotionEvent(320, 200)});
+    // The view is scrolled right, the hero still in it; the mouse rests in the middle.
+    LoopFrame(600, {MotionEvent(320, 200)});
+    control->GetScene().SetScrollPos(TPoint(60, 0));
+    LoopFrame(16);
     const TPoint scroll = control->GetScene().GetScrollPos();
     ASSERT_GE(scroll.x, 40);
     TQuistralenObject tide;
@@ -789,7 +927,7 @@ class DemoWalkSoundTest : public DemoSoundTest {
 protected:
     void WhileLoading() override
     {
-        TQuistralenObject(Hero()->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312),
+        TQuistralenObject(Hero()->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, BehindTheCrates(),
             eChangeAndNotify);
         // No fade as the scene is shown: the sound starts where the hero stands then.
         control->GetGame()->GetGameObject().SetInt(kFieldGameSceneFadeKind, 0, eChangeAndNotify);
@@ -1057,11 +1195,16 @@ TEST_F(DemoFrameTest, TheFisherWearsTheSailorModelToonShadedWithAnOutline)
     // The jersey's red collar, the top rows of its texture, sits at the top.
     ASSERT_GT(collar, 5);
     EXPECT_LT(collarY / collar, lightY / light);
-    // Upright: the wide upper body above the narrow legs, the legs down at the feet.
+    // Upright: the wide upper body above the narrow legs, the legs down at the feet. The
+    // legs make the lowest third of him at any scale.
+    int highest = 0;
+    while (highest < feet.y && modelRows[size_t(highest)] == 0)
+        ++highest;
+    const int legs = feet.y - (feet.y - highest) / 3;
     int top = 0, bottom = 0;
     for (int y = 0; y < kHeight; ++y) {
         if (modelRows[size_t(y)] > 0) {
-            (y < feet.y - 40 ? top : bottom) = std::max(y < feet.y - 40 ? top : bottom, modelRows[size_t(y)]);
+            (y < legs ? top : bottom) = std::max(y < legs ? top : bottom, modelRows[size_t(y)]);
         }
     }
     EXPECT_GT(top, 2 * bottom);
@@ -1532,14 +1675,15 @@ TEST_F(DemoFrameTest, WithTheMouseLeftUntouchedTheViewFollowsTheHero)
     TLogCapture capture;
     TGCharacter* hero = Hero();
     ASSERT_NE(hero, nullptr);
-    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312), eChangeAndNotify);
+    const TPoint target = BehindTheCrates();
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, target, eChangeAndNotify);
     // Frames of 50 ms, the mouse resting in the middle of the window.
     TIdleEvents events(clock, 120, 50);
     events.pointer = TPoint(kWidth / 2, 200);
     TMainLoop loop(*control, events, settings);
     loop.Run();
-    EXPECT_EQ(hero->GetPosition(), TPoint(890, 312));
-    EXPECT_GT(control->GetScene().GetScrollPos().x, 890 - kWidth) << "the hero stays in view";
+    EXPECT_EQ(hero->GetPosition(), target);
+    EXPECT_GT(control->GetScene().GetScrollPos().x, target.x - kWidth) << "the hero stays in view";
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
@@ -1652,7 +1796,7 @@ TEST_F(DemoFrameTest, TheDoorLeadsIntoTheLighthouseAndTheMenuKeyPausesTheGame)
     const TPoint start = hero->GetPosition();
     // Far enough that he still walks after the menu's two half fades of the start action's
     // fade kind.
-    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, TPoint(890, 312), eChangeAndNotify);
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, BehindTheCrates(), eChangeAndNotify);
     for (int frames = 0; frames < 10; ++frames)
         Frame(50);
     const double before = Distance(start, hero->GetPosition());
@@ -1857,7 +2001,9 @@ TEST_F(DemoLogbookTest, EnteringTheLighthouseKeepsAnAutosaveWhoseLoadLogsTheVisi
     EXPECT_FALSE(TFileName(Savegame("bookmark01.dat")).FileExists());
     EXPECT_TRUE(LinesStarting(capture, "Loaded the demo").empty()) << AllLines(capture);
 
-    control->LoadGameSlot(2);
+    // F7 loads it.
+    LoopFrame(16, {KeyEvent(true, SDLK_F7, SDL_SCANCODE_F7)});
+    LoopFrame(16, {KeyEvent(false, SDLK_F7, SDL_SCANCODE_F7)});
     for (int frames = 0; frames < 3; ++frames)
         LoopFrame(16);
     EXPECT_EQ(Shown(), "Lighthouse");
@@ -1865,6 +2011,978 @@ TEST_F(DemoLogbookTest, EnteringTheLighthouseKeepsAnAutosaveWhoseLoadLogsTheVisi
         << AllLines(capture);
     // The load counts no visit of its own.
     EXPECT_EQ(Value("LighthouseVisits"), 2);
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoFrameTest, WithWalkTheCursorLightsUpOverTheMasterAndAClickOpensHisDialog)
+{
+    TLogCapture capture;
+    auto arrow = Decoded("cursor.png");
+    auto grey = Decoded("cursor_inactive.png");
+    const TQuistralenObject game = control->GetGame()->GetGameObject();
+    const TQuistralenObject master = Named(eTableCharacters, "Harbour master");
+    LoopFrame(600, {MotionEvent(100, 200)});
+    ASSERT_EQ(game.GetLink(kFieldGameSelectedCommand).GetName(), "Walk");
+    // He stands at his start place; 40 pixels above his feet lies his coat at every scale
+    // of the way system (60 to 100 percent of his 90 pixels).
+    const TPoint feet = master.GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
+    const TPoint scroll = control->GetScene().GetScrollPos();
+    const TPoint over(feet.x - scroll.x, feet.y - 40 - scroll.y);
+    ASSERT_TRUE(over.x >= 0 && over.x < kWidth) << over.x;
+    const TestImage frame = LoopFrame(16, {MotionEvent(over.x, over.y)});
+    EXPECT_TRUE(CursorDrawnAt(frame, over, *arrow)) << "the cursor is active over him";
+    EXPECT_FALSE(CursorDrawnAt(frame, over, *grey));
+
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    const TGDialog& panel = control->GetDialogPanel();
+    for (int frames = 0; frames < 100 && !panel.IsRunning(); ++frames)
+        LoopFrame(50);
+    EXPECT_TRUE(panel.IsRunning()) << "his dialog opens";
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+TEST_F(DemoFrameTest, TheChestIsDrawnOverACharacterBehindItAndUnderOneInFrontOfIt)
+{
+    TLogCapture capture;
+    auto picture = Decoded("chest.png");
+    const TQuistralenObject chest = Named(eTableObjects, "Chest");
+    TPointList border;
+    chest.GetPointList(kFieldObjectPolygon, border);
+    const TRect box = Bounds(border);
+    const TPoint corner = chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPosition();
+    // Its paint order is its front edge, inside its picture: characters whose feet are
+    // above it stand behind the chest.
+    const int front = chest.GetInt(kFieldObjectPaintOrder);
+    ASSERT_GT(front, box.y);
+    ASSERT_LE(front, box.y + box.height);
+    TGCharacter* master = CharacterNamed("Harbour master");
+    ASSERT_NE(master, nullptr);
+    Frame(16);
+    ASSERT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 0));
+    const struct {
+        int feet;
+        bool chestOnTop;
+    } cases[] = {{front - 10, true}, {front + 10, false}};
+    for (const auto& place : cases) {
+        TQuistralenObject(master->GetDataObject())
+            .SetPoint(kFieldCharacterPosition, TPoint(box.x + box.width / 2, place.feet), eChangeAndNotify);
+        Frame(16);
+        const TestImage image = Frame(16);
+        const TRect rect = master->GetScreenRect();
+        // Where he and the chest's picture overlap, how much of the chest shows.
+        int overlap = 0, chestShown = 0;
+        for (int y = std::max(rect.y, corner.y); y < std::min(rect.y + rect.height, corner.y + 60); ++y) {
+            for (int x = std::max(rect.x, corner.x); x < std::min(rect.x + rect.width, corner.x + 80); ++x) {
+                if (Alpha(*picture, x - corner.x, y - corner.y) < 255)
+                    continue;
+                ++overlap;
+                chestShown += Near(image.At(x, y), Rgb(*picture, x - corner.x, y - corner.y)) ? 1 : 0;
+            }
+        }
+        ASSERT_GT(overlap, 100) << place.feet << ": he is drawn at " << rect.x << "," << rect.y << " " << rect.width
+                                << "x" << rect.height;
+        // Raindrops fall over both.
+        if (place.chestOnTop) {
+            EXPECT_GE(chestShown * 10, overlap * 9) << "behind, at " << place.feet << ": " << chestShown << " of "
+                                                    << overlap;
+        } else {
+            EXPECT_LE(chestShown * 10, overlap * 8) << "in front, at " << place.feet << ": " << chestShown << " of "
+                                                    << overlap;
+        }
+    }
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+TEST_F(DemoFrameTest, TheVerbsAreLabelledAndTheSelectedOneIsLit)
+{
+    TLogCapture capture;
+    const TQuistralenObject game = control->GetGame()->GetGameObject();
+    const TQuistralenObject bar = Named(eTableInterfaces, "Commands");
+    const TPoint barAt = bar.GetPoint(kFieldInterfacePosition);
+    struct TVerb {
+        std::string name;
+        TRect box;
+        TPoint corner;
+        std::unique_ptr<TPictureIO> active, normal;
+    };
+    std::vector<TVerb> verbs;
+    TQuistralenObjectList buttons;
+    bar.GetLinks(kFieldInterfaceButtons, 1, buttons);
+    for (const TQuistralenObject& button : buttons) {
+        if (button.GetInt(kFieldButtonType) != 3)
+            continue;
+        TPointList border;
+        button.GetPointList(kFieldButtonPolygon, border);
+        TVerb verb;
+        verb.name = button.GetName();
+        verb.box = Bounds(border);
+        verb.box.x += barAt.x;
+        verb.box.y += barAt.y;
+        const TSprite active = button.GetLink(kFieldButtonPicture1).GetSprite(kFieldSpritePicture);
+        const TSprite normal = button.GetLink(kFieldButtonPicture2).GetSprite(kFieldSpritePicture);
+        verb.corner = TPoint(active.GetPosition().x + barAt.x, active.GetPosition().y + barAt.y);
+        verb.active = DecodedPath(active.GetPath().GetFullPath());
+        verb.normal = DecodedPath(normal.GetPath().GetFullPath());
+        verbs.push_back(std::move(verb));
+    }
+    ASSERT_EQ(verbs.size(), 3u);
+    // A label: pixels of neither the picture's frame nor its fill.
+    auto labelPixels = [](const TPictureIO& picture) {
+        const uint32_t frame = Rgb(picture, 0, 0), fill = Rgb(picture, 3, 3);
+        int count = 0;
+        for (int y = 0; y < picture.GetPixelHeight(); ++y) {
+            for (int x = 0; x < picture.GetPixelWidth(); ++x)
+                count += !Close(Rgb(picture, x, y), frame, 40) && !Close(Rgb(picture, x, y), fill, 40) ? 1 : 0;
+        }
+        return count;
+    };
+    for (const TVerb& verb : verbs) {
+        EXPECT_GT(labelPixels(*verb.normal), 40) << verb.name;
+        EXPECT_GT(labelPixels(*verb.active), 40) << verb.name;
+    }
+    // Which look a verb is drawn with.
+    auto shows = [](const TestImage& image, const TVerb& verb, const TPictureIO& look) {
+        int matching = 0, total = 0;
+        for (int y = 0; y < look.GetPixelHeight(); ++y) {
+            for (int x = 0; x < look.GetPixelWidth(); ++x) {
+                ++total;
+                matching += Near(image.At(verb.corner.x + x, verb.corner.y + y), Rgb(look, x, y)) ? 1 : 0;
+            }
+        }
+        return matching * 20 >= total * 19;
+    };
+    auto expectSelected = [&](const TestImage& image, const std::string& selected) {
+        EXPECT_EQ(game.GetLink(kFieldGameSelectedCommand).GetName(), selected);
+        for (const TVerb& verb : verbs) {
+            const bool lit = verb.name == selected;
+            EXPECT_TRUE(shows(image, verb, lit ? *verb.active : *verb.normal)) << verb.name;
+            EXPECT_FALSE(shows(image, verb, lit ? *verb.normal : *verb.active)) << verb.name;
+        }
+    };
+    expectSelected(LoopFrame(600, {MotionEvent(100, 200)}), "Walk");
+    // A click on Look selects it.
+    const auto look = std::find_if(verbs.begin(), verbs.end(), [](const TVerb& verb) { return verb.name == "Look"; });
+    ASSERT_NE(look, verbs.end());
+    const TPoint centre(look->box.x + look->box.width / 2, look->box.y + look->box.height / 2);
+    LoopFrame(16, {MotionEvent(centre.x, centre.y)});
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    expectSelected(LoopFrame(16, {MotionEvent(100, 200)}), "Look");
+
+    // The pause menu's button is labelled too.
+    TQuistralenObject back;
+    ASSERT_TRUE(Named(eTableScenes, "Pause").FindLinkByName("Back", kFieldSceneObjects, back));
+    EXPECT_GT(labelPixels(*DecodedPath(
+                  back.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPath().GetFullPath())),
+        40);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+TEST_F(DemoFrameTest, TheWaySystemKeepsTheHeroOnTheQuay)
+{
+    auto background = DecodedPath(Harbour().GetSprite(kFieldSceneBackground).GetPath().GetFullPath());
+    // The harbour's sand is redder than blue; its sea and sky are bluer.
+    auto onSand = [&](TPoint p) {
+        const int x = std::clamp(p.x, 0, background->GetPixelWidth() - 1);
+        const int y = std::clamp(p.y, 0, background->GetPixelHeight() - 1);
+        const uint32_t rgb = Rgb(*background, x, y);
+        return int(rgb >> 16) > int(rgb & 0xFF) + 20;
+    };
+    for (const TPoint& point : WayPoints())
+        EXPECT_TRUE(onSand(point)) << "way point " << point.x << "," << point.y;
+    for (const auto& polygon : WalkBorder()) {
+        for (const TPoint& point : polygon)
+            EXPECT_TRUE(onSand(point)) << "border " << point.x << "," << point.y;
+    }
+    EXPECT_TRUE(onSand(BehindTheCrates()));
+}
+
+TEST_F(DemoFrameTest, TheConsoleWritesItsHelpAndListingsWithTheDemoFontsGlyphs)
+{
+    TLogCapture capture;
+    LoopFrame(600, {MotionEvent(320, 200)});
+    auto press = [&](SDL_Keycode key, SDL_Scancode scancode, const std::string& text) {
+        if (text.empty())
+            LoopFrame(16, {KeyEvent(true, key, scancode)});
+        else
+            LoopFrame(16, {KeyEvent(true, key, scancode), TextEvent(text.c_str())});
+        LoopFrame(16, {KeyEvent(false, key, scancode)});
+    };
+    auto enter = [&](const std::string& line) {
+        for (char c : line) {
+            if (c == ' ') {
+                press(SDLK_SPACE, SDL_SCANCODE_SPACE, " ");
+            } else {
+                const char lower = char(std::tolower(static_cast<unsigned char>(c)));
+                press(SDL_Keycode(lower), SDL_Scancode(SDL_SCANCODE_A + (lower - 'a')), std::string(1, c));
+            }
+        }
+        press(SDLK_RETURN, SDL_SCANCODE_RETURN, "");
+    };
+    press(SDLK_TAB, SDL_SCANCODE_TAB, "");
+    const TConsole& console = control->GetConsole();
+    ASSERT_TRUE(console.IsOpen());
+    TFontManager* fonts = control->GetFontManager();
+    ASSERT_NE(fonts, nullptr);
+    int index = console.GetFontIndex();
+    fonts->SelectFontByIndex(index);
+    const TCFont* font = fonts->GetCurrentFont();
+    ASSERT_NE(font, nullptr);
+    // A character the font lacks is drawn with its first glyph.
+    auto missing = [&](const std::string& text) {
+        std::string lacking;
+        for (char c : text) {
+            if (c != ' ' && font->FindGlyph(char32_t(static_cast<unsigned char>(c))).character != char32_t(c))
+                lacking += c;
+        }
+        return lacking;
+    };
+    EXPECT_EQ(missing("> _"), "") << "the prompt and the cursor";
+    for (const std::string command : {"HELP", "PRINT CHARACTERS"}) {
+        enter(command);
+        LoopFrame(16);
+        ASSERT_FALSE(console.GetOutput().empty()) << command;
+        for (const std::string& line : console.GetOutput())
+            EXPECT_EQ(missing(line), "") << command << ": " << line;
+        EXPECT_EQ(missing(console.GetPageText()), "") << console.GetPageText();
+    }
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+TEST_F(DemoLogbookTest, TheLogbookShowsAllItsButtonsWhateverTheHarboursScroll)
+{
+    TSceneParts parts;
+    TLogCapture capture;
+    LoopFrame(16, {MotionEvent(320, 200)});
+    control->GetScene().SetScrollPos(TPoint(400, 0));
+    LoopFrame(16);
+    ASSERT_GT(control->GetScene().GetScrollPos().x, 0);
+    PressL();
+    ASSERT_EQ(Shown(), "Logbook");
+    const TestImage frame = LoopFrame(16);
+    const TQuistralenObject logbook = control->GetScene().GetSceneObject();
+    // Its scroll limit keeps the view within it.
+    const TRect limit = logbook.GetRect(kFieldSceneScrollBounds);
+    const TPoint scroll = control->GetScene().GetScrollPos();
+    EXPECT_GE(scroll.x, limit.x);
+    EXPECT_LE(scroll.x + kWidth, limit.x + limit.width);
+    TQuistralenObjectList objects;
+    logbook.GetLinks(kFieldSceneObjects, 0, objects);
+    int buttons = 0;
+    for (const TQuistralenObject& object : objects) {
+        TPointList border;
+        object.GetPointList(kFieldObjectPolygon, border);
+        const TRect box = Bounds(border);
+        const TRect shown(box.x - scroll.x, box.y - scroll.y, box.width, box.height);
+        EXPECT_TRUE(shown.x >= 0 && shown.y >= 0 && shown.x + shown.width <= kWidth &&
+            shown.y + shown.height <= kHeight)
+            << object.GetName() << " at " << shown.x << "," << shown.y;
+        // Drawn there.
+        auto picture = DecodedPath(object.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPath().GetFullPath());
+        int matching = 0, total = 0;
+        for (int y = 0; y < picture->GetPixelHeight(); y += 2) {
+            for (int x = 0; x < picture->GetPixelWidth(); x += 2) {
+                ++total;
+                const TPoint at(shown.x + x, shown.y + y);
+                matching += at.x < kWidth && at.y < kHeight && Near(frame.At(at.x, at.y), Rgb(*picture, x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_GE(matching * 10, total * 9) << object.GetName();
+        ++buttons;
+    }
+    EXPECT_EQ(buttons, 5);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+// The demo with a sound object that plays each sound for as long as its file lasts,
+// counted on the test's clock, and keeps the names it could not read.
+class DemoClipSoundTest : public DemoFrameTest {
+protected:
+    class TClipSound : public TRecordingSound {
+    public:
+        using TRecordingSound::TRecordingSound;
+        bool OpenAndPlay(const std::string& name, int volume, int balance, bool loop, bool keepInMemory, bool fadeIn,
+            int kind) override
+        {
+            played.push_back(name);
+            const int64_t length = Length(name);
+            if (length < 0) {
+                unread.push_back(name);
+                return false;
+            }
+            ends[name] = loop ? INT64_MAX : NowMilliseconds() + length;
+            return TRecordingSound::OpenAndPlay(name, volume, balance, loop, keepInMemory, fadeIn, kind);
+        }
+        void Stop(const std::string& name) override
+        {
+            ends.erase(name);
+            TRecordingSound::Stop(name);
+        }
+        void StopAll() override { ends.clear(); }
+        bool IsPlaying(const std::string& name) override
+        {
+            const auto end = ends.find(name);
+            return end != ends.end() && NowMilliseconds() < end->second;
+        }
+        // The milliseconds the file lasts, read as the player reads it; -1 when it cannot be.
+        static int64_t Length(const std::string& name)
+        {
+            TMemoryBuffer buffer;
+            if (!TComposedFileManager::LoadToMemory(buffer, TFileName(name)) || buffer.GetLength() <= 0)
+                return -1;
+            std::vector<uint8_t> bytes(buffer.Data(), buffer.Data() + buffer.GetLength());
+            std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(std::move(bytes), name);
+            std::vector<int16_t> samples;
+            if (!decoder || !DecodeWholeSound(*decoder, samples))
+                return -1;
+            return int64_t(samples.size()) / decoder->GetChannels() * 1000 / decoder->GetSampleRate();
+        }
+
+        std::map<std::string, int64_t> ends;
+        std::vector<std::string> played, unread;
+    };
+    class TClipParts : public TGameParts {
+    public:
+        explicit TClipParts(std::vector<std::string>& calls) : m_Calls(calls) {}
+        std::unique_ptr<TSoundInterface> CreateSoundObject() override { return std::make_unique<TClipSound>(m_Calls); }
+
+    private:
+        std::vector<std::string>& m_Calls;
+    };
+    TGameParts& Parts() override { return parts; }
+    TClipSound& Sound() const { return *static_cast<TClipSound*>(control->GetSoundInterface()); }
+    void Press(SDL_Keycode key, SDL_Scancode scancode, const char* text)
+    {
+        LoopFrame(16, {KeyEvent(true, key, scancode), TextEvent(text)});
+        LoopFrame(16, {KeyEvent(false, key, scancode)});
+    }
+
+    std::vector<std::string> calls;
+    TClipParts parts {calls};
+};
+
+TEST_F(DemoClipSoundTest, TheKeyTShowsTheHeroesThreeSegmentsInTurnWhileHisVoiceLasts)
+{
+    TLogCapture capture;
+    TQuistralenGame& game = *control->GetGame();
+    const TQuistralenObject hero = Hero()->GetDataObject();
+    LoopFrame(600, {MotionEvent(320, 200)});
+    TQuistralenObject tide;
+    ASSERT_TRUE(Harbour().FindLinkByName("Tide", kFieldSceneValues, tide));
+    const std::string told = "the tide is " + std::to_string(tide.GetInt(kFieldValueValue));
+    Press(SDLK_t, SDL_SCANCODE_T, "t");
+    // The hero's segments in turn: how long each showed and whether its glyphs were drawn.
+    struct TShown {
+        std::string segment;
+        int milliseconds;
+        bool drawn;
+    };
+    std::vector<TShown> shown;
+    for (int frame = 0; frame < 160; ++frame) {
+        const TestImage image = LoopFrame(50);
+        TQuistralenObjectList records;
+        game.GetObjects(eTableActiveTexts, records, false);
+        for (const TQuistralenObject& record : records) {
+            const std::string segment = record.GetString(kFieldActiveTextSegment);
+            if (!record.GetBool(kFieldActiveTextRunning) || record.GetBool(kFieldActiveTextBackground) ||
+                record.GetLink(kFieldActiveTextOwner) != hero || segment.empty())
+                continue;
+            if (shown.empty() || shown.back().segment != segment)
+                shown.push_back({segment, 0, false});
+            shown.back().milliseconds += 50;
+            const TPoint at = record.GetPoint(kFieldActiveTextPosition);
+            const TPoint scroll = control->GetScene().GetScrollPos();
+            shown.back().drawn = shown.back().drawn ||
+                GlyphPixels(image, TRect(at.x - scroll.x - 100, at.y - scroll.y - 20, 200, 50)) > 10;
+        }
+    }
+    std::vector<std::string> segments;
+    for (const TShown& one : shown) {
+        segments.push_back(one.segment);
+        EXPECT_TRUE(one.drawn) << one.segment;
+    }
+    EXPECT_EQ(segments, (std::vector<std::string> {"Ahoy", told, "Fair winds."}));
+    // The voice goes on past the pause: the tide shows for the rest of it.
+    const auto speech = std::find_if(Sound().played.begin(), Sound().played.end(),
+        [](const std::string& name) { return name.find("speech.wav") != std::string::npos; });
+    ASSERT_NE(speech, Sound().played.end());
+    const int64_t voice = TClipSound::Length(*speech);
+    EXPECT_GT(voice, 1500 + 1000);
+    if (shown.size() == 3) {
+        EXPECT_NEAR(shown[1].milliseconds, voice - 1500, 100);
+    }
+    EXPECT_TRUE(Sound().unread.empty());
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    EXPECT_EQ(capture.Count(eLogWarning), 0);
+}
+
+// The game's containers and its models, alone in a folder of their own.
+class DemoPackedTest : public DemoClipSoundTest {
+protected:
+    std::string GameFile() override
+    {
+        const std::string demo = QZ_BINARY_DIR "/games/demo/";
+        for (const char* name : {"demo.qul", "demo.qs", "demo.qv000"})
+            std::filesystem::copy_file(demo + name, folder / name);
+        std::filesystem::copy(demo + "models", folder / "models", std::filesystem::copy_options::recursive);
+        return folder / "demo.qul";
+    }
+    // The sounds the game names: the loading sound, the scenes' music, the walk sounds,
+    // the action parts' sounds and the texts' speech.
+    std::vector<std::string> NamedSounds() const
+    {
+        TQuistralenGame& game = *control->GetGame();
+        std::vector<std::string> names;
+        auto add = [&](const TFileName& path) {
+            if (!path.GetFullPath().empty())
+                names.push_back(path.GetFullPath());
+        };
+        const struct {
+            int table;
+            int field;
+        } fields[] = {{eTableLoadings, kFieldLoadingFile}, {eTableScenes, kFieldSceneMusic},
+            {eTableCharacters, kFieldCharacterWalkSound}, {eTableActionParts, kFieldActionPartFile},
+            {eTableTextLanguages, kFieldTextLanguageSpeech}};
+        for (const auto& field : fields) {
+            TQuistralenObjectList objects;
+            game.GetObjects(field.table, objects, false);
+            for (const TQuistralenObject& object : objects) {
+                const int code = field.table == eTableActionParts ? object.GetInt(kFieldActionPartCode) : -1;
+                if (field.table != eTableActionParts || code == eActionPartPlaySound ||
+                    code == eActionPartPlayLoopingSound)
+                    add(object.GetPath(field.field));
+            }
+        }
+        return names;
+    }
+
+    TTempFolder folder;
+    // From the game's load on.
+    TLogCapture log;
+};
+
+TEST_F(DemoPackedTest, AFolderOfItsContainersAndModelsPlaysWithItsSoundsAndNoError)
+{
+    const std::vector<std::string> named = NamedSounds();
+    EXPECT_GE(named.size(), 6u);
+    for (const std::string& name : named) {
+        EXPECT_TRUE(TComposedFileManager::Exists(TFileName(name))) << name;
+        EXPECT_GE(TClipSound::Length(name), 0) << name;
+    }
+    auto played = [&](const std::string& file) {
+        return std::any_of(Sound().played.begin(), Sound().played.end(),
+            [&](const std::string& name) { return name.find(file) != std::string::npos; });
+    };
+    // The chest creaks as it opens, the hero speaks, his footsteps sound as he walks.
+    const TQuistralenObject chest = Named(eTableObjects, "Chest");
+    TPointList border;
+    chest.GetPointList(kFieldObjectPolygon, border);
+    const TRect box = Bounds(border);
+    const TPoint scroll = control->GetScene().GetScrollPos();
+    const TPoint onChest(box.x + box.width / 2 - scroll.x, box.y + box.height / 2 - scroll.y);
+    LoopFrame(600, {MotionEvent(onChest.x, onChest.y)});
+    LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    LoopFrame(16, {MotionEvent(320, 200)});
+    Press(SDLK_t, SDL_SCANCODE_T, "t");
+    TQuistralenObject(Hero()->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, BehindTheCrates(), eChangeAndNotify);
+    for (int frame = 0; frame < 20; ++frame)
+        LoopFrame(50);
+    for (const char* file : {"harbour.ogg", "chest.wav", "speech.wav", "walk."})
+        EXPECT_TRUE(played(file)) << file;
+    for (const std::string& name : Sound().played)
+        EXPECT_NE(name.find('#'), std::string::npos) << name << " is not read from a container";
+    EXPECT_TRUE(Sound().unread.empty());
+    std::string lines;
+    for (const auto& line : log.Lines())
+        lines += line.text + "\n";
+    EXPECT_EQ(log.Count(eLogError), 0) << lines;
+    EXPECT_EQ(log.Count(eLogWarning), 0) << lines;
+}
+
+} // namespace
+
+namespace {
+
+// The demo's savegames through the real parts, with its scripts: a load brings back what
+// the savegame holds, and a save right after it writes the same state again.
+class DemoSavegameTest : public DemoArrivalScriptTest {
+protected:
+    void Press(SDL_Keycode key, SDL_Scancode code)
+    {
+        LoopFrame(16, {KeyEvent(true, key, code)});
+        LoopFrame(16, {KeyEvent(false, key, code)});
+    }
+    void Click(TPoint at)
+    {
+        LoopFrame(600, {MotionEvent(at.x, at.y)});
+        LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+        LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+    }
+    THScene& Scene() const { return dynamic_cast<THScene&>(control->GetScene()); }
+    TQuistralenObject Named(int table, const std::string& name) const
+    {
+        TQuistralenObject found;
+        control->GetGame()->GetObjectByName(name, table, found);
+        return found;
+    }
+    TGCharacter* Character(const std::string& name) const
+    {
+        return control->FindCharacter(Named(eTableCharacters, name));
+    }
+    // A scene point where the view shows it now.
+    TPoint OnScreen(TPoint scenePoint) const
+    {
+        const TPoint scroll = control->GetScene().GetScrollPos();
+        return TPoint(scenePoint.x - scroll.x, scenePoint.y - scroll.y);
+    }
+    static TPoint Centre(const TRect& r) { return TPoint(r.x + r.width / 2, r.y + r.height / 2); }
+    static TRect Border(const TQuistralenObject& object)
+    {
+        TPointList points;
+        object.GetPointList(kFieldObjectPolygon, points);
+        TPolygonList polygons;
+        SplitPolygons(points, polygons);
+        return BoundingBox(polygons);
+    }
+    bool Walking() const
+    {
+        for (const auto& character : control->GetCharacters()) {
+            if (character->IsWalking())
+                return true;
+        }
+        return false;
+    }
+    void UntilEveryoneStands()
+    {
+        for (int frames = 0; frames < 600 && Walking(); ++frames)
+            LoopFrame(50);
+        ASSERT_FALSE(Walking());
+    }
+    // Every value and condition of the game, by its owner's and its own name.
+    std::map<std::string, int> Values() const
+    {
+        std::map<std::string, int> values;
+        for (const auto& [table, field] : {std::pair(eTableValues, kFieldValueValue),
+                 std::pair(eTableConditions, kFieldConditionValue)}) {
+            TQuistralenObjectList objects;
+            control->GetGame()->GetObjects(table, objects, false);
+            for (const TQuistralenObject& object : objects) {
+                const int value = table == eTableValues ? object.GetInt(field) : int(object.GetBool(field));
+                values[object.GetParent().GetName() + "/" + object.GetName()] = value;
+            }
+        }
+        return values;
+    }
+    std::map<std::string, TPoint> Positions() const
+    {
+        std::map<std::string, TPoint> positions;
+        for (const auto& character : control->GetCharacters())
+            positions[character->GetDataObject().GetName()] = character->GetPosition();
+        return positions;
+    }
+    std::vector<std::string> Items(const TGCharacter& character) const
+    {
+        TQuistralenObjectList items;
+        character.GetDataObject().GetLinks(kFieldCharacterItems, 0, items);
+        std::vector<std::string> names;
+        for (const TQuistralenObject& item : items)
+            names.push_back(item.GetName());
+        return names;
+    }
+    std::string Savegame(const std::string& name) const { return TMSavegame::GetFolderName() + "/" + name; }
+    // The state entry of an autosave.
+    std::string StateOf(int slot) const
+    {
+        const TReadSavegame read = ReadByHand(Savegame(Format("bookmark%02d.dat", slot)));
+        EXPECT_EQ(read.error, "");
+        return read.entries.empty() ? std::string() : read.entries.front();
+    }
+    // Counts the savegames the game control loads; from the fourth on it takes the quick
+    // slot away, so that a load that comes round again fails instead of never ending.
+    struct TLoadCounter {
+        explicit TLoadCounter(std::string quickSlot) : file(std::move(quickSlot))
+        {
+            handle = AddLogSink([this](int, const std::string& text) {
+                if (text.rfind("The savegame ", 0) == 0 && text.find(" is loaded") != std::string::npos &&
+                    ++loads > 3)
+                    std::remove(file.c_str());
+            });
+        }
+        ~TLoadCounter() { RemoveLogSink(handle); }
+        std::string file;
+        std::atomic<int> loads {0};
+        int handle = 0;
+    };
+};
+
+// The savegame's state attributes that move on with time or only count: the elapsed
+// times of pauses, animation frames and texts, a fade's remaining time, the savegame's
+// text (its date and time), and the tables' next ids (animations that restart with their
+// objects take new ids).
+const std::set<std::string> kMovingAttributes = {"T18", "T492", "T497", "T525", "T537", "T555"};
+
+// The first place where two state documents differ, as a path of element names; empty
+// when they hold the same elements and values.
+std::string FirstDifference(const pugi::xml_node& a, const pugi::xml_node& b, const std::string& path)
+{
+    const std::string here =
+        path + "/" + a.name() + "[" + a.attribute("T13").value() + " " + a.attribute("T12").value() + "]";
+    if (std::string(a.name()) != b.name())
+        return here + ": element " + b.name();
+    for (pugi::xml_attribute attribute : a.attributes()) {
+        if (kMovingAttributes.count(attribute.name()))
+            continue;
+        const pugi::xml_attribute other = b.attribute(attribute.name());
+        if (!other || std::string(attribute.value()) != other.value())
+            return here + " " + attribute.name() + ": " + attribute.value() + " / " + (other ? other.value() : "none");
+    }
+    for (pugi::xml_attribute attribute : b.attributes()) {
+        if (!a.attribute(attribute.name()))
+            return here + " " + attribute.name() + ": none / " + attribute.value();
+    }
+    pugi::xml_node x = a.first_child(), y = b.first_child();
+    for (; x && y; x = x.next_sibling(), y = y.next_sibling()) {
+        const std::string difference = FirstDifference(x, y, here);
+        if (!difference.empty())
+            return difference;
+    }
+    if (x || y)
+        return here + ": " + (x ? std::string("more elements first") : std::string("more elements second"));
+    return std::string();
+}
+
+TEST_F(DemoSavegameTest, AQuickLoadBringsBackTheHarbourAsItWasSaved)
+{
+    TLogCapture capture;
+    UntilEveryoneStands();
+    ASSERT_EQ(Scene().GetSceneObject().GetName(), "Harbour");
+    TGCharacter* hero = Hero();
+    TGCharacter* fisher = Character("Fisher");
+    TGCharacter* master = Character("Harbour master");
+    ASSERT_TRUE(hero && fisher && master);
+    const std::map<std::string, int> values = Values();
+    const std::map<std::string, TPoint> positions = Positions();
+    const TPoint scroll = control->GetScene().GetScrollPos();
+    const std::vector<std::string> items = Items(*hero);
+    ASSERT_FALSE(items.empty());
+    Press(SDLK_F5, SDL_SCANCODE_F5);
+    ASSERT_TRUE(TFileName(Savegame("bookmark01.dat")).FileExists());
+
+    // The chest opens and shows its gold.
+    const TQuistralenObject chestOpen = Named(eTableConditions, "ChestOpen");
+    const TQuistralenObject goldShown = Named(eTableConditions, "GoldShown");
+    const TQuistralenObject chest = Named(eTableObjects, "Chest");
+    ASSERT_FALSE(chestOpen.GetBool(kFieldConditionValue));
+    Click(OnScreen(Centre(Border(chest))));
+    for (int frames = 0; frames < 40 && !goldShown.GetBool(kFieldConditionValue); ++frames)
+        LoopFrame(50);
+    ASSERT_TRUE(chestOpen.GetBool(kFieldConditionValue));
+    ASSERT_TRUE(goldShown.GetBool(kFieldConditionValue));
+
+    // The master's dialog opens, and "Goodbye." closes it.
+    const TGDialog& panel = control->GetDialogPanel();
+    // What a click on the master starts with a command that reaches characters.
+    StartAction(Named(eTableActions, "Talk to the master"));
+    for (int frames = 0; frames < 100 && !panel.IsRunning(); ++frames)
+        LoopFrame(50);
+    ASSERT_TRUE(panel.IsRunning());
+    const std::vector<std::string>& lines = panel.GetLineTexts();
+    const size_t goodbye = size_t(std::find(lines.begin(), lines.end(), "Goodbye.") - lines.begin());
+    ASSERT_LT(goodbye, lines.size());
+    // Its arrow scrolls the lines down until it shows.
+    const TSprite down = hero->GetDataObject().GetSprite(kFieldCharacterDialogPicture3);
+    auto arrow = std::make_unique<TPictureIO>();
+    ASSERT_TRUE(arrow->Load(down.GetPath(), ePictureLoadDecodeOnly));
+    const TPoint arrowAt(down.GetPosition().x + arrow->GetWidth() / 2, down.GetPosition().y + arrow->GetHeight() / 2);
+    auto showsGoodbye = [&] {
+        const TRect line = panel.GetLineRects()[goodbye], box = panel.GetPanelRect();
+        return line.y >= box.y && line.y + line.height <= box.y + box.height;
+    };
+    for (int steps = 0; steps < int(lines.size()) && !showsGoodbye(); ++steps)
+        Click(arrowAt);
+    ASSERT_TRUE(showsGoodbye());
+    Click(Centre(panel.GetLineRects()[goodbye]));
+    for (int frames = 0; frames < 100 && !control->IsTextAndDialogFree(); ++frames)
+        LoopFrame(50);
+    ASSERT_FALSE(panel.IsRunning());
+
+    // The hero walks off to a free place of the floor above the command bar.
+    TQuistralenObject waySystem = Scene().GetSceneObject().GetLink(kFieldSceneActiveWaySystem);
+    TPointList walkBorder;
+    waySystem.GetPointList(kFieldWaySystemWalkBorder, walkBorder);
+    TPolygonList floor;
+    SplitPolygons(walkBorder, floor);
+    const int barTop = Named(eTableInterfaces, "Commands").GetPoint(kFieldInterfacePosition).y;
+    TPoint target(-1, -1);
+    for (int y = barTop - 20; y > 0 && target.x < 0; y -= 20) {
+        for (int x = 20; x < kWidth - 20 && target.x < 0; x += 20) {
+            const TPoint scenePoint(x + scroll.x, y + scroll.y);
+            if (PointInPolygons(scenePoint, floor) && !control->GetScene().ObjectAt(TWindowPoint(x, y), THitFilter()) &&
+                Distance(scenePoint, hero->GetPosition()) > 100)
+                target = TPoint(x, y);
+        }
+    }
+    ASSERT_GE(target.x, 0);
+    Click(target);
+    for (int frames = 0; frames < 10; ++frames)
+        LoopFrame(50);
+    ASSERT_NE(hero->GetPosition(), positions.at("Hero"));
+
+    // F9: everything as it was at F5.
+    LoopFrame(16, {KeyEvent(true, SDLK_F9, SDL_SCANCODE_F9)});
+    const TestImage frame = LoopFrame(16, {KeyEvent(false, SDLK_F9, SDL_SCANCODE_F9)});
+    EXPECT_EQ(Values(), values) << "no value changed, no leave or enter action counted";
+    EXPECT_EQ(Positions(), positions);
+    EXPECT_FALSE(Walking());
+    EXPECT_EQ(control->GetScene().GetScrollPos(), scroll);
+    EXPECT_EQ(Items(*hero), items);
+    EXPECT_FALSE(panel.IsRunning());
+
+    // Every object of the harbour shows as its condition says, with its own animation
+    // running, drawn where its pictures are.
+    TQuistralenObjectList objects;
+    Scene().GetSceneObject().GetLinks(kFieldSceneObjects, 0, objects);
+    for (const TQuistralenObject& data : objects) {
+        SCOPED_TRACE(data.GetName());
+        TManagedObject* object = Scene().FindManagedObject(data);
+        ASSERT_NE(object, nullptr);
+        const bool shown = TTCondition(data.GetLink(kFieldObjectCondition)).Evaluate() !=
+            data.GetBool(kFieldObjectInvertCondition);
+        EXPECT_EQ(object->IsShown(), shown);
+        const TQuistralenObject own = data.GetLink(kFieldObjectAnimation);
+        if (!shown || own.IsInvalid())
+            continue;
+        ASSERT_NE(object->GetCurrentAnimation(), nullptr);
+        EXPECT_EQ(object->GetCurrentAnimation()->GetDataObject(), own);
+        EXPECT_TRUE(object->GetCurrentAnimation()->GetBool(kFieldActiveAnimationActive));
+    }
+    // The closed chest, without its gold.
+    const TSprite closed = chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture);
+    auto closedPicture = std::make_unique<TPictureIO>();
+    ASSERT_TRUE(closedPicture->Load(closed.GetPath(), ePictureLoadDecodeOnly));
+    const TPoint chestAt = OnScreen(closed.GetPosition());
+    int chestPixels = 0, matching = 0;
+    for (int y = 0; y < closedPicture->GetHeight(); y += 3) {
+        for (int x = 0; x < closedPicture->GetWidth(); x += 3) {
+            const TPoint p(chestAt.x + x, chestAt.y + y);
+            if (p.x < 0 || p.y < 0 || p.x >= kWidth || p.y >= barTop)
+                continue;
+            ++chestPixels;
+            matching += Near(frame.At(p.x, p.y), Rgb(*closedPicture, x, y)) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(chestPixels, 20);
+    EXPECT_GE(matching * 10, chestPixels * 8) << matching << " of " << chestPixels;
+    // The key in the command bar's slot: the picture the slot's item shows, centred.
+    TGInterface* bar = nullptr;
+    for (TGInterface* interface : control->GetAllInterfaces()) {
+        if (interface->GetDataObject().GetName() == "Commands")
+            bar = interface;
+    }
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetItems().size(), items.size());
+    EXPECT_TRUE(bar->GetItems().front()->IsShown());
+    const TPoint barAt = bar->GetDataObject().GetPoint(kFieldInterfacePosition);
+    TQuistralenObject slot;
+    ASSERT_TRUE(bar->GetDataObject().FindLinkByName("Item slot", kFieldInterfaceButtons, slot));
+    TPointList slotPoints;
+    slot.GetPointList(kFieldButtonPolygon, slotPoints);
+    TPolygonList slotBorder;
+    SplitPolygons(slotPoints, slotBorder);
+    const TPoint slotCentre = Centre(BoundingBox(slotBorder));
+    const TSprite keySprite = Named(eTableObjects, items.front()).GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture);
+    auto key = std::make_unique<TPictureIO>();
+    ASSERT_TRUE(key->Load(keySprite.GetPath(), ePictureLoadDecodeOnly));
+    int keyPixels = 0, keyMatching = 0;
+    for (int y = 0; y < key->GetHeight(); ++y) {
+        for (int x = 0; x < key->GetWidth(); ++x) {
+            uint8_t r, g, b, alpha = 255;
+            key->ReadPixel(key->GetRow(y) + size_t(x) * key->GetBytesPerPixel(), r, g, b, alpha);
+            if (alpha < 255)
+                continue;
+            ++keyPixels;
+            const TPoint p(barAt.x + slotCentre.x - key->GetWidth() / 2 + x, barAt.y + slotCentre.y - key->GetHeight() / 2 + y);
+            keyMatching += Near(frame.At(p.x, p.y), Rgb(*key, x, y)) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(keyPixels, 20);
+    EXPECT_GE(keyMatching * 10, keyPixels * 9) << keyMatching << " of " << keyPixels;
+    // The fisher, a 3D model, is drawn over the background where he stands.
+    auto background = Decoded("harbour.png");
+    const TRect rect = fisher->GetScreenRect();
+    ASSERT_GT(rect.width, 0);
+    int drawn = 0;
+    for (int y = std::max(0, rect.y); y < std::min(barTop, rect.y + rect.height); ++y) {
+        for (int x = std::max(0, rect.x); x < std::min(kWidth, rect.x + rect.width); ++x)
+            drawn += Near(frame.At(x, y), Rgb(*background, x + scroll.x, y + scroll.y)) ? 0 : 1;
+    }
+    EXPECT_GT(drawn, 100);
+
+    // The lantern flickers and the gull flies on: their frames change.
+    for (const char* name : {"Lantern", "Gull"}) {
+        TManagedObject* object = Scene().FindManagedObject(Named(eTableObjects, name));
+        ASSERT_TRUE(object && object->GetCurrentAnimation()) << name;
+        std::set<int> frames;
+        for (int step = 0; step < 20; ++step) {
+            frames.insert(object->GetCurrentAnimation()->GetInt(kFieldActiveAnimationFrame));
+            LoopFrame(50);
+        }
+        EXPECT_GT(frames.size(), 1u) << name;
+    }
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DemoSavegameTest, ASaveRightAfterALoadWritesTheSameState)
+{
+    TLogCapture capture;
+    LoopFrame(16);
+    // With `leftMenu` the cursors' running animations are left out: a load leaves the
+    // menu, whose cursor gives way to the scene's.
+    auto expectSame = [&](const std::string& first, const std::string& second, bool leftMenu) {
+        pugi::xml_document a, b;
+        ASSERT_TRUE(a.load_string(first.c_str()));
+        ASSERT_TRUE(b.load_string(second.c_str()));
+        for (pugi::xml_document* doc : {&a, &b}) {
+            pugi::xml_node animations =
+                doc->document_element().find_child_by_attribute("T19", std::to_string(eTableActiveAnimations).c_str());
+            for (pugi::xml_node active = animations.first_child(); leftMenu && active;) {
+                const pugi::xml_node next = active.next_sibling();
+                TQuistralenObject data;
+                control->GetGame()->GetObject(TObjectKey(active.child("T626").attribute("T13").as_int(),
+                                                  active.child("T626").attribute("T19").as_int()),
+                    data, false);
+                if (data.GetParent().GetKey().tableId == eTableCursors)
+                    animations.remove_child(active);
+                active = next;
+            }
+        }
+        EXPECT_EQ(FirstDifference(a.document_element(), b.document_element(), ""), "");
+    };
+    auto roundTrip = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        control->SaveGame(11);
+        const std::string first = StateOf(11);
+        control->LoadGameSlot(11);
+        control->SaveGame(12);
+        expectSame(first, StateOf(12), false);
+    };
+
+    // In each scene of the demo. A savegame made in a menu holds the scene below it and
+    // loads back into it.
+    const TQuistralenObject harbour = Named(eTableScenes, "Harbour");
+    TQuistralenObjectList scenes;
+    control->GetGame()->GetGameObject().GetLinks(kFieldGameScenes, 0, scenes);
+    ASSERT_GT(scenes.size(), 1u);
+    for (const TQuistralenObject& scene : scenes) {
+        if (!scene.GetBool(kFieldSceneIsMenu)) {
+            control->GetScene().ShowScene(scene, false);
+            LoopFrame(16);
+            roundTrip("in " + scene.GetName());
+            continue;
+        }
+        SCOPED_TRACE("in the menu " + scene.GetName());
+        control->GetScene().ShowScene(harbour, false);
+        LoopFrame(16);
+        control->GetScene().ShowScene(scene, false);
+        control->SaveGame(11);
+        control->LoadGameSlot(11);
+        EXPECT_FALSE(control->GetScene().IsMenuShown());
+        control->SaveGame(12);
+        expectSame(StateOf(11), StateOf(12), true);
+    }
+    control->GetScene().ShowScene(harbour, false);
+    LoopFrame(16);
+
+    // During a dialog: it runs on after the load.
+    const TQuistralenObject talk = Named(eTableDialogs, "Talk");
+    control->StartDialog(talk);
+    LoopFrame(16);
+    ASSERT_TRUE(control->GetDialogPanel().IsRunning());
+    roundTrip("during a dialog");
+    EXPECT_EQ(control->GetDialog(), talk);
+    control->EndDialog();
+
+    // During a walk: the hero walks on after the load.
+    TGCharacter* hero = Hero();
+    TPointList border;
+    harbour.GetLink(kFieldSceneActiveWaySystem).GetPointList(kFieldWaySystemWalkBorder, border);
+    TPolygonList floor;
+    SplitPolygons(border, floor);
+    const TRect box = BoundingBox(floor);
+    const TPoint far(hero->GetPosition().x < box.x + box.width / 2 ? box.x + box.width - 40 : box.x + 40,
+        hero->GetPosition().y);
+    TQuistralenObject(hero->GetDataObject()).SetPoint(kFieldCharacterWalkTarget, far, eChangeAndNotify);
+    for (int frames = 0; frames < 5; ++frames)
+        LoopFrame(50);
+    ASSERT_TRUE(hero->IsWalking());
+    roundTrip("during a walk");
+    EXPECT_TRUE(hero->IsWalking());
+
+    // While the hero says his text.
+    UntilEveryoneStands();
+    Press(SDLK_t, SDL_SCANCODE_T);
+    LoopFrame(16);
+    ASSERT_TRUE(control->IsCharacterSpeaking(hero->GetDataObject()));
+    roundTrip("while a text is shown");
+    EXPECT_TRUE(control->IsCharacterSpeaking(hero->GetDataObject()));
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+}
+
+// Both keys in one frame: the quick save stores the quick load that has not run yet.
+TEST_F(DemoSavegameTest, F5AndF9InOneFrameLoadTheQuickSlotOnceAndItStaysLoadable)
+{
+    TLogCapture capture;
+    LoopFrame(16);
+    TLoadCounter counter(Savegame("bookmark01.dat"));
+    auto run = [&](std::vector<std::vector<SDL_Event>> batches) {
+        TScriptedEvents events(clock);
+        events.Arrive(batches.front());
+        for (size_t i = 1; i < batches.size(); ++i)
+            events.AddBatch(batches[i]);
+        for (int frames = 0; frames < 20; ++frames)
+            events.AddBatch({});
+        TMainLoop loop(*control, events, settings);
+        loop.Run();
+    };
+    run({{KeyEvent(true, SDLK_F5, SDL_SCANCODE_F5), KeyEvent(true, SDLK_F9, SDL_SCANCODE_F9)},
+        {KeyEvent(false, SDLK_F5, SDL_SCANCODE_F5), KeyEvent(false, SDLK_F9, SDL_SCANCODE_F9)}});
+    EXPECT_EQ(counter.loads, 1);
+    ASSERT_TRUE(TFileName(Savegame("bookmark01.dat")).FileExists());
+    // Loaded again, the quick load in it goes on after its part.
+    run({{KeyEvent(true, SDLK_F9, SDL_SCANCODE_F9)}, {KeyEvent(false, SDLK_F9, SDL_SCANCODE_F9)}});
+    EXPECT_EQ(counter.loads, 2);
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+}
+
+// A load that takes longer than the key repeat's delay: the key's release comes before
+// the next frame, and the key acts once.
+TEST_F(DemoSavegameTest, AQuickLoadSlowerThanTheKeyRepeatLoadsOnce)
+{
+    TLogCapture capture;
+    Press(SDLK_F5, SDL_SCANCODE_F5);
+    ASSERT_TRUE(TFileName(Savegame("bookmark01.dat")).FileExists());
+    TLoadCounter counter(Savegame("bookmark01.dat"));
+    TScriptedEvents events(clock);
+    events.Arrive({KeyEvent(true, SDLK_F9, SDL_SCANCODE_F9)});
+    events.Stall(settings.keyRepeatDelayMilliseconds + 100);
+    events.AddBatch({KeyEvent(false, SDLK_F9, SDL_SCANCODE_F9)});
+    for (int frames = 0; frames < 10; ++frames)
+        events.AddBatch({});
+    {
+        TMainLoop loop(*control, events, settings);
+        loop.Run();
+    }
+    EXPECT_EQ(counter.loads, 1);
     EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <set>
 
 #include "graphics/Texture.h"
@@ -328,6 +329,65 @@ TEST_F(TextureAtlasTest, ManyPicturesPackAndReleaseCleanly)
         Release(sets[i]);
     EXPECT_EQ(creator.Alive(), 0u);
     EXPECT_EQ(creator.deleted, creator.created);
+}
+
+// Whether the packing tree has a free region (a free quadrant, or two free neighbours
+// together) of at least w x h: the best-fit search finds a place exactly then.
+bool HasRoom(const TPackNode& node, int w, int h)
+{
+    for (const auto& child : node.children) {
+        if (child && HasRoom(*child, w, h))
+            return true;
+    }
+    const bool tl = !(node.flags & ePackTopLeft);
+    const bool tr = !(node.flags & ePackTopRight) && node.sx < node.x1;
+    const bool bl = !(node.flags & ePackBottomLeft) && node.sy < node.y1;
+    const bool br = !(node.flags & ePackBottomRight) && node.sx < node.x1 && node.sy < node.y1;
+    const int left = node.sx - node.x0, right = node.x1 - node.sx;
+    const int top = node.sy - node.y0, bottom = node.y1 - node.sy;
+    auto fits = [&](bool free, int width, int height) { return free && w <= width && h <= height; };
+    return fits(tl && bl, left, node.height) || fits(tl && tr, node.width, top) || fits(tr && br, right, node.height)
+        || fits(bl && br, node.width, bottom) || fits(tl, left, top) || fits(tr, right, top)
+        || fits(br, right, bottom) || fits(bl, left, bottom);
+}
+
+TEST_F(TextureAtlasTest, EachPictureGoesToTheFirstTextureWithRoomAmongThousands)
+{
+    // Random pictures of 4 to 254 pixels in both texel sizes, with pictures given back
+    // on the way, so that textures of every fill and free slots come and go.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> side(4, 254);
+    std::vector<TTextureSet> placed;
+    for (int step = 0; step < 4000; ++step) {
+        if (!placed.empty() && random() % 3 == 0) {
+            size_t victim = random() % placed.size();
+            Release(placed[victim]);
+            placed.erase(placed.begin() + std::ptrdiff_t(victim));
+            continue;
+        }
+        const int width = side(random), height = side(random);
+        const int bytes = random() % 4 == 0 ? 3 : 4;
+        int expected = -1;
+        for (int i = 0; i < atlas.GetTextureCount() && expected < 0; ++i) {
+            const TTexture& texture = *atlas.GetTexture(i);
+            if (texture.glTexture && texture.bytesPerTexel == bytes && texture.width == 256.0f
+                && texture.height == 256.0f && HasRoom(texture.root, width + 2, height + 2))
+                expected = i;
+        }
+        for (int i = 0; i < atlas.GetTextureCount() && expected < 0; ++i) {
+            if (!atlas.GetTexture(i)->glTexture)
+                expected = i;
+        }
+        if (expected < 0)
+            expected = atlas.GetTextureCount();
+        TTextureSet set = Place(width, height, bytes);
+        ASSERT_EQ(set.tiles.size(), 1u);
+        ASSERT_EQ(set.tiles[0].textureIndex, expected) << "step " << step << ": " << width << "x" << height;
+        placed.push_back(set);
+    }
+    for (const TTextureSet& set : placed)
+        Release(set);
+    EXPECT_EQ(creator.Alive(), 0u);
 }
 
 } // namespace

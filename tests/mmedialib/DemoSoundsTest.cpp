@@ -21,8 +21,8 @@ namespace {
 
 const std::string kDemoFolder = std::string(QZ_BINARY_DIR) + "/games/demo";
 
-// The loading sound, the two scenes' music, the hero's walk sound and the sounds of
-// action parts as the project names them.
+// The loading sound, the two scenes' music, the hero's walk sound, the sounds of action
+// parts and the texts' speech as the project names them.
 std::vector<std::string> DemoSoundNames(TQuistralenGame& game)
 {
     TQuistralenObject root = game.GetGameObject();
@@ -48,6 +48,13 @@ std::vector<std::string> DemoSoundNames(TQuistralenGame& game)
         const int code = part.GetInt(kFieldActionPartCode);
         if (code == eActionPartPlaySound || code == eActionPartPlayLoopingSound)
             names.push_back(part.GetPath(kFieldActionPartFile).GetFullPath());
+    }
+    TQuistralenObjectList texts;
+    game.GetObjects(eTableTextLanguages, texts, false);
+    for (const TQuistralenObject& text : texts) {
+        const std::string speech = text.GetPath(kFieldTextLanguageSpeech).GetFullPath();
+        if (!speech.empty())
+            names.push_back(speech);
     }
     return names;
 }
@@ -83,7 +90,7 @@ TEST(DemoSounds, EverySoundOfBothFormsPlays)
             {}, {}, {});
 
         const std::vector<std::string> names = DemoSoundNames(game);
-        ASSERT_EQ(names.size(), 5u);
+        ASSERT_EQ(names.size(), 6u);
         int contained = 0;
         for (const std::string& name : names) {
             SCOPED_TRACE(name);
@@ -99,8 +106,8 @@ TEST(DemoSounds, EverySoundOfBothFormsPlays)
             EXPECT_GT(peak, 0.02f);
             EXPECT_EQ(capture.Count(eLogError), 0);
         }
-        // The loading tone and both musics come from the container.
-        EXPECT_EQ(contained, form.packed ? 3 : 0);
+        // Every one comes from the container: the packed game needs no sound beside it.
+        EXPECT_EQ(contained, form.packed ? int(names.size()) : 0);
     }
     TComposedFileManager::Reset();
 }

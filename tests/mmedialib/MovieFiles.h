@@ -1,7 +1,7 @@
 #pragma once
 // Video files made by the ffmpeg program for the video player's tests: a test pattern
 // with two sine tones in English and French and an English ASS subtitle, the pattern
-// alone, a tone alone, and bytes that are no video. Made once in the build folder and
+// alone, a tone alone, the pattern with a tone in Ogg, and bytes that are no video. Made once in the build folder and
 // kept for the next test programs (a changed file needs a new folder name); each file is written beside its name and renamed
 // over it, so programs running at once never read half a file.
 
@@ -17,6 +17,8 @@ struct TMovieFiles {
     std::string full;     // 160x120, 25 frames a second, 1 s; streams: video, eng, fre, subtitle eng
     std::string video;    // the pattern alone
     std::string audio;    // a 0.5 s tone alone
+    std::string ogg;      // Theora 160x120, 25 frames a second, and a Vorbis stereo tone, 3 s;
+                          // Ogg writes them in runs of a second of each
     std::string garbage;  // 20000 bytes of noise
     bool ok = false;
 };
@@ -44,6 +46,7 @@ inline const TMovieFiles& MovieFiles()
         made.full = dir + "full.mkv";
         made.video = dir + "video.mkv";
         made.audio = dir + "audio.mka";
+        made.ogg = dir + "tone.ogv";
         made.garbage = dir + "garbage.mkv";
         // Written under a ".part" name, so the container is named.
         struct TMade {
@@ -61,6 +64,9 @@ inline const TMovieFiles& MovieFiles()
                     " -f matroska"},
             {made.audio, ffmpeg + "-f lavfi -i sine=frequency=440:sample_rate=22050:duration=0.5 -c:a aac" + exact +
                     " -f matroska"},
+            {made.ogg, ffmpeg + "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
+                    "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:v libtheora -q:v 5 "
+                    "-c:a libvorbis -ac 2" + exact + " -f ogg"},
         };
         for (const TMade& file : commands) {
             if (std::filesystem::exists(file.path))

@@ -3,6 +3,7 @@
 // test_video_threads for the ThreadSanitizer run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -129,8 +130,12 @@ public:
             const auto period = std::chrono::microseconds(int64_t(kMovieAudioSamples) * 1000000 / rate);
             while (m_Running) {
                 fill(buffer.data(), int(buffer.size()));
+                int64_t lit = 0;
                 for (uint8_t byte : buffer)
-                    loud += byte != 0 ? 1 : 0;
+                    lit += byte != 0 ? 1 : 0;
+                if (lit > 0 && loud == 0 && onFirstSound)
+                    onFirstSound();
+                loud += lit;
                 bytes += int64_t(buffer.size());
                 std::this_thread::sleep_for(period);
             }
@@ -148,8 +153,61 @@ public:
     int channels = 0;
     std::atomic<int64_t> bytes {0};
     std::atomic<int64_t> loud {0};
+    std::function<void()> onFirstSound; // on the sound's thread, with the first buffer not silent
 
 private:
+    std::atomic<bool> m_Running {false};
+    std::thread m_Thread;
+};
+
+// A sound device that is the clock too: every buffer it takes moves the installed manual
+// clock on by the buffer's length, so the player's times follow the sound alone and not
+// how busy the machine is. It takes buffers at about the sound's pace.
+class TClockedAudio : public TMovieAudioOutput {
+public:
+    explicit TClockedAudio(TManualClock& clock) : m_Clock(clock) {}
+    ~TClockedAudio() override { Close(); }
+    bool Open(int sampleRate, int channels, TMovieAudioFill fill) override
+    {
+        m_Running = true;
+        m_Thread = std::thread([this, fill, sampleRate, channels] {
+            std::vector<uint8_t> buffer(size_t(kMovieAudioSamples) * size_t(channels) * 2);
+            const int64_t start = m_Clock.NowMilliseconds();
+            int64_t samples = 0;
+            while (m_Running) {
+                fill(buffer.data(), int(buffer.size()));
+                const bool silent = std::all_of(buffer.begin(), buffer.end(), [](uint8_t b) { return b == 0; });
+                samples += kMovieAudioSamples;
+                const int64_t taken = bytes + int64_t(buffer.size());
+                if (!silent) {
+                    if (firstSound < 0) {
+                        firstSound = bytes.load();
+                        firstSoundAt = m_Clock.NowMilliseconds();
+                    }
+                    soundEnd = taken;
+                }
+                bytes = taken;
+                m_Clock.Set(start + samples * 1000 / sampleRate);
+                std::this_thread::sleep_for(std::chrono::microseconds(int64_t(kMovieAudioSamples) * 1000000 / sampleRate));
+            }
+        });
+        return true;
+    }
+    void Close() override
+    {
+        m_Running = false;
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+
+    // Bytes taken, and where the first and after the last buffer that was not silent lie.
+    std::atomic<int64_t> bytes {0};
+    std::atomic<int64_t> firstSound {-1};
+    std::atomic<int64_t> soundEnd {0};
+    std::atomic<int64_t> firstSoundAt {0}; // on the clock
+
+private:
+    TManualClock& m_Clock;
     std::atomic<bool> m_Running {false};
     std::thread m_Thread;
 };
@@ -289,6 +347,41 @@ TEST_F(MoviePlayerTest, AVideoWithoutSoundPlaysAtTheSpeedOfItsTimestamps)
     EXPECT_EQ(audio.rate, 0) << "no sound device is opened";
     EXPECT_GE(elapsed, 900);
     EXPECT_LT(elapsed, 3000);
+}
+
+// Ogg writes a second of pictures, then a second of sound: reading must go on through a
+// run of pictures while the sound waits for its packets.
+TEST_F(MoviePlayerTest, AnOggVideoPlaysInItsOwnTimeWithItsSoundWhole)
+{
+    TManualClock clock;
+    TScopedClock installed(clock);
+    TClockedAudio clocked(clock);
+    settings.path = MovieFiles().ogg;
+    TMovieResult result = TMoviePlayer::Play(settings, sink, events, &clocked);
+    const int64_t ended = clock.NowMilliseconds();
+    ASSERT_TRUE(result.played);
+    ExpectFramesInTime(result, sink.shown, 75);
+    ASSERT_FALSE(sink.shown.empty());
+    for (size_t i = 1; i < sink.shown.size(); ++i)
+        EXPECT_GE(sink.shown[i].due, sink.shown[i - 1].due) << "frame " << i;
+    // 3 s of 44100 stereo samples of two bytes without a gap, starting with the first
+    // picture or after it; the pictures over the 2.96 s from the first to the last one.
+    const int64_t soundBytes = 3 * 44100 * 2 * 2;
+    ASSERT_GE(clocked.firstSound.load(), 0);
+    EXPECT_NEAR(double(clocked.soundEnd - clocked.firstSound), double(soundBytes), soundBytes * 0.05);
+    EXPECT_GE(clocked.firstSoundAt.load(), sink.shown[0].milliseconds);
+    EXPECT_NEAR(double(sink.shown.back().milliseconds - sink.shown[0].milliseconds), 2960.0, 148.0);
+    EXPECT_LT(ended - sink.shown[0].milliseconds, 4000);
+}
+
+TEST_F(MoviePlayerTest, TheFirstPictureIsShownBeforeTheSoundStarts)
+{
+    int framesAtFirstSound = -1;
+    audio.onFirstSound = [&] { framesAtFirstSound = sink.frames; };
+    TMovieResult result = Play(MovieFiles().full, &audio);
+    audio.Close();
+    EXPECT_TRUE(result.played);
+    EXPECT_GE(framesAtFirstSound, 1);
 }
 
 TEST_F(MoviePlayerTest, ThePicturesHaveTheColoursOfTheTestPattern)

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <algorithm>
+#include <climits>
+
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/QuistralenObjectList.h"
@@ -61,7 +64,24 @@ TEST(DemoScript, RunsCleanlyAndChangesTheHarbour)
     TQuistralenObject hero = game.GetGameObject().GetLink(kFieldGameStartCharacter), fisher;
     ASSERT_TRUE(game.GetGameObject().FindLinkByName("Fisher", kFieldGameCharacters, fisher));
     EXPECT_EQ(fisher.GetLink(kFieldCharacterFollowing), hero);
-    EXPECT_EQ(hero.GetPoint(kFieldCharacterWalkTarget), TPoint(890, 312));
+    // Behind them: on the way system's back row, between its ends.
+    TQuistralenObjectList points;
+    harbour.GetLink(kFieldSceneActiveWaySystem).GetLinks(kFieldWaySystemPoints, 0, points);
+    ASSERT_FALSE(points.empty());
+    int back = points[0].GetPoint(kFieldPointPosition).y, left = INT_MAX, right = INT_MIN;
+    for (const TQuistralenObject& point : points)
+        back = std::min(back, point.GetPoint(kFieldPointPosition).y);
+    for (const TQuistralenObject& point : points) {
+        const TPoint at = point.GetPoint(kFieldPointPosition);
+        if (at.y == back) {
+            left = std::min(left, at.x);
+            right = std::max(right, at.x);
+        }
+    }
+    const TPoint target = hero.GetPoint(kFieldCharacterWalkTarget);
+    EXPECT_EQ(target.y, back);
+    EXPECT_GT(target.x, left);
+    EXPECT_LT(target.x, right);
 
     lua_State* L = GetLuaState();
     for (const char* name : {"mainLoop", "getActionText"}) {

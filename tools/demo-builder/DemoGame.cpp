@@ -1,5 +1,7 @@
 #include "DemoGame.h"
 
+#include <algorithm>
+
 #include "DemoDialog.h"
 #include "DemoFont.h"
 #include "DemoHarbour.h"
@@ -99,6 +101,24 @@ void SetFrames(TQuistralenObject& animation, const TSpriteList& frames)
     animation.SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent); // outfit animations repeat
     animation.SetInt(kFieldAnimationPause, 160, eChangeIfDifferent);
     animation.SetPoint(kFieldAnimationCentre, TPoint(20, 89), eChangeIfDifferent); // the feet
+}
+
+// A scene draws its objects from the end of its list to its start, and draws each
+// character before the first object whose paint order (its front edge) lies below the
+// character's feet: listed from the front to the back, every object stands before the
+// characters behind it and behind those in front of it, whatever part made it.
+void ListFrontToBack(const TQuistralenObject& scene)
+{
+    TQuistralenObjectList objects;
+    scene.GetLinksSorted(kFieldSceneObjects, objects);
+    std::vector<TQuistralenObject> ordered;
+    for (const TQuistralenObject& object : objects)
+        ordered.push_back(object);
+    std::stable_sort(ordered.begin(), ordered.end(), [](const TQuistralenObject& a, const TQuistralenObject& b) {
+        return a.GetInt(kFieldObjectPaintOrder) > b.GetInt(kFieldObjectPaintOrder);
+    });
+    for (size_t i = 0; i < ordered.size(); ++i)
+        ordered[i].SetIndex(int(i));
 }
 
 } // namespace
@@ -217,5 +237,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoLighthouse(game, pathOf);
     AddDemoSavegames(game, font, pathOf);
     AddDemoDialog(game, harbour, hero, font, pathOf);
-    AddDemoTexts(game, hero, chest, font);
+    AddDemoTexts(game, hero, chest, font, pathOf);
+    ListFrontToBack(harbour);
 }

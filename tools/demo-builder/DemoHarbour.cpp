@@ -1,6 +1,10 @@
 #include "DemoHarbour.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+
+#include "DemoFont.h"
 
 #include "DemoParticles.h"
 
@@ -85,6 +89,49 @@ constexpr int kBarHeight = 64;
 constexpr int kBarTop = kSceneHeight - kBarHeight;
 // Placed at its own point (4), so the scene keeps the whole window.
 constexpr int kPlacedAtOwnPoint = 4;
+// A command's targets (336): objects and characters.
+constexpr int kUseOnAll = 0;
+// The execution type of a scene's action that runs as the scene is entered.
+constexpr int kEnteringScene = 31;
+constexpr int kFadeSceneObjects = 153;
+// The chest's front edge: characters standing behind it are drawn before it.
+constexpr int kChestPaintOrder = 336 + 60;
+// Where the sparks over the closed chest's lid show, and how long they take to appear.
+const TRect kSparks(440, 300, 80, 40);
+constexpr int kSparkFrames = 4;
+constexpr int kSparksFadeIn = 800;
+
+const char* const kCommands[] = {"Walk", "Look", "Use"};
+const uint32_t kCommandColours[] = {0x2a9d8f, 0x264653, 0xe9c46a};
+
+std::string CommandPictureName(const std::string& command, bool selected)
+{
+    std::string name = command;
+    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return name + (selected ? "_selected.png" : ".png");
+}
+
+uint32_t Lighter(uint32_t rgb)
+{
+    uint32_t lighter = 0;
+    for (int shift : {0, 8, 16})
+        lighter |= ((((rgb >> shift) & 0xff) + 0xff) / 2) << shift;
+    return lighter;
+}
+
+// A command button: its label in the demo font, dark on light colours and light on dark
+// ones; the selected one is lit and framed in white.
+TDemoPicture DrawCommand(const std::string& label, uint32_t colour, bool selected)
+{
+    TDemoPicture button(60, 24);
+    const uint32_t fill = selected ? Lighter(colour) : colour + 0x101010;
+    button.FillRect(0, 0, 60, 24, selected ? 0xffffff : colour);
+    button.FillRect(2, 2, 56, 20, fill);
+    const int brightness = int(((fill >> 16) & 0xff) * 3 + ((fill >> 8) & 0xff) * 6 + (fill & 0xff)) / 10;
+    const int width = DemoTextWidth(label);
+    DrawDemoText(button, (60 - width) / 2, (24 - kDemoFontHeight) / 2, label, brightness > 140 ? 0x1d3557 : 0xf1faee);
+    return button;
+}
 
 // An object of the harbour with a still picture (or none) and a box border.
 TQuistralenObject AddObject(TQuistralenGame& game, const TQuistralenObject& harbour, const std::string& name,
@@ -170,19 +217,22 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
     TQuistralenObject(hero).SetLinkList(kFieldCharacterInventoryInterfaces, heroBars, false);
     int x = 8;
     TQuistralenObject look;
-    for (const char* name : {"Walk", "Look", "Use"}) {
+    for (const char* name : kCommands) {
         TQuistralenObject button = DemoMake(game, eTableButtons, bar, kFieldInterfaceButtons, name);
         button.SetInt(kFieldButtonType, 3, eChangeIfDifferent);
         button.SetLink(kFieldButtonCursor, cursor, false);
-        const std::string file = std::string(name) == "Walk" ? "walk.png" : std::string(name) == "Look" ? "look.png"
-                                                                                                         : "use.png";
-        const TSprite sprite = DemoSprite(pathOf(file), TPoint(x, 4));
-        for (int link : {kFieldButtonPicture1, kFieldButtonPicture2}) {
+        // Characters and objects alike, but not the hero himself (613 stays false).
+        button.SetInt(kFieldButtonHitFilter, kUseOnAll, eChangeIfDifferent);
+        // The selected command shows its active picture (342), the others their normal one.
+        const std::string file = CommandPictureName(name, false);
+        const std::pair<int, std::string> pictures[] = {
+            {kFieldButtonPicture1, CommandPictureName(name, true)}, {kFieldButtonPicture2, file}};
+        for (const auto& [link, picturePath] : pictures) {
             TQuistralenObject picture = button.GetLink(link);
             if (picture.IsInvalid()) {
                 picture = game.CreateObject(eTableSprites, button, link);
             }
-            picture.SetSprite(kFieldSpritePicture, sprite, eChangeIfDifferent);
+            picture.SetSprite(kFieldSpritePicture, DemoSprite(pathOf(picturePath), TPoint(x, 4)), eChangeIfDifferent);
         }
         button.SetPointList(kFieldButtonPolygon, DemoBox(TRect(x, 4, 60, 24)), eChangeIfDifferent);
         if (std::string(name) == "Walk") {
@@ -197,13 +247,39 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
     return look;
 }
 
+// Sparks glint over the closed chest: its overlay animation, drawn at the chest's lid in
+// the scene, so that it moves with the chest as the view scrolls. Overlays run while the
+// scene's objects are shown: entering the harbour fades them in.
+void AddChestSparks(TQuistralenGame& game, const TQuistralenObject& harbour, TQuistralenObject& chest,
+    const TDemoPicturePath& pathOf)
+{
+    TQuistralenObject sparks = DemoMake(game, eTableAnimations, chest, kFieldObjectAnimations, "Sparks");
+    TSpriteList frames;
+    for (int frame = 1; frame <= kSparkFrames; ++frame)
+        frames.push_back(DemoSprite(pathOf("sparks_" + std::to_string(frame) + ".png"), TPoint(0, 0)));
+    sparks.SetSpriteList(kFieldAnimationFrames, frames, eChangeIfDifferent);
+    sparks.SetInt(kFieldAnimationPause, 120, eChangeIfDifferent);
+    sparks.SetInt(kFieldAnimationLoops, 0, eChangeIfDifferent);
+    chest.SetLink(kFieldObjectOverlayAnimation, sparks, false);
+    chest.SetPoint(kFieldObjectOverlayOffset, TPoint(kSparks.x, kSparks.y), eChangeIfDifferent);
+    TQuistralenObject entering = DemoMake(game, eTableActions, harbour, kFieldSceneActions, "Show the sparks");
+    entering.SetInt(kFieldActionExecutionType, kEnteringScene, eChangeIfDifferent);
+    DemoPart(game, entering, "Fade the objects in", kFadeSceneObjects, 0, kSparksFadeIn);
+}
+
 } // namespace
 
 std::vector<std::string> DemoHarbourPictureNames()
 {
     std::vector<std::string> names = {"open_chest.png", "lid_1.png", "lid_2.png", "lid_3.png", "gold.png",
         "gull_1.png", "gull_2.png", "lantern_1.png", "lantern_2.png", "lantern_3.png", "ring.png", "ship.png",
-        "walk.png", "look.png", "use.png", "bar.png"};
+        "bar.png"};
+    for (const char* command : kCommands) {
+        for (bool selected : {false, true})
+            names.push_back(CommandPictureName(command, selected));
+    }
+    for (int frame = 1; frame <= kSparkFrames; ++frame)
+        names.push_back("sparks_" + std::to_string(frame) + ".png");
     for (const std::string& name : DemoParticlePictureNames())
         names.push_back(name);
     return names;
@@ -214,8 +290,10 @@ TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts&
 {
     TQuistralenObject root = game.GetGameObject();
     TQuistralenObject harbour = parts.harbour;
-    // Wider than the window: the view scrolls at the screen edges within the bounds.
-    harbour.SetBool(kFieldSceneEdgeScrolling, true, eChangeIfDifferent);
+    // Wider than the window: the view follows the hero within the bounds (the start
+    // action turns following on). No edge scrolling besides: a pointer leaving the edge
+    // would give the view back to the hero, and it would snap back.
+    harbour.SetBool(kFieldSceneEdgeScrolling, false, eChangeIfDifferent);
     harbour.SetRect(kFieldSceneScrollBounds, TRect(0, 0, kSceneWidth, kSceneHeight), eChangeIfDifferent);
     root.SetInt(kFieldGameEdgeScrollWidthX, 40, eChangeIfDifferent);
     root.SetInt(kFieldGameEdgeScrollWidthY, 0, eChangeIfDifferent);
@@ -230,6 +308,7 @@ TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts&
     TQuistralenObject chestOpen = AddCondition(game, harbour, "ChestOpen");
     TQuistralenObject goldShown = AddCondition(game, harbour, "GoldShown");
     TQuistralenObject chest = parts.chest;
+    chest.SetInt(kFieldObjectPaintOrder, kChestPaintOrder, eChangeIfDifferent);
     chest.SetLink(kFieldObjectCondition, chestOpen, false);
     chest.SetBool(kFieldObjectInvertCondition, true, eChangeIfDifferent);
     // Actions are matched in list order: the Look command's action comes first, as an
@@ -255,9 +334,11 @@ TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts&
         false);
 
     // Listed before the open chest, so it is drawn in front of it.
-    TQuistralenObject gold = AddObject(game, harbour, "Gold", pathOf("gold.png"), TRect(465, 340, 30, 16), 0);
+    TQuistralenObject gold =
+        AddObject(game, harbour, "Gold", pathOf("gold.png"), TRect(465, 340, 30, 16), kChestPaintOrder);
     gold.SetLink(kFieldObjectCondition, goldShown, false);
-    TQuistralenObject open = AddObject(game, harbour, "Open chest", pathOf("open_chest.png"), TRect(440, 336, 80, 60), 0);
+    TQuistralenObject open = AddObject(game, harbour, "Open chest", pathOf("open_chest.png"), TRect(440, 336, 80, 60),
+        kChestPaintOrder);
     open.SetLink(kFieldObjectCondition, chestOpen, false);
     TQuistralenObject lid = AddAnimation(game, open, "Lid",
         {pathOf("lid_1.png"), pathOf("lid_2.png"), pathOf("lid_3.png")}, {{440, 306}}, 150, 1);
@@ -267,20 +348,21 @@ TQuistralenObject AddDemoHarbour(TQuistralenGame& game, const TDemoHarbourParts&
     // An endless gull over the water, and a lantern that flickers in random order.
     TQuistralenObject gull = AddObject(game, harbour, "Gull", TFileName(), TRect(300, 60, 40, 20), 0);
     AddAnimation(game, gull, "Flying", {pathOf("gull_1.png"), pathOf("gull_2.png")}, {{300, 60}, {300, 56}}, 200, 0);
-    TQuistralenObject lantern = AddObject(game, harbour, "Lantern", TFileName(), TRect(1000, 270, 20, 30), 0);
+    TQuistralenObject lantern = AddObject(game, harbour, "Lantern", TFileName(), TRect(1000, 270, 20, 30), 300);
     TQuistralenObject flicker = AddAnimation(game, lantern, "Flicker",
         {pathOf("lantern_1.png"), pathOf("lantern_2.png"), pathOf("lantern_3.png")}, {{1000, 270}}, 120, 0);
     flicker.SetInt(kFieldAnimationReplayMode, 2, eChangeIfDifferent);
 
     // A life ring: the hole in its middle is not part of it.
-    TQuistralenObject ring = AddObject(game, harbour, "Life ring", pathOf("ring.png"), TRect(640, 290, 60, 60), 0);
+    TQuistralenObject ring = AddObject(game, harbour, "Life ring", pathOf("ring.png"), TRect(640, 290, 60, 60), 350);
     std::vector<TPoint> border = DemoBox(TRect(640, 290, 60, 60));
     border.push_back(kDivider);
     for (const TPoint& point : DemoBox(TRect(655, 305, 30, 30)))
         border.push_back(point);
     ring.SetPointList(kFieldObjectPolygon, border, eChangeIfDifferent);
 
-    AddDemoParticles(game, harbour, chest, pathOf);
+    AddChestSparks(game, harbour, chest, pathOf);
+    AddDemoParticles(game, harbour, pathOf);
     return look.GetParent().GetLink(kFieldInterfaceDefaultCommand);
 }
 
@@ -329,13 +411,23 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoHarbourPictures()
     ship.FillRect(40, 10, 36, 44, 0xf1faee);
     ship.FillRect(82, 14, 34, 40, 0xf1faee);
     pictures.emplace_back("ship.png", ship);
-    const uint32_t colours[] = {0x2a9d8f, 0x264653, 0xe9c46a};
-    const char* const names[] = {"walk.png", "look.png", "use.png", "bar.png"};
-    for (int i = 0; i < 3; ++i) {
-        TDemoPicture button(60, 24);
-        button.FillRect(0, 0, 60, 24, colours[i]);
-        button.FillRect(2, 2, 56, 20, colours[i] + 0x101010);
-        pictures.emplace_back(names[i], button);
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+        for (bool selected : {false, true})
+            pictures.emplace_back(CommandPictureName(kCommands[i], selected),
+                DrawCommand(kCommands[i], kCommandColours[i], selected));
+    }
+    // Glints over the lid, each frame lighting others.
+    for (int frame = 1; frame <= kSparkFrames; ++frame) {
+        TDemoPicture sparks(kSparks.width, kSparks.height);
+        for (int glint = 0; glint < 6; ++glint) {
+            const int x = 8 + (glint * 29 + frame * 13) % (kSparks.width - 16);
+            const int y = 6 + (glint * 17 + frame * 11) % (kSparks.height - 12);
+            const int size = 2 + (glint + frame) % 3;
+            sparks.FillRect(x - size, y, 2 * size + 1, 1, 0xfff3b0);
+            sparks.FillRect(x, y - size, 1, 2 * size + 1, 0xfff3b0);
+            sparks.FillEllipse(x, y, 1, 1, 0xffd166);
+        }
+        pictures.emplace_back("sparks_" + std::to_string(frame) + ".png", sparks);
     }
     // Dark planks; the action text's white glyphs stand out on them.
     TDemoPicture bar(640, kBarHeight);

@@ -1,5 +1,6 @@
 #include "DemoLighthouse.h"
 
+#include "DemoFont.h"
 #include "DemoHarbour.h"
 
 #include "data/GameFields.h"
@@ -110,6 +111,7 @@ void AddDemoLighthouse(TQuistralenGame& game, const TDemoPicturePath& pathOf)
     AddCountingSceneAction(game, lighthouse, "Welcome", kEnteringScene, "LighthouseVisits");
     TQuistralenObject outside = AddObject(game, harbour, "Door", pathOf("door.png"), kDoor,
         TPoint(kDoor.x + kDoor.width / 2, 440), 90);
+    outside.SetInt(kFieldObjectPaintOrder, kDoor.y + kDoor.height, eChangeIfDifferent); // its front edge
     AddCountingSceneAction(game, harbour, "Farewell", kLeavingScene, "HarbourLeaves");
 
     // Through the door the hero enters at the inner door, facing away from it; back out
@@ -170,6 +172,8 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoLighthousePictures()
     TDemoPicture back(kBack.width, kBack.height);
     back.FillRect(0, 0, kBack.width, kBack.height, 0xf1faee);
     back.FillRect(3, 3, kBack.width - 6, kBack.height - 6, 0xa8dadc);
+    DrawDemoText(back, (kBack.width - DemoTextWidth("Back")) / 2, (kBack.height - kDemoFontHeight) / 2, "Back",
+        0x1d3557);
     pictures.emplace_back("back.png", back);
     // A square hand-shaped pointer, unlike the arrow.
     TDemoPicture hand(16, 16);

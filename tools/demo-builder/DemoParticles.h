@@ -1,5 +1,5 @@
 #pragma once
-// The harbour's particle effects: rain over the whole view and sparks over the chest.
+// The harbour's particle effect: rain over the whole view.
 
 #include <string>
 #include <utility>
@@ -11,5 +11,4 @@
 
 std::vector<std::string> DemoParticlePictureNames();
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoParticlePictures();
-void AddDemoParticles(TQuistralenGame& game, const TQuistralenObject& harbour, const TQuistralenObject& chest,
-    const TDemoPicturePath& pathOf);
+void AddDemoParticles(TQuistralenGame& game, const TQuistralenObject& harbour, const TDemoPicturePath& pathOf);

@@ -9,10 +9,14 @@
 
 namespace {
 
-// Key codes of F5 and F9 as key actions see them.
+// Key codes of F5, F7 and F9 as key actions see them.
 constexpr int kKeyF5 = 286;
+constexpr int kKeyF7 = 288;
 constexpr int kKeyF9 = 290;
 constexpr int kQuickSlot = 1;
+// The window, which the logbook fills.
+constexpr int kLogbookWidth = 640;
+constexpr int kLogbookHeight = 480;
 // Execution type of an object's action: a left click, at once.
 constexpr int kLeftClickAtOnce = 7;
 
@@ -42,10 +46,10 @@ TQuistralenObject AddKeyAction(TQuistralenGame& game, const std::string& name, i
     return action;
 }
 
-void AddQuickKey(TQuistralenGame& game, const std::string& name, int key, bool load)
+void AddAutosaveKey(TQuistralenGame& game, const std::string& name, int key, bool load, int slot)
 {
     TQuistralenObject action = AddKeyAction(game, name, key);
-    DemoPart(game, action, name, eActionPartLoadOrSaveAutosave, load ? 1 : 0, kQuickSlot);
+    DemoPart(game, action, name, eActionPartLoadOrSaveAutosave, load ? 1 : 0, slot);
 }
 
 void AddLogbookButtons(TQuistralenGame& game, const TQuistralenObject& logbook, const TDemoPicturePath& pathOf)
@@ -96,6 +100,9 @@ void AddDemoSavegames(TQuistralenGame& game, const TQuistralenObject& font, cons
     TQuistralenObject logbook = DemoMake(game, eTableScenes, root, kFieldGameScenes, "Logbook");
     logbook.SetBool(kFieldSceneIsMenu, true, eChangeIfDifferent);
     logbook.SetSprite(kFieldSceneBackground, DemoSprite(pathOf("harbour.png"), TPoint(0, 0)), eChangeIfDifferent);
+    // The harbour's picture is wider than the window: the logbook keeps its left part,
+    // whatever the harbour's scroll, so that its buttons stand where they are drawn.
+    logbook.SetRect(kFieldSceneScrollBounds, TRect(0, 0, kLogbookWidth, kLogbookHeight), eChangeIfDifferent);
     logbook.SetLink(kFieldSceneFont, font, false);
     // Three snapshots of 120 x 90 one above the other, each with its text below it: a
     // savegame's text is wider than its snapshot.
@@ -110,9 +117,10 @@ void AddDemoSavegames(TQuistralenGame& game, const TQuistralenObject& font, cons
     TQuistralenObject open = AddKeyAction(game, "Logbook", kDemoLogbookKey);
     DemoPart(game, open, "Show scene", eActionPartShowScene, 1).SetLink(kFieldActionPartTarget, logbook, false);
 
-    AddQuickKey(game, "Quick save", kKeyF5, false);
-    AddQuickKey(game, "Quick load", kKeyF9, true);
+    AddAutosaveKey(game, "Quick save", kKeyF5, false, kQuickSlot);
+    AddAutosaveKey(game, "Quick load", kKeyF9, true, kQuickSlot);
     AddLighthouseAutosave(game, root);
+    AddAutosaveKey(game, "Load the lighthouse visit", kKeyF7, true, kDemoLighthouseSlot);
 }
 
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoSavegamesPictures()

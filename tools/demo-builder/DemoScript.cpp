@@ -39,7 +39,7 @@ const char* const kLines[] = {
     "print('Demo script: ' .. tostring(chest) .. ' shows ' .. tostring(sprite))",
     "local hero = getObject('Characters[Hero]')",
     "getObject('Characters[Fisher]'):setValue(T504, hero)",
-    "hero:setValue(T513, {x = 890, y = 312})",
+    "hero:setValue(T513, {x = 890, y = 344})",
 };
 
 // The arrival's own script: it reads the clock and a volume, sets the gull flying

@@ -28,8 +28,9 @@ constexpr const char* kSoundFolder = "sounds";
 constexpr const char* kSoundContainer = "demo.qs";
 constexpr float kTwoPi = 6.2831853f;
 
-// The sounds in the container, in entry order.
-const char* const kContainedSounds[] = {"harbour.ogg", "loading.wav", "cove.mod"};
+// The spoken "Ahoy" and the tide after it: the clip lasts past the text's 1.5 s pause,
+// so the tide shows while the voice goes on.
+constexpr int kSpeechMilliseconds = 3000;
 
 bool CanWriteMp3()
 {
@@ -41,6 +42,12 @@ bool CanWriteMp3()
 }
 
 std::string WalkSoundName() { return CanWriteMp3() ? "walk.mp3" : "walk.wav"; }
+
+// Every sound the game names, in the container's entry order.
+std::vector<std::string> ContainedSounds()
+{
+    return {"harbour.ogg", "loading.wav", "cove.mod", "speech.wav", "chest.wav", WalkSoundName()};
+}
 
 // A major chord that swells and ebbs once per loop, so the loop joins without a click.
 float Chord(int frame, int channel)
@@ -155,7 +162,7 @@ bool WriteDemoSounds(const std::string& folder)
     const TSound sounds[] = {
         {"harbour.ogg", EncodeSound(SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100, 44100 * 4, Chord)},
         {"loading.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 22050, SineWave(660.0f, 0.3f, 22050))},
-        {"speech.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 22050 * 3 / 2, Voice)},
+        {"speech.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 22050 * kSpeechMilliseconds / 1000, Voice)},
         {"chest.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 22050 * 2 / 5, Creak)},
         {WalkSoundName(),
             EncodeSound(mp3 ? SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III : SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 44100,
@@ -171,7 +178,7 @@ bool WriteDemoSounds(const std::string& folder)
     }
     TComposedFile container;
     container.Create(-1, eComposedKindS, true);
-    for (const char* name : kContainedSounds) {
+    for (const std::string& name : ContainedSounds()) {
         if (!container.AddFile(TFileName(soundFolder + "/" + name), nullptr, 0, false))
             return false;
     }
@@ -183,18 +190,24 @@ bool WriteDemoSounds(const std::string& folder)
     return true;
 }
 
+TFileName DemoSoundPath(const TDemoPicturePath& pathOf, const std::string& name)
+{
+    TComposedEntryName entry;
+    const bool packed = ParseComposedEntryName(pathOf("harbour.png"), entry);
+    const TFileName plain(std::string(kSoundFolder) + "/" + name);
+    const std::vector<std::string> contained = ContainedSounds();
+    for (int i = 0; packed && i < int(contained.size()); ++i) {
+        if (name == contained[size_t(i)])
+            return MakeComposedEntryName(plain, eComposedKindS, -1, i);
+    }
+    return plain;
+}
+
 void AddDemoSounds(TQuistralenGame& game, const TDemoPicturePath& pathOf)
 {
     TComposedEntryName entry;
     const bool packed = ParseComposedEntryName(pathOf("harbour.png"), entry);
-    auto soundPath = [&](const std::string& name) {
-        const TFileName plain(std::string(kSoundFolder) + "/" + name);
-        for (int i = 0; packed && i < int(std::size(kContainedSounds)); ++i) {
-            if (name == kContainedSounds[i])
-                return MakeComposedEntryName(plain, eComposedKindS, -1, i);
-        }
-        return plain;
-    };
+    auto soundPath = [&](const std::string& name) { return DemoSoundPath(pathOf, name); };
     TQuistralenObject root = game.GetGameObject();
     if (packed) {
         root.SetInt(kFieldGameContainerCountS, 1, eChangeIfDifferent);

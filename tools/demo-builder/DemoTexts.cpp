@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DemoHarbour.h"
+#include "DemoSounds.h"
 
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
@@ -16,7 +17,7 @@ constexpr int kPartObjectText = 155;
 
 // A part showing a text of its own; an empty speech path leaves it silent.
 TQuistralenObject AddTextPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name,
-    int code, const std::string& words, const std::string& speech)
+    int code, const std::string& words, const TFileName& speech = TFileName())
 {
     TQuistralenObject part = DemoMake(game, eTableActionParts, action, kFieldActionParts, name);
     part.SetInt(kFieldActionPartCode, code, eChangeIfDifferent);
@@ -27,8 +28,8 @@ TQuistralenObject AddTextPart(TQuistralenGame& game, const TQuistralenObject& ac
     text.GetLinks(kFieldTextLanguages, 0, versions);
     for (TQuistralenObject& version : versions) {
         version.SetString(kFieldTextLanguageText, words, eChangeIfDifferent);
-        if (!speech.empty())
-            version.SetPath(kFieldTextLanguageSpeech, TFileName(speech), eChangeIfDifferent);
+        if (!speech.GetFullPath().empty())
+            version.SetPath(kFieldTextLanguageSpeech, speech, eChangeIfDifferent);
     }
     return part;
 }
@@ -36,29 +37,29 @@ TQuistralenObject AddTextPart(TQuistralenGame& game, const TQuistralenObject& ac
 } // namespace
 
 void AddDemoTexts(TQuistralenGame& game, const TQuistralenObject& hero, const TQuistralenObject& chest,
-    const TQuistralenObject& font)
+    const TQuistralenObject& font, const TDemoPicturePath& pathOf)
 {
     TQuistralenObject root = game.GetGameObject();
     // On a key rather than on arrival: a blocking text hides the cursor and a click
     // would skip it.
     TQuistralenObject speaking = DemoMake(game, eTableActions, root, kFieldGameKeyActions, "The hero speaks");
     speaking.SetInt(kFieldActionExecutionType, 't', eChangeIfDifferent); // the key's code
-    TQuistralenObject remark = AddTextPart(game, speaking, "Gull remark", eActionPartFreeText, "Gulls circle.", "");
+    TQuistralenObject remark = AddTextPart(game, speaking, "Gull remark", eActionPartFreeText, "Gulls circle.");
     remark.SetInt(kFieldActionPartValue1, 20, eChangeIfDifferent);
     remark.SetInt(kFieldActionPartValue2, 20, eChangeIfDifferent);
     remark.SetInt(kFieldActionPartValue3, 1, eChangeIfDifferent); // in the background
     remark.SetLink(kFieldActionPartTarget2, font, false);
     TQuistralenObject ahoy = AddTextPart(game, speaking, "Ahoy", eActionPartCharacterText,
-        "Ahoy<p1500ms>the tide is <vi=Tide>", "sounds/speech.wav");
+        "Ahoy<p1500ms>the tide is <vi=Tide>", DemoSoundPath(pathOf, "speech.wav"));
     ahoy.SetLink(kFieldActionPartTarget2, hero, false);
-    AddTextPart(game, speaking, "Fair winds", eActionPartCharacterText, "Fair winds.", "")
+    AddTextPart(game, speaking, "Fair winds", eActionPartCharacterText, "Fair winds.")
         .SetLink(kFieldActionPartTarget2, hero, false);
 
     // A right click on the chest knocks on it; the knock shows just above the lid.
     root.SetLink(kFieldGameObjectTextFont, font, false);
     TQuistralenObject knocking;
     if (TQuistralenObject(chest).FindLinkByName("Knock on the chest", kFieldObjectActions, knocking)) {
-        TQuistralenObject knock = AddTextPart(game, knocking, "Knock", kPartObjectText, "Knock, knock.", "");
+        TQuistralenObject knock = AddTextPart(game, knocking, "Knock", kPartObjectText, "Knock, knock.");
         knock.SetLink(kFieldActionPartTarget2, chest, false);
         knock.SetInt(kFieldActionPartValue1, 440, eChangeIfDifferent);
         knock.SetInt(kFieldActionPartValue2, 316, eChangeIfDifferent);

@@ -12,7 +12,10 @@ namespace {
 
 // Separates the polygons of one border.
 const TPoint kDivider(-10000, -10000);
-const TRect kCrates(760, 322, 140, 56);
+// The quay: the sand from the water's edge (row 336 of the harbour) down to the window's
+// bottom. The crates stand on it with room behind them.
+const TRect kQuay(20, 336, 1240, 136);
+const TRect kCrates(760, 352, 140, 48);
 constexpr int kExecutionOnEnterArea = 29;
 
 void Link(TQuistralenObject& from, const TQuistralenObject& to)
@@ -28,7 +31,7 @@ void AddWaySystem(TQuistralenGame& game, const TQuistralenObject& harbour)
 {
     TQuistralenObject ways = DemoMake(game, eTableWaySystems, harbour, kFieldSceneWaySystems, "Shore");
     TQuistralenObject(harbour).SetLink(kFieldSceneActiveWaySystem, ways, false);
-    std::vector<TPoint> border = DemoBox(TRect(20, 300, 1240, 172));
+    std::vector<TPoint> border = DemoBox(kQuay);
     border.push_back(kDivider);
     for (const TPoint& point : DemoBox(kCrates))
         border.push_back(point);
@@ -38,9 +41,10 @@ void AddWaySystem(TQuistralenGame& game, const TQuistralenObject& harbour)
         TPoint position;
         int scale;
     };
-    // Front row at full size, back row along the quay's edge at 60.
+    // Front row at full size, back row on the sand along the water's edge at 60.
+    const int back = kQuay.y + 8;
     const TWayPoint wayPoints[] = {{{100, 450}, 100}, {{400, 450}, 100}, {{740, 450}, 100}, {{920, 450}, 100},
-        {{1100, 450}, 100}, {{740, 312}, 60}, {{830, 312}, 60}, {{920, 312}, 60}};
+        {{1100, 450}, 100}, {{740, back}, 60}, {{830, back}, 60}, {{920, back}, 60}};
     std::vector<TQuistralenObject> points;
     for (const TWayPoint& wayPoint : wayPoints) {
         TQuistralenObject point = DemoMake(game, eTablePoints, ways, kFieldWaySystemPoints, "Point");
@@ -170,7 +174,7 @@ std::vector<std::pair<std::string, TDemoPicture>> DrawDemoWalkingPictures()
 {
     std::vector<std::pair<std::string, TDemoPicture>> pictures;
     TDemoPicture crates(kCrates.width, kCrates.height + 30);
-    for (const TRect& box : {TRect(0, 30, 70, 56), TRect(70, 30, 70, 56), TRect(30, 0, 70, 30)}) {
+    for (const TRect& box : {TRect(0, 30, 70, kCrates.height), TRect(70, 30, 70, kCrates.height), TRect(30, 0, 70, 30)}) {
         crates.FillRect(box.x, box.y, box.width, box.height, 0x7f5539);
         crates.FillRect(box.x + 4, box.y + 4, box.width - 8, box.height - 8, 0x9c6644);
     }
