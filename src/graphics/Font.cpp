@@ -447,53 +447,59 @@ int64_t TCFont::PlaceLine(std::string_view text, size_t& pos, int spacing, bool 
     return cursor.x;
 }
 
-void TCFont::DrawPlaced(float alpha)
+void TCFont::DrawPlacedLine(TPicturePartBatch& batch, size_t first, size_t end, const TPoint& origin)
 {
-    if (m_PlacedCount == 0)
-        return;
-    // The view and the texture are looked up once for all glyphs, the clip once a line.
-    TPicturePartBatch batch(*m_Picture, alpha, -1);
-    if (!batch.IsDrawable())
-        return;
-    size_t first = 0;
-    for (const TPlacedLine& line : m_Lines) {
-        batch.DrawRow(line.origin.x, line.origin.y, m_TallestGlyph, m_Placed.data() + first, line.end - first);
-        first = line.end;
-    }
+    batch.DrawRow(origin.x, origin.y, m_TallestGlyph, m_Placed.data() + first, end - first);
 }
 
 void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, float alpha)
 {
     m_Picture->SetScrollFactor(0, 0);
+    // The view and the texture are looked up once for all glyphs, the clip once a line.
+    TPicturePartBatch batch(*m_Picture, alpha, -1);
+    if (!batch.IsDrawable())
+        return;
     // One walk places every glyph and measures every line (split at the breaks drawing
-    // uses); then each line is aligned with its own width in the block's width.
+    // uses). A line aligned by its own width is drawn as soon as it is placed, while its
+    // glyphs are fresh in the cache; lines aligned in the block's width wait for the
+    // widest.
+    const bool byBlock = mode == eAlignLeftWithCenterPos || mode == eAlignRightWithCenterPos
+        || mode == eAlignCenteredWithLeftPos;
     const int spacing = m_Object.GetInt(kFieldFontSpacing);
     const bool runs = PrepareRuns(spacing);
+    const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
     m_PlacedCount = 0;
     m_Lines.clear();
     int blockWidth = 0;
     size_t pos = 0;
-    for (;;) {
+    for (int64_t y = position.y;; y += lineStep) {
+        const size_t first = m_PlacedCount;
         const int width = ClampToInt(PlaceLine(text, pos, spacing, true, runs));
-        m_Lines.push_back({m_PlacedCount, width, TPoint()});
-        blockWidth = std::max(blockWidth, width);
+        if (byBlock) {
+            m_Lines.push_back({m_PlacedCount, width, ClampToInt(y)});
+            blockWidth = std::max(blockWidth, width);
+        } else {
+            DrawPlacedLine(batch, first, m_PlacedCount, TPoint(AlignX(mode, position.x, width, 0), ClampToInt(y)));
+            m_PlacedCount = 0;
+        }
         if (pos >= text.size())
             break;
         pos += LineBreakLength(text, pos);
     }
-    const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
-    for (size_t i = 0; i < m_Lines.size(); ++i) {
-        TPlacedLine& line = m_Lines[i];
-        line.origin = TPoint(AlignX(mode, position.x, line.width, blockWidth),
-            ClampToInt(position.y + int64_t(i) * lineStep));
+    size_t first = 0;
+    for (const TPlacedLine& line : m_Lines) {
+        DrawPlacedLine(batch, first, line.end, TPoint(AlignX(mode, position.x, line.width, blockWidth), line.y));
+        first = line.end;
     }
-    DrawPlaced(alpha);
 }
 
 void TCFont::DrawLines(const std::vector<std::string>& lines, const std::vector<TTextExtent>& sizes, int mode,
     const TPoint& position, float alpha, int scrollFactor)
 {
     m_Picture->SetScrollFactor(scrollFactor, scrollFactor);
+    TPicturePartBatch batch(*m_Picture, alpha, -1);
+    if (!batch.IsDrawable())
+        return;
     const int spacing = m_Object.GetInt(kFieldFontSpacing);
     const size_t count = std::min(lines.size(), sizes.size());
     int blockWidth = 0;
@@ -501,15 +507,12 @@ void TCFont::DrawLines(const std::vector<std::string>& lines, const std::vector<
         blockWidth = std::max(blockWidth, sizes[i].width);
     const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
     const bool runs = PrepareRuns(spacing);
-    m_PlacedCount = 0;
-    m_Lines.clear();
     int64_t y = position.y;
     for (size_t i = 0; i < count; ++i) {
         size_t pos = 0;
+        m_PlacedCount = 0;
         PlaceLine(lines[i], pos, spacing, false, runs);
-        m_Lines.push_back({m_PlacedCount, sizes[i].width,
-            TPoint(AlignX(mode, position.x, sizes[i].width, blockWidth), ClampToInt(y))});
+        DrawPlacedLine(batch, 0, m_PlacedCount, TPoint(AlignX(mode, position.x, sizes[i].width, blockWidth), ClampToInt(y)));
         y += lineStep;
     }
-    DrawPlaced(alpha);
 }

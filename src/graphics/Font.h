@@ -94,7 +94,8 @@ private:
     // Makes the steps of runs for this letter spacing; false when one does not fit them
     // (then every character goes the long way).
     bool PrepareRuns(int spacing);
-    void DrawPlaced(float alpha);
+    // The placed glyphs from `first` to `end`, as one row at `origin`.
+    void DrawPlacedLine(TPicturePartBatch& batch, size_t first, size_t end, const TPoint& origin);
 
     TQuistralenObject m_Object;
     std::unique_ptr<TPictureIO> m_Picture;
@@ -120,12 +121,13 @@ private:
     std::array<TRect, 128> m_RunRects {};
     std::array<uint8_t, 128> m_RunMoves {};
     // Scratch of the drawing: each drawn glyph's place on its line (the first
-    // m_PlacedCount), and the lines (their glyphs end at `end`).
+    // m_PlacedCount), and the lines that wait for the block's width (their glyphs end at
+    // `end`).
     using TPlacedGlyph = TPicturePartBatch::TPartInRow;
     struct TPlacedLine {
         size_t end;
         int width;
-        TPoint origin;
+        int y;
     };
     // Where placing a line has got to: the next free place, x, the previous character
     // and the next byte.

@@ -24,48 +24,39 @@ void TPicturePartBatch::DrawRow(int originX, int y, int maxHeight, const TPartIn
     if (!IsDrawable())
         return;
     const TPartInRow* const end = parts + count;
-    auto drawOne = [&](const TPartInRow& part) { Draw(part.part, TPoint(Clamp(originX + part.x), y)); };
     const int64_t top = int64_t(y) - m_ShiftY;
     const int64_t height = m_Scale == 100 ? maxHeight : int32_t((m_Scale * maxHeight + 50) / 100);
-    if (height <= 0 || top >= m_Bottom || top + height <= m_Top) {
-        // Nothing of at most `maxHeight` rows shows: only taller parts need a look.
-        for (; parts != end; ++parts) {
-            if (uint32_t(parts->part.height) - 1u >= uint32_t(maxHeight))
-                drawOne(*parts);
-        }
+    if (height <= 0 || top >= m_Bottom || top + height <= m_Top)
         return;
-    }
     // Scaled parts, rows cut at the top or the bottom and views beyond an int all go
     // the long way.
     if (m_Scale != 100 || !m_WindowFits || top < m_Top || top + height > m_Bottom) {
         for (; parts != end; ++parts)
-            drawOne(*parts);
+            Draw(parts->part, TPoint(Clamp(originX + parts->x), y));
         return;
     }
     // The row shows whole in its height: a part at a step x with first <= x and
     // x + width <= last shows whole too, and needs no clamping of its position to an int.
-    // Locals, so that the loop keeps them in registers across the calls.
     const int64_t first = std::max(m_Left + m_ShiftX - originX, int64_t(INT32_MIN) - originX);
     const int64_t last = std::min(m_Right + m_ShiftX - originX, int64_t(INT32_MAX) - originX + 1);
     const int64_t toWindowX = int64_t(originX) - m_ShiftX + m_ToWindowX;
-    const uint32_t tallest = uint32_t(maxHeight);
-    TGraphicsInterface* const graphics = m_Graphics;
-    const TTextureSet* const set = m_Set;
-    const float alpha = m_Alpha;
-    const int colour = m_Colour;
     TRect destination(0, int32_t(top + m_ToWindowY), 0, 0);
     for (; parts != end; ++parts) {
-        const TRect& part = parts->part;
         const int64_t x = parts->x;
-        if (part.width > 0 && uint32_t(part.height) - 1u < tallest && x >= first && x + part.width <= last) {
+        if (x >= first && x + parts->part.width <= last) {
             destination.x = int32_t(x + toWindowX);
-            destination.width = part.width;
-            destination.height = part.height;
-            graphics->DrawTextureSet(set, part, destination, alpha, colour);
+            destination.width = parts->part.width;
+            destination.height = parts->part.height;
+            m_Graphics->DrawTextureSet(m_Set, parts->part, destination, m_Alpha, m_Colour);
         } else {
-            drawOne(*parts);
+            DrawAtEdge(parts->part, TPoint(Clamp(originX + x), y));
         }
     }
+}
+
+void TPicturePartBatch::DrawAtEdge(const TRect& part, const TPoint& position)
+{
+    Draw(part, position);
 }
 
 void TPicturePartBatch::DrawClipped(const TRect& part, int64_t x, int64_t y, int64_t width, int64_t height)

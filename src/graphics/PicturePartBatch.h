@@ -50,14 +50,17 @@ public:
         int64_t x;
     };
     // Parts with their tops at `y` of the content and their left edges `x` right of
-    // `originX`, each as Draw draws it at TPoint(originX + x clamped to an int, y). The
-    // clip is worked out once for the row; parts of at most `maxHeight` rows that lie
-    // wholly in the view go straight to the back end.
+    // `originX`, each as Draw draws it at TPoint(originX + x clamped to an int, y). Every
+    // part has at least one column and 1 to `maxHeight` rows (as a font's glyphs that
+    // show): the clip is worked out once for the row, and parts that lie wholly in the
+    // view go straight to the back end.
     void DrawRow(int originX, int y, int maxHeight, const TPartInRow* parts, size_t count);
 
 private:
     static int32_t Clamp(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
     void DrawClipped(const TRect& part, int64_t x, int64_t y, int64_t width, int64_t height);
+    // Draw, out of the loop of calls for the few parts at the view's edges.
+    [[gnu::noinline]] void DrawAtEdge(const TRect& part, const TPoint& position);
 
     TGraphicsInterface* m_Graphics = nullptr;
     const TTextureSet* m_Set = nullptr;

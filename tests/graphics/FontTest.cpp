@@ -327,6 +327,7 @@ protected:
     // C and the euro sign are not in the alphabet; the space only steps. The three lines
     // are 39, 18 and 25 wide.
     std::vector<std::string> m_Lines = {"AVxT CV", "\xE2\x82\xAC" "AT", "xVAT"};
+    int m_Mode = eAlignCentered;
 
     TSprite ScaledSprite(int scale)
     {
@@ -342,18 +343,18 @@ protected:
         return std::make_unique<TCFont>(object);
     }
 
-    // The lines centred at `position`: as lines with their scroll factor, or as one text
+    // The lines aligned at `position` (centred unless m_Mode says otherwise): as lines with their scroll factor, or as one text
     // (which has none) broken by LF and CR-LF in turn.
     void DrawThroughFont(TCFont& font, bool asLines, const TPoint& position, int factor)
     {
         if (asLines) {
-            font.DrawLines(m_Lines, Sizes(font), eAlignCentered, position, 0.75f, factor);
+            font.DrawLines(m_Lines, Sizes(font), m_Mode, position, 0.75f, factor);
             return;
         }
         std::string text;
         for (size_t i = 0; i < m_Lines.size(); ++i)
             text += (i == 0 ? "" : i % 2 ? "\n" : "\r\n") + m_Lines[i];
-        font.DrawText(text, eAlignCentered, position, 0.75f);
+        font.DrawText(text, m_Mode, position, 0.75f);
     }
 
     // The same glyphs placed by the kerning and alignment rules, each drawn on its own
@@ -368,7 +369,7 @@ protected:
             blockWidth = std::max(blockWidth, size.width);
         int glyphs = 0;
         for (size_t i = 0; i < m_Lines.size(); ++i) {
-            int x = TCFont::AlignX(eAlignCentered, position.x, sizes[i].width, blockWidth);
+            int x = TCFont::AlignX(m_Mode, position.x, sizes[i].width, blockWidth);
             const int y = position.y + int(i) * font.GetLineHeight();
             size_t pos = 0;
             char32_t previous = 0;
@@ -449,13 +450,15 @@ TEST_F(FontSweep, TextDrawsTheSameCallsAsItsGlyphsDrawnOneByOne)
 
 // Every glyph crosses every edge of a small view pixel by pixel: no place where the text
 // and its glyphs one by one part ways. Also without kerning, with kerning too large for
-// the tables of plain text, and with characters that are no plain text (a tab, DEL).
+// the tables of plain text, with characters that are no plain text (a tab, DEL), and in
+// every alignment (lines aligned by their own width and lines aligned in the block's).
 TEST_F(FontSweep, AtEveryPlaceAcrossTheViewsEdges)
 {
     struct Variant {
         std::string kerning;
         std::vector<std::string> lines;
         std::vector<int> scales, factors;
+        std::vector<int> modes = {eAlignCentered};
     };
     const std::vector<std::string> plain = m_Lines;
     const Variant variants[] = {
@@ -463,6 +466,8 @@ TEST_F(FontSweep, AtEveryPlaceAcrossTheViewsEdges)
         {"", plain, {100}, {0}},
         {"V=-40000|AV=2", plain, {100}, {0}},
         {"AV=2|T=1", {"AV\txT", "T x\x7f" "A", "\xE2\x82\xAC" "\t"}, {100}, {0}},
+        {"AV=2|T=1", plain, {100}, {0, -50},
+            {eAlignLeft, eAlignRight, eAlignLeftWithCenterPos, eAlignRightWithCenterPos, eAlignCenteredWithLeftPos}},
     };
     TestPaintView() = TPaintView {{50, 40}, {7, 9}, 30, 20};
     for (const Variant& variant : variants) {
@@ -471,21 +476,24 @@ TEST_F(FontSweep, AtEveryPlaceAcrossTheViewsEdges)
             for (int factor : variant.factors) {
                 const TSprite sprite = ScaledSprite(scale);
                 std::unique_ptr<TCFont> font = MakeSweepFont(sprite, variant.kerning);
-                for (bool asLines : {true, false}) {
-                    if (!asLines && factor != 0)
-                        continue;
-                    int differing = 0;
-                    for (int y = 0; y <= 80; ++y) {
-                        for (int x = 0; x <= 130; ++x) {
-                            DrawThroughFont(*font, asLines, TPoint(x, y), factor);
-                            const std::vector<std::string> drawn = DrawCalls();
-                            DrawOneByOne(*font, sprite, TPoint(x, y), factor);
-                            differing += drawn != DrawCalls() ? 1 : 0;
+                for (int mode : variant.modes) {
+                    for (bool asLines : {true, false}) {
+                        if (!asLines && factor != 0)
+                            continue;
+                        m_Mode = mode;
+                        int differing = 0;
+                        for (int y = 0; y <= 80; ++y) {
+                            for (int x = 0; x <= 130; ++x) {
+                                DrawThroughFont(*font, asLines, TPoint(x, y), factor);
+                                const std::vector<std::string> drawn = DrawCalls();
+                                DrawOneByOne(*font, sprite, TPoint(x, y), factor);
+                                differing += drawn != DrawCalls() ? 1 : 0;
+                            }
                         }
+                        EXPECT_EQ(differing, 0) << "kerning " << variant.kerning << ", first line " << m_Lines[0]
+                                                << ", scale " << scale << ", factor " << factor << ", alignment " << mode
+                                                << (asLines ? ", DrawLines" : ", DrawText");
                     }
-                    EXPECT_EQ(differing, 0) << "kerning " << variant.kerning << ", first line " << m_Lines[0]
-                                            << ", scale " << scale << ", factor " << factor
-                                            << (asLines ? ", DrawLines" : ", DrawText");
                 }
             }
         }
