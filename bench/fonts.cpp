@@ -1,19 +1,20 @@
 // Text drawing through the font manager: glyphs per second for a centred paragraph of 10
-// lines with 200 kerning pairs, against drawing the same glyph rectangles of the same
-// picture directly. FontsRatio reports the manager's speed as a share of the direct
-// speed (goal: at least 0.5).
+// lines with 200 kerning pairs, against one bare back-end call per glyph that draws the
+// same rectangles of the same texture (the calls the manager ends in, with nothing in
+// front of them). FontsRatio reports the manager's speed as a share of the bare calls'
+// speed, median and minimum of alternating rounds (goal: at least 0.5).
 
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PairedRounds.h"
 #include "../tests/graphics/PictureFixtures.h"
 #include "../tests/graphics/RecordingGraphics.h"
 #include "data/GameFields.h"
@@ -31,11 +32,13 @@ class CountingGraphics : public RecordingGraphics {
 public:
     CountingGraphics() : RecordingGraphics(1280, 720, true, 4096, 1, 1024) {}
 
-    void DrawTextureSet(const TTextureSet*, const TRect& source, const TRect& destination, float, int) override
+    void DrawTextureSet(const TTextureSet* set, const TRect& source, const TRect& destination, float, int) override
     {
         ++drawn;
-        if (keep)
+        if (keep) {
             kept.push_back({source, destination});
+            keptSet = set;
+        }
     }
 
     struct Drawn {
@@ -44,6 +47,7 @@ public:
     int64_t drawn = 0;
     bool keep = false;
     std::vector<Drawn> kept;
+    const TTextureSet* keptSet = nullptr;
 };
 
 bool WholeScreen(TPaintView& view)
@@ -123,8 +127,7 @@ public:
         manager->LoadFonts(fonts);
         manager->SelectFont(font);
 
-        // The same rectangles drawn directly, from one pass through the manager.
-        direct = std::make_unique<TPictureIO>(sprite, false);
+        // The peer's calls are the ones of one pass through the manager.
         graphics.keep = true;
         DrawThroughManager();
         graphics.keep = false;
@@ -134,7 +137,6 @@ public:
     ~FontBench()
     {
         // Pictures give their textures back while the drawing object is still there.
-        direct.reset();
         manager.reset();
         SetPaintViewProvider(nullptr);
         SetGraphicsInterface(nullptr);
@@ -144,17 +146,16 @@ public:
 
     void DrawThroughManager() { manager->DrawText(m_Text, eAlignCentered, TPoint(640, 100), 1.0f); }
 
-    void DrawDirectly()
+    // Through the interface pointer, as the player calls it, so that the call stays virtual.
+    void DrawBareCalls()
     {
-        for (const CountingGraphics::Drawn& glyph : graphics.kept) {
-            direct->SetPosition(TPoint(glyph.destination.x, glyph.destination.y));
-            direct->DrawPart(glyph.source, 1.0f, -1);
-        }
+        TGraphicsInterface* back = GetGraphicsInterface();
+        for (const CountingGraphics::Drawn& glyph : graphics.kept)
+            back->DrawTextureSet(graphics.keptSet, glyph.source, glyph.destination, 1.0f, -1);
     }
 
     CountingGraphics graphics;
     std::unique_ptr<TFontManager> manager = std::make_unique<TFontManager>();
-    std::unique_ptr<TPictureIO> direct;
     int64_t glyphs = 0;
 
 private:
@@ -173,34 +174,42 @@ void FontManagerGlyphs(benchmark::State& state)
 }
 BENCHMARK(FontManagerGlyphs);
 
-void DirectGlyphs(benchmark::State& state)
+void BareDrawCalls(benchmark::State& state)
 {
     FontBench bench;
     for (auto _ : state)
-        bench.DrawDirectly();
+        bench.DrawBareCalls();
     state.SetItemsProcessed(int64_t(state.iterations()) * bench.glyphs);
 }
-BENCHMARK(DirectGlyphs);
+BENCHMARK(BareDrawCalls);
 
-// Both ways in turn, so that both see the same machine load.
+// Both in alternating rounds of kRound paragraphs, so that both see the same machine load.
 void FontsRatio(benchmark::State& state)
 {
-    using Clock = std::chrono::steady_clock;
+    constexpr int kRound = 50;
     FontBench bench;
-    Clock::duration manager{}, direct{};
+    TPairedRounds rounds;
+    int64_t before = bench.graphics.drawn;
     for (auto _ : state) {
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < 20; ++i)
-            bench.DrawThroughManager();
-        Clock::time_point middle = Clock::now();
-        for (int i = 0; i < 20; ++i)
-            bench.DrawDirectly();
-        Clock::time_point end = Clock::now();
-        manager += middle - start;
-        direct += end - middle;
+        rounds.Round(
+            [&] {
+                for (int i = 0; i < kRound; ++i)
+                    bench.DrawThroughManager();
+            },
+            [&] {
+                for (int i = 0; i < kRound; ++i)
+                    bench.DrawBareCalls();
+            });
     }
-    state.counters["ratio"] = manager.count() > 0 ? double(direct.count()) / double(manager.count()) : 0.0;
+    // Both sides made the same number of calls.
+    if (bench.graphics.drawn - before != int64_t(rounds.path.size()) * 2 * kRound * bench.glyphs)
+        state.SkipWithError("the manager and the bare calls drew different numbers of glyphs");
+    rounds.Report(state, "ratio", false);
+    const double perRound = double(kRound) * double(bench.glyphs);
+    state.counters["ns_per_glyph"] = TPairedRounds::Median(rounds.path) * 1e9 / perRound;
+    state.counters["peer_ns_per_glyph"] = TPairedRounds::Median(rounds.peer) * 1e9 / perRound;
+    state.counters["glyphs"] = double(bench.glyphs);
 }
-BENCHMARK(FontsRatio);
+BENCHMARK(FontsRatio)->Iterations(1000);
 
 } // namespace

@@ -16,6 +16,12 @@ constexpr size_t kSmallLookupSize = 256;
 // Kerning between ASCII characters is looked up in a table; kUseSpacing marks the
 // pairs that take the letter spacing (no kerning value negates to it).
 constexpr char32_t kAsciiSize = 128;
+// Drawing takes runs of printable ASCII (space to DEL) on tables only; the steps' row
+// kNoPrevious starts a line.
+constexpr char32_t kFirstPrintable = 0x20;
+constexpr char32_t kPrintable = kAsciiSize - kFirstPrintable;
+constexpr uint32_t kNoPrevious = kAsciiSize;
+constexpr char32_t kNone = ~char32_t(0);
 constexpr int kUseSpacing = INT_MIN;
 
 bool IsLineBreak(char32_t c) { return c == '\r' || c == '\n'; }
@@ -112,7 +118,6 @@ private:
 TCFont::TCFont(const TQuistralenObject& font)
     : m_Object(font)
     , m_Picture(std::make_unique<TPictureIO>(font.GetSprite(kFieldFontPicture), false))
-    , m_SmallLookup(kSmallLookupSize, -1)
 {
     const std::string& alphabet = font.GetString(kFieldFontAlphabet);
     TRectList rects;
@@ -134,17 +139,32 @@ TCFont::TCFont(const TQuistralenObject& font)
             font.GetKey().objectId);
     else
         m_BaseHeight = rects.front().height;
-    m_Glyphs.push_back(TFontGlyph{U' ', TRect(), font.GetInt(kFieldFontSpaceWidth)});
+    for (TFontGlyph& glyph : m_Glyphs) {
+        glyph.shows = glyph.rect.width > 0 && glyph.rect.height > 0;
+        if (glyph.shows)
+            m_TallestGlyph = std::max(m_TallestGlyph, glyph.rect.height);
+    }
+    m_Glyphs.push_back(TFontGlyph{U' ', TRect(), font.GetInt(kFieldFontSpaceWidth), false});
 
-    // The space glyph is found only when the alphabet has no space of its own.
-    for (size_t i = 0; i < m_Glyphs.size(); ++i) {
-        char32_t character = m_Glyphs[i].character;
-        if (character < kSmallLookupSize) {
-            if (m_SmallLookup[character] < 0)
-                m_SmallLookup[character] = int32_t(i);
+    // The space glyph is found only when the alphabet has no space of its own; the
+    // glyphs stay where they are from here on.
+    m_SmallLookup.assign(kSmallLookupSize, nullptr);
+    for (const TFontGlyph& glyph : m_Glyphs) {
+        if (glyph.character < kSmallLookupSize) {
+            if (m_SmallLookup[glyph.character] == nullptr)
+                m_SmallLookup[glyph.character] = &glyph;
         } else {
-            m_Lookup.emplace(character, i);
+            m_Lookup.emplace(glyph.character, &glyph);
         }
+    }
+    for (const TFontGlyph*& glyph : m_SmallLookup) {
+        if (glyph == nullptr)
+            glyph = &m_Glyphs.front();
+    }
+    for (char32_t character = 0; character < kAsciiSize; ++character) {
+        const TFontGlyph& glyph = *m_SmallLookup[character];
+        m_RunRects[character] = glyph.rect;
+        m_RunMoves[character] = glyph.shows ? uint8_t(sizeof(TPlacedGlyph)) : 0;
     }
     ReadKerning();
 }
@@ -200,17 +220,13 @@ void TCFont::ReadKerning()
 
 int TCFont::GetLineHeight() const { return ClampToInt(int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight); }
 
-size_t TCFont::FindGlyphIndex(char32_t character) const
+const TFontGlyph& TCFont::FindGlyph(char32_t character) const
 {
-    if (character < kSmallLookupSize) {
-        int32_t index = m_SmallLookup[character];
-        return index < 0 ? 0 : size_t(index);
-    }
+    if (character < kSmallLookupSize)
+        return *m_SmallLookup[character];
     auto found = m_Lookup.find(character);
-    return found == m_Lookup.end() ? 0 : found->second;
+    return found == m_Lookup.end() ? m_Glyphs.front() : *found->second;
 }
-
-const TFontGlyph& TCFont::FindGlyph(char32_t character) const { return m_Glyphs[FindGlyphIndex(character)]; }
 
 int TCFont::KerningWith(char32_t character, char32_t previous, int spacing) const
 {
@@ -220,6 +236,11 @@ int TCFont::KerningWith(char32_t character, char32_t previous, int spacing) cons
         int value = m_AsciiKerning[previous * kAsciiSize + character];
         return value == kUseSpacing ? spacing : value;
     }
+    return KerningBeyondAscii(character, previous, spacing);
+}
+
+int TCFont::KerningBeyondAscii(char32_t character, char32_t previous, int spacing) const
+{
     if (!m_PairKerning.empty()) {
         auto pair = m_PairKerning.find(PairKey(previous, character));
         if (pair != m_PairKerning.end())
@@ -333,60 +354,142 @@ void TCFont::LayoutText(std::string_view text, std::vector<std::string>& lines) 
     WrapText(text, lines, m_Object.GetBool(kFieldFontWrap) ? m_Object.GetInt(kFieldFontWrapWidth) : -1);
 }
 
-void TCFont::DrawGlyph(const TFontGlyph& glyph, int64_t x, int y, float alpha)
+bool TCFont::PrepareRuns(int spacing)
 {
-    m_Picture->SetPosition(TPoint(ClampToInt(x), y));
-    m_Picture->DrawPart(glyph.rect, alpha, -1);
+    if (m_RunsMade && m_RunSpacing == spacing)
+        return m_RunsFit;
+    m_RunsMade = true;
+    m_RunSpacing = spacing;
+    m_RunsFit = true;
+    // Row kNoPrevious starts a line: the first glyph goes at the line's start.
+    const bool kerned = !m_AsciiKerning.empty();
+    m_RunSteps.assign(kerned ? size_t(kAsciiSize + 1) * kAsciiSize : kAsciiSize + 1, 0);
+    for (char32_t previous = 0; previous < kAsciiSize; ++previous) {
+        const int64_t advance = m_SmallLookup[previous]->advance;
+        for (char32_t character = 0; character < (kerned ? kAsciiSize : 1); ++character) {
+            const int64_t step = advance + (kerned ? KerningWith(character, previous, spacing) : spacing);
+            m_RunsFit = m_RunsFit && step >= INT16_MIN && step <= INT16_MAX;
+            m_RunSteps[previous * (kerned ? kAsciiSize : 1) + character] = int16_t(step);
+        }
+    }
+    return m_RunsFit;
 }
 
-void TCFont::DrawLine(std::string_view line, int x, int y, float alpha, int spacing)
+template <bool kKerned>
+void TCFont::PlaceAsciiRun(TLineCursor& cursor, const char* text, size_t size)
 {
-    TLineWalker walker(*this, spacing, x);
-    int64_t glyphX = 0;
-    size_t pos = 0;
-    while (pos < line.size()) {
-        const TFontGlyph& glyph = walker.Step(NextCharacter(line, pos), glyphX);
-        if (!IsSpaceGlyph(glyph))
-            DrawGlyph(glyph, glyphX, y, alpha);
+    // Locals only, so that everything stays in registers. Within the run x is where the
+    // previous glyph went, and one table step leads to the next.
+    const int16_t* const steps = m_RunSteps.data();
+    const TRect* const rects = m_RunRects.data();
+    const uint8_t* const moves = m_RunMoves.data();
+    const unsigned char* const bytes = reinterpret_cast<const unsigned char*>(text);
+    size_t previous = cursor.previous < kAsciiSize ? cursor.previous : kNoPrevious;
+    int64_t x = previous == kNoPrevious ? cursor.x : cursor.x - m_SmallLookup[previous]->advance;
+    char* placed = reinterpret_cast<char*>(cursor.placed);
+    size_t at = cursor.at;
+    for (; at < size; ++at) {
+        const size_t character = bytes[at];
+        if (character - kFirstPrintable >= kPrintable)
+            break;
+        x += kKerned ? steps[previous * kAsciiSize + character] : steps[previous];
+        *reinterpret_cast<TPlacedGlyph*>(placed) = {rects[character], x};
+        // A glyph that cannot show is written over by the next one.
+        placed += moves[character];
+        previous = character;
     }
+    if (previous != kNoPrevious) {
+        cursor.x = x + m_SmallLookup[previous]->advance;
+        cursor.previous = char32_t(previous);
+    }
+    cursor.placed = reinterpret_cast<TPlacedGlyph*>(placed);
+    cursor.at = at;
+}
+
+int64_t TCFont::PlaceLine(std::string_view text, size_t& pos, int spacing, bool breakLines, bool runs)
+{
+    // Every byte gives at most one glyph (and one more is written over), so the room is
+    // made once and the loops only write. This runs for every character drawn: runs of
+    // printable ASCII take tables only.
+    if (m_Placed.size() < m_PlacedCount + (text.size() - pos) + 1)
+        m_Placed.resize(m_PlacedCount + (text.size() - pos) + 1);
+    const bool kerned = !m_AsciiKerning.empty();
+    TLineCursor cursor {m_Placed.data() + m_PlacedCount, 0, kNone, pos};
+    const size_t size = text.size();
+    while (cursor.at < size) {
+        if (runs && (cursor.previous < kAsciiSize || cursor.previous == kNone)) {
+            if (kerned)
+                PlaceAsciiRun<true>(cursor, text.data(), size);
+            else
+                PlaceAsciiRun<false>(cursor, text.data(), size);
+            if (cursor.at >= size)
+                break;
+        }
+        const unsigned char byte = static_cast<unsigned char>(text[cursor.at]);
+        char32_t character = byte;
+        if (byte >= 0x80) {
+            character = Utf8Next(text, cursor.at);
+        } else if (breakLines && IsLineBreak(byte)) {
+            break;
+        } else {
+            ++cursor.at;
+        }
+        if (cursor.previous != kNone)
+            cursor.x += KerningWith(character, cursor.previous, spacing);
+        const TFontGlyph& glyph = FindGlyph(character);
+        *cursor.placed = {glyph.rect, cursor.x};
+        cursor.placed += glyph.shows;
+        cursor.x += glyph.advance;
+        cursor.previous = character;
+    }
+    pos = cursor.at;
+    m_PlacedCount = size_t(cursor.placed - m_Placed.data());
+    return cursor.x;
+}
+
+void TCFont::DrawPlacedLine(TPicturePartBatch& batch, size_t first, size_t end, const TPoint& origin)
+{
+    batch.DrawRow(origin.x, origin.y, m_TallestGlyph, m_Placed.data() + first, end - first);
 }
 
 void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, float alpha)
 {
     m_Picture->SetScrollFactor(0, 0);
+    // The view and the texture are looked up once for all glyphs, the clip once a line.
+    TPicturePartBatch batch(*m_Picture, alpha, -1);
+    if (!batch.IsDrawable())
+        return;
     // One walk places every glyph and measures every line (split at the breaks drawing
-    // uses); then each line is aligned with its own width in the block's width.
+    // uses). A line aligned by its own width is drawn as soon as it is placed, while its
+    // glyphs are fresh in the cache; lines aligned in the block's width wait for the
+    // widest.
+    const bool byBlock = mode == eAlignLeftWithCenterPos || mode == eAlignRightWithCenterPos
+        || mode == eAlignCenteredWithLeftPos;
     const int spacing = m_Object.GetInt(kFieldFontSpacing);
-    m_Placed.clear();
-    m_LineWidths.clear();
-    int blockWidth = 0;
-    TLineWalker walker(*this, spacing);
-    int64_t x = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t length = pos < text.size() ? LineBreakLength(text, pos) : 1;
-        if (length == 0) {
-            const TFontGlyph& glyph = walker.Step(NextCharacter(text, pos), x);
-            if (!IsSpaceGlyph(glyph))
-                m_Placed.push_back({x, &glyph, m_LineWidths.size()});
-            continue;
-        }
-        m_LineWidths.push_back(ClampToInt(walker.GetX()));
-        blockWidth = std::max(blockWidth, m_LineWidths.back());
-        walker.Restart();
-        pos += length;
-    }
+    const bool runs = PrepareRuns(spacing);
     const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
-    size_t line = SIZE_MAX;
-    int64_t lineX = 0;
-    int y = 0;
-    for (const TPlacedGlyph& placed : m_Placed) {
-        if (placed.line != line) {
-            line = placed.line;
-            lineX = AlignX(mode, position.x, m_LineWidths[line], blockWidth);
-            y = ClampToInt(position.y + int64_t(line) * lineStep);
+    m_PlacedCount = 0;
+    m_Lines.clear();
+    int blockWidth = 0;
+    size_t pos = 0;
+    for (int64_t y = position.y;; y += lineStep) {
+        const size_t first = m_PlacedCount;
+        const int width = ClampToInt(PlaceLine(text, pos, spacing, true, runs));
+        if (byBlock) {
+            m_Lines.push_back({m_PlacedCount, width, ClampToInt(y)});
+            blockWidth = std::max(blockWidth, width);
+        } else {
+            DrawPlacedLine(batch, first, m_PlacedCount, TPoint(AlignX(mode, position.x, width, 0), ClampToInt(y)));
+            m_PlacedCount = 0;
         }
-        DrawGlyph(*placed.glyph, lineX + placed.x, y, alpha);
+        if (pos >= text.size())
+            break;
+        pos += LineBreakLength(text, pos);
+    }
+    size_t first = 0;
+    for (const TPlacedLine& line : m_Lines) {
+        DrawPlacedLine(batch, first, line.end, TPoint(AlignX(mode, position.x, line.width, blockWidth), line.y));
+        first = line.end;
     }
 }
 
@@ -394,15 +497,22 @@ void TCFont::DrawLines(const std::vector<std::string>& lines, const std::vector<
     const TPoint& position, float alpha, int scrollFactor)
 {
     m_Picture->SetScrollFactor(scrollFactor, scrollFactor);
+    TPicturePartBatch batch(*m_Picture, alpha, -1);
+    if (!batch.IsDrawable())
+        return;
     const int spacing = m_Object.GetInt(kFieldFontSpacing);
     const size_t count = std::min(lines.size(), sizes.size());
     int blockWidth = 0;
     for (size_t i = 0; i < count; ++i)
         blockWidth = std::max(blockWidth, sizes[i].width);
     const int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
+    const bool runs = PrepareRuns(spacing);
     int64_t y = position.y;
     for (size_t i = 0; i < count; ++i) {
-        DrawLine(lines[i], AlignX(mode, position.x, sizes[i].width, blockWidth), ClampToInt(y), alpha, spacing);
+        size_t pos = 0;
+        m_PlacedCount = 0;
+        PlaceLine(lines[i], pos, spacing, false, runs);
+        DrawPlacedLine(batch, 0, m_PlacedCount, TPoint(AlignX(mode, position.x, sizes[i].width, blockWidth), ClampToInt(y)));
         y += lineStep;
     }
 }

@@ -39,6 +39,35 @@ void SetPaintViewProvider(TPaintViewProvider provider)
     g_PaintView = provider;
 }
 
+bool GetPaintView(TPaintView& view)
+{
+    TPaintViewProvider provider = g_PaintView.load();
+    return provider && provider(view);
+}
+
+void ClipToView(const TPaintView& view, int64_t x, int64_t y, int64_t width, int64_t height, const TRect& size,
+    int64_t scale, TRect& source, TRect& destination)
+{
+    source = destination = TRect();
+    if (scale <= 0 || width <= 0 || height <= 0)
+        return;
+    const int64_t left = std::max<int64_t>(x, view.scroll.x);
+    const int64_t top = std::max<int64_t>(y, view.scroll.y);
+    const int64_t right = std::min<int64_t>(x + width, int64_t(view.scroll.x) + view.viewWidth);
+    const int64_t bottom = std::min<int64_t>(y + height, int64_t(view.scroll.y) + view.viewHeight);
+    if (left >= right || top >= bottom)
+        return;
+    // Overlapping the view bounds every difference below by the picture's size.
+    const int64_t sourceLeft = (left - x) * 100 / scale;
+    const int64_t sourceTop = (top - y) * 100 / scale;
+    const int64_t sourceRight = (size.width - 1) + (right - x - width) * 100 / scale;
+    const int64_t sourceBottom = (size.height - 1) + (bottom - y - height) * 100 / scale;
+    source = TRect(ClampToInt32(sourceLeft), ClampToInt32(sourceTop), ClampToInt32(sourceRight - sourceLeft + 1),
+        ClampToInt32(sourceBottom - sourceTop + 1));
+    destination = TRect(ClampToInt32(left - view.scroll.x + view.offset.x),
+        ClampToInt32(top - view.scroll.y + view.offset.y), ClampToInt32(right - left), ClampToInt32(bottom - top));
+}
+
 void SetPictureFileOpener(TPictureFileOpener opener)
 {
     g_Opener = opener ? opener : TComposedFileManager::Open;
@@ -315,37 +344,18 @@ void TPictureIO::ComputeDrawRects(TRect& source, TRect& destination)
 {
     source = destination = TRect();
     TPaintView view;
-    TPaintViewProvider provider = g_PaintView.load();
-    if (!provider || !provider(view))
+    if (!GetPaintView(view))
         return;
     // The picture's rectangle is in the control's content coordinates, where the scroll
-    // factor only shifts a parallax layer; what of it lies in the visible part of the
-    // content is drawn at its place in the window. In 64 bits: positions and factors
-    // come from game files and savegames.
+    // factor only shifts a parallax layer. In 64 bits: positions and factors come from
+    // game files and savegames.
     const TPoint& position = GetPosition();
     const int64_t x = int64_t(position.x) - int64_t(view.scroll.x) * m_ScrollFactorX / 100;
     const int64_t y = int64_t(position.y) - int64_t(view.scroll.y) * m_ScrollFactorY / 100;
     const int64_t width = GetScaledWidth();
     const int64_t height = GetScaledHeight();
     m_ScreenRect = TRect(ClampToInt32(x), ClampToInt32(y), int32_t(width), int32_t(height));
-    const int64_t scale = GetScale();
-    if (scale <= 0 || width <= 0 || height <= 0)
-        return;
-    const int64_t left = std::max<int64_t>(x, view.scroll.x);
-    const int64_t top = std::max<int64_t>(y, view.scroll.y);
-    const int64_t right = std::min<int64_t>(x + width, int64_t(view.scroll.x) + view.viewWidth);
-    const int64_t bottom = std::min<int64_t>(y + height, int64_t(view.scroll.y) + view.viewHeight);
-    if (left >= right || top >= bottom)
-        return;
-    // Overlapping the view bounds every difference below by the picture's size.
-    const int64_t sourceLeft = (left - x) * 100 / scale;
-    const int64_t sourceTop = (top - y) * 100 / scale;
-    const int64_t sourceRight = (GetWidth() - 1) + (right - x - width) * 100 / scale;
-    const int64_t sourceBottom = (GetHeight() - 1) + (bottom - y - height) * 100 / scale;
-    source = TRect(ClampToInt32(sourceLeft), ClampToInt32(sourceTop), ClampToInt32(sourceRight - sourceLeft + 1),
-        ClampToInt32(sourceBottom - sourceTop + 1));
-    destination = TRect(ClampToInt32(left - view.scroll.x + view.offset.x),
-        ClampToInt32(top - view.scroll.y + view.offset.y), ClampToInt32(right - left), ClampToInt32(bottom - top));
+    ClipToView(view, x, y, width, height, GetSize(), GetScale(), source, destination);
 }
 
 void TPictureIO::DrawSet(const TRect& source, const TRect& destination, float alpha, int colour)

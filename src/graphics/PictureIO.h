@@ -48,6 +48,15 @@ struct TPaintView {
 // False (or no function) when no control is current: nothing is drawn then.
 using TPaintViewProvider = bool (*)(TPaintView& view);
 void SetPaintViewProvider(TPaintViewProvider provider);
+// The current paint control's view; false when none is current.
+bool GetPaintView(TPaintView& view);
+
+// What of a picture part of `size` in the picture, drawn width x height at (x, y) of the
+// content (the parallax shift already applied) with `scale` percent, shows in the view
+// (source, in the part) and where that goes in the window (destination); all zero when
+// nothing shows. Every picture draw places its rectangles this way.
+void ClipToView(const TPaintView& view, int64_t x, int64_t y, int64_t width, int64_t height, const TRect& size,
+    int64_t scale, TRect& source, TRect& destination);
 
 // How picture files are opened: through the composed-file manager (virtual entry
 // names and plain files), unless a test installs another way (null restores it).
@@ -103,6 +112,8 @@ public:
         m_ScrollFactorX = horizontal;
         m_ScrollFactorY = vertical;
     }
+    int GetScrollFactorX() const { return m_ScrollFactorX; }
+    int GetScrollFactorY() const { return m_ScrollFactorY; }
     bool IsTransparentAt(const TPoint& point) const;
     int64_t GetTextureMemorySize() const;
     bool SaveAsPNG(const TFileName& fileName);

@@ -69,6 +69,20 @@ protected:
         return drawn;
     }
 
+    // The draw calls since the log was last cleared, as logged (set, rectangles, alpha,
+    // colour); the log is cleared unless `clear` is false.
+    std::vector<std::string> DrawCalls(bool clear = true)
+    {
+        std::vector<std::string> calls;
+        for (const std::string& line : graphics->log) {
+            if (line.rfind("Draw ", 0) == 0)
+                calls.push_back(line);
+        }
+        if (clear)
+            graphics->log.clear();
+        return calls;
+    }
+
     static constexpr int kGlyphHeight = 10;
     TQuistralenGame m_Game;
     std::string m_PicturePath;

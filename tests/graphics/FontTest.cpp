@@ -318,4 +318,186 @@ TEST_F(Font, TextFollowsTheScrollUnlessItsLinesAreFixedInTheWindow)
     EXPECT_EQ(TakeDrawn(), (std::vector<DrawnGlyph> {{kA, {50, 20}}}));
 }
 
+// Text goes to the back end in one sweep per call; every glyph must still be drawn exactly
+// as the font picture's DrawPart draws it at the glyph's place: the same calls with the
+// same rectangles, cut at the view's edges, scaled, shifted by the scroll factor, and
+// missing characters drawn as the first glyph.
+class FontSweep : public FontFixture {
+protected:
+    // C and the euro sign are not in the alphabet; the space only steps. The three lines
+    // are 39, 18 and 25 wide.
+    std::vector<std::string> m_Lines = {"AVxT CV", "\xE2\x82\xAC" "AT", "xVAT"};
+    int m_Mode = eAlignCentered;
+
+    TSprite ScaledSprite(int scale)
+    {
+        TSprite sprite = Sprite(m_PicturePath);
+        sprite.SetPosition(TPoint(), int16_t(scale));
+        return sprite;
+    }
+
+    std::unique_ptr<TCFont> MakeSweepFont(const TSprite& sprite, const std::string& kerning = "AV=2|T=1")
+    {
+        TQuistralenObject object = MakeFont("AVTx", {5, 7, 6, 4}, 1, kerning, 3);
+        object.SetSprite(kFieldFontPicture, sprite, eChangeAndNotify);
+        return std::make_unique<TCFont>(object);
+    }
+
+    // The lines aligned at `position` (centred unless m_Mode says otherwise): as lines with their scroll factor, or as one text
+    // (which has none) broken by LF and CR-LF in turn.
+    void DrawThroughFont(TCFont& font, bool asLines, const TPoint& position, int factor)
+    {
+        if (asLines) {
+            font.DrawLines(m_Lines, Sizes(font), m_Mode, position, 0.75f, factor);
+            return;
+        }
+        std::string text;
+        for (size_t i = 0; i < m_Lines.size(); ++i)
+            text += (i == 0 ? "" : i % 2 ? "\n" : "\r\n") + m_Lines[i];
+        font.DrawText(text, m_Mode, position, 0.75f);
+    }
+
+    // The same glyphs placed by the kerning and alignment rules, each drawn on its own
+    // with the font's picture. Gives the number of glyphs.
+    int DrawOneByOne(const TCFont& font, const TSprite& sprite, const TPoint& position, int factor)
+    {
+        TPictureIO picture(sprite, false);
+        picture.SetScrollFactor(factor, factor);
+        const std::vector<TTextExtent> sizes = Sizes(font);
+        int blockWidth = 0;
+        for (const TTextExtent& size : sizes)
+            blockWidth = std::max(blockWidth, size.width);
+        int glyphs = 0;
+        for (size_t i = 0; i < m_Lines.size(); ++i) {
+            int x = TCFont::AlignX(m_Mode, position.x, sizes[i].width, blockWidth);
+            const int y = position.y + int(i) * font.GetLineHeight();
+            size_t pos = 0;
+            char32_t previous = 0;
+            while (pos < m_Lines[i].size()) {
+                const char32_t character = Utf8Next(m_Lines[i], pos);
+                if (previous != 0)
+                    x += font.GetKerning(character, previous);
+                previous = character;
+                const TFontGlyph& glyph = font.FindGlyph(character);
+                if (&glyph != &font.GetGlyphs().back()) {
+                    picture.SetPosition(TPoint(x, y));
+                    picture.DrawPart(glyph.rect, 0.75f, -1);
+                    ++glyphs;
+                }
+                x += glyph.advance;
+            }
+        }
+        return glyphs;
+    }
+
+    std::vector<TTextExtent> Sizes(const TCFont& font) const
+    {
+        std::vector<TTextExtent> sizes;
+        for (const std::string& line : m_Lines)
+            sizes.push_back(font.MeasureText(line));
+        return sizes;
+    }
+};
+
+TEST_F(FontSweep, TextDrawsTheSameCallsAsItsGlyphsDrawnOneByOne)
+{
+    struct Case {
+        const char* name;
+        TPaintView view;
+        int scale;
+        int scrollFactor; // DrawLines; DrawText has none and runs only where this is 0
+        TPoint position;
+        bool someCut;    // a glyph cut at an edge of the view
+        bool someHidden; // a glyph wholly outside it
+    };
+    // Centred at (60, 30) the lines span x 41 to 80 and y 30 to 66.
+    const Case cases[] = {
+        {"whole view", {{0, 0}, {0, 0}, 640, 480}, 100, 0, {60, 30}, false, false},
+        {"scrolled with an offset", {{100, 40}, {30, 20}, 320, 200}, 100, 0, {160, 70}, false, false},
+        {"cut at the left and the top", {{100, 40}, {5, 7}, 320, 200}, 100, 0, {111, 33}, true, true},
+        {"cut at the right and the bottom", {{0, 0}, {0, 0}, 78, 47}, 100, 0, {60, 30}, true, true},
+        {"a view smaller than a line", {{70, 33}, {0, 0}, 9, 5}, 100, 0, {60, 30}, true, true},
+        {"half size", {{0, 0}, {0, 0}, 75, 60}, 50, 0, {60, 30}, true, false},
+        {"one and a half", {{0, 0}, {0, 0}, 80, 50}, 150, 0, {60, 30}, true, true},
+        {"a third", {{42, 31}, {0, 0}, 640, 480}, 33, 0, {60, 30}, true, false},
+        {"fixed in the window", {{100, 40}, {0, 0}, 640, 480}, 100, -100, {60, 30}, false, false},
+        {"half the scroll", {{100, 40}, {0, 0}, 640, 480}, 100, -50, {60, 30}, true, true},
+        {"faster than the scroll, scaled", {{40, 20}, {3, 4}, 640, 480}, 150, 50, {60, 30}, true, true},
+    };
+    for (const Case& c : cases) {
+        for (bool asLines : {false, true}) {
+            if (!asLines && c.scrollFactor != 0)
+                continue;
+            SCOPED_TRACE(std::string(c.name) + (asLines ? ", DrawLines" : ", DrawText"));
+            TestPaintView() = c.view;
+            const TSprite sprite = ScaledSprite(c.scale);
+            std::unique_ptr<TCFont> font = MakeSweepFont(sprite);
+            DrawThroughFont(*font, asLines, c.position, c.scrollFactor);
+            const std::vector<std::string> drawn = DrawCalls();
+            const int glyphs = DrawOneByOne(*font, sprite, c.position, asLines ? c.scrollFactor : 0);
+            EXPECT_EQ(drawn, DrawCalls(false));
+            // The case shows what it is named for.
+            const std::vector<DrawnGlyph> calls = TakeDrawn();
+            EXPECT_EQ(int(calls.size()) < glyphs, c.someHidden);
+            const bool cut = std::any_of(calls.begin(), calls.end(), [](const DrawnGlyph& call) {
+                return call.source.height != kGlyphHeight
+                    || (call.source != kA && call.source != kV && call.source != kT && call.source != kX);
+            });
+            EXPECT_EQ(cut, c.someCut);
+        }
+    }
+}
+
+// Every glyph crosses every edge of a small view pixel by pixel: no place where the text
+// and its glyphs one by one part ways. Also without kerning, with kerning too large for
+// the tables of plain text, with characters that are no plain text (a tab, DEL), and in
+// every alignment (lines aligned by their own width and lines aligned in the block's).
+TEST_F(FontSweep, AtEveryPlaceAcrossTheViewsEdges)
+{
+    struct Variant {
+        std::string kerning;
+        std::vector<std::string> lines;
+        std::vector<int> scales, factors;
+        std::vector<int> modes = {eAlignCentered};
+    };
+    const std::vector<std::string> plain = m_Lines;
+    const Variant variants[] = {
+        {"AV=2|T=1", plain, {100, 150, 50}, {0, -50}},
+        {"", plain, {100}, {0}},
+        {"V=-40000|AV=2", plain, {100}, {0}},
+        {"AV=2|T=1", {"AV\txT", "T x\x7f" "A", "\xE2\x82\xAC" "\t"}, {100}, {0}},
+        {"AV=2|T=1", plain, {100}, {0, -50},
+            {eAlignLeft, eAlignRight, eAlignLeftWithCenterPos, eAlignRightWithCenterPos, eAlignCenteredWithLeftPos}},
+    };
+    TestPaintView() = TPaintView {{50, 40}, {7, 9}, 30, 20};
+    for (const Variant& variant : variants) {
+        m_Lines = variant.lines;
+        for (int scale : variant.scales) {
+            for (int factor : variant.factors) {
+                const TSprite sprite = ScaledSprite(scale);
+                std::unique_ptr<TCFont> font = MakeSweepFont(sprite, variant.kerning);
+                for (int mode : variant.modes) {
+                    for (bool asLines : {true, false}) {
+                        if (!asLines && factor != 0)
+                            continue;
+                        m_Mode = mode;
+                        int differing = 0;
+                        for (int y = 0; y <= 80; ++y) {
+                            for (int x = 0; x <= 130; ++x) {
+                                DrawThroughFont(*font, asLines, TPoint(x, y), factor);
+                                const std::vector<std::string> drawn = DrawCalls();
+                                DrawOneByOne(*font, sprite, TPoint(x, y), factor);
+                                differing += drawn != DrawCalls() ? 1 : 0;
+                            }
+                        }
+                        EXPECT_EQ(differing, 0) << "kerning " << variant.kerning << ", first line " << m_Lines[0]
+                                                << ", scale " << scale << ", factor " << factor << ", alignment " << mode
+                                                << (asLines ? ", DrawLines" : ", DrawText");
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
