@@ -467,7 +467,8 @@ bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
             ok = ReadFieldElement(reader, type, id, slot);
         }
         if (!ok) {
-            LogMessage("Problem reading from field %s", GetXMLNameA(id));
+            if (reader.CheckDocument())
+                LogMessage("Problem reading from field %s", GetXMLNameA(id));
             return false;
         }
     }
