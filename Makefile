@@ -5,10 +5,15 @@ TSAN_DIR ?= build-tsan
 FUZZ_SECONDS ?= 20
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# The build of both commands stops at the first undefined behaviour, so every unit test
+# (and the demo) runs under UndefinedBehaviorSanitizer. SANITIZE= makes a plain build,
+# SANITIZE=address,undefined adds AddressSanitizer (see tests/sanitizers/).
+SANITIZE ?= undefined
+CONFIGURE_FLAGS := -DQZ_SANITIZE=$(SANITIZE) $(CMAKE_FLAGS)
 
 # Stamps in the build folder: the package check runs again when its list changes, and
-# CMake configures again when the folder is new or CMAKE_FLAGS changed (the build
-# itself runs CMake again when a CMake file changed).
+# CMake configures again when the folder is new or SANITIZE or CMAKE_FLAGS changed (the
+# build itself runs CMake again when a CMake file changed).
 DEPS_STAMP := $(BUILD_DIR)/.qz-deps
 FLAGS_STAMP := $(BUILD_DIR)/.qz-cmake-flags
 
@@ -26,10 +31,10 @@ $(DEPS_STAMP): scripts/install-deps.sh
 # Rewritten only when the settings differ, so that its time tells when they changed.
 $(FLAGS_STAMP): FORCE
 	@mkdir -p $(@D)
-	@echo '$(CMAKE_FLAGS)' | cmp -s - $@ || echo '$(CMAKE_FLAGS)' >$@
+	@echo '$(CONFIGURE_FLAGS)' | cmp -s - $@ || echo '$(CONFIGURE_FLAGS)' >$@
 
 $(BUILD_DIR)/build.ninja: $(FLAGS_STAMP) | $(DEPS_STAMP)
-	cmake -S . -B $(BUILD_DIR) -G Ninja $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja $(CONFIGURE_FLAGS)
 
 configure: $(BUILD_DIR)/build.ninja
 

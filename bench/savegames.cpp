@@ -1,7 +1,8 @@
 // Saving and loading a large game state through a savegame file (the container written
-// beside its target, synced and renamed, then read back through a scratch root and into
-// the game, as the game control loads), against the same state saved and loaded in
-// memory.
+// beside its target, synced and renamed, then opened and read back into the game as the
+// game control loads it: checked first, then read), against the same state saved and
+// loaded in memory. Both run in alternating rounds; the ratio is the file round trip's
+// processor time over the in-memory one's.
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "PairedRounds.h"
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
 #include "data/Passwords.h"
@@ -36,25 +38,30 @@ void FillState(TQuistralenGame& game, int scenes)
     }
 }
 
-void BM_SaveAndLoadInMemory(benchmark::State& state)
+bool SaveAndLoadInMemory(TQuistralenGame& game)
 {
-    SetLogToStderr(false);
-    TQuistralenGame game;
-    FillState(game, int(state.range(0)));
-    for (auto _ : state) {
-        TXMLStringWriter writer;
-        game.SaveAsSavegame(writer);
-        const TMemoryBuffer& buffer = writer.GetBuffer();
-        TXMLFileReader reader;
-        reader.SetSavegame(true);
-        reader.OpenFromString(std::string_view(reinterpret_cast<const char*>(buffer.GetData()), size_t(buffer.GetLength())));
-        benchmark::DoNotOptimize(game.LoadFromReader(reader, nullptr, true));
-    }
-    SetLogToStderr(true);
+    TXMLStringWriter writer;
+    game.SaveAsSavegame(writer);
+    const TMemoryBuffer& buffer = writer.GetBuffer();
+    TXMLFileReader reader;
+    reader.SetSavegame(true);
+    reader.OpenFromString(std::string_view(reinterpret_cast<const char*>(buffer.GetData()), size_t(buffer.GetLength())));
+    return game.LoadFromReader(reader, nullptr, true);
 }
-BENCHMARK(BM_SaveAndLoadInMemory)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void BM_SaveAndLoadSavegameFile(benchmark::State& state)
+bool SaveAndLoadSavegameFile(TQuistralenGame& game, const std::string& folder)
+{
+    TXMLStringWriter writer;
+    game.SaveAsSavegame(writer);
+    TMSavegame slot(true, 1, 0, 0);
+    if (!slot.Save(writer))
+        return false;
+    if (!TComposedFileManager::OpenGFile(TFileName(slot.GetFileName()), GetSavegamePassword()))
+        return false;
+    return game.LoadSavegame(TFileName("qtp_savedata.xml#g#-01#00000#"), TFileName(folder + "/"));
+}
+
+void BM_SavegameRoundTrip(benchmark::State& state)
 {
     SetLogToStderr(false);
     std::string folder = std::filesystem::temp_directory_path().string() + "/qz_bench_XXXXXX";
@@ -65,21 +72,19 @@ void BM_SaveAndLoadSavegameFile(benchmark::State& state)
     TMSavegame::SetFolder(folder);
     TQuistralenGame game;
     FillState(game, int(state.range(0)));
-    const TFileName entry("qtp_savedata.xml#g#-01#00000#");
+    TPairedRounds rounds;
+    bool ok = true;
     for (auto _ : state) {
-        TXMLStringWriter writer;
-        game.SaveAsSavegame(writer);
-        TMSavegame slot(true, 1, 0, 0);
-        slot.Save(writer);
-        TComposedFileManager::OpenGFile(TFileName(slot.GetFileName()), GetSavegamePassword());
-        TQuistralenGame scratch;
-        scratch.LoadSavegame(entry, TFileName(folder + "/"));
-        benchmark::DoNotOptimize(game.LoadSavegame(entry, TFileName(folder + "/")));
+        rounds.Round([&] { ok = SaveAndLoadSavegameFile(game, folder) && ok; },
+            [&] { ok = SaveAndLoadInMemory(game) && ok; });
     }
+    if (!ok)
+        state.SkipWithError("a round trip failed");
+    rounds.Report(state, "file_over_memory", true);
     TComposedFileManager::Reset();
     std::filesystem::remove_all(folder);
     SetLogToStderr(true);
 }
-BENCHMARK(BM_SaveAndLoadSavegameFile)->Arg(500)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavegameRoundTrip)->Arg(500)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 } // namespace

@@ -3,9 +3,11 @@
 # the game's data folder ($XDG_DATA_HOME/qzplayer-demo/, by default under
 # ~/.local/share); the log is shown here too. On a display it runs until the window is
 # closed or the demo's quit key (q) is pressed. Where nobody can do either (no display,
-# or a virtual X server such as xvfb-run's) it runs for DEMO_SECONDS (10) seconds, and
-# so it does whenever DEMO_SECONDS is given.
+# or a virtual X server such as Xvfb) it runs for DEMO_SECONDS (10) seconds, and so it
+# does whenever DEMO_SECONDS is given. Without a display it starts a virtual X server of
+# its own (scripts/with-xvfb.sh).
 set -euo pipefail
+scripts=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 root=$(pwd)
 args=(-w -ll info)
@@ -16,8 +18,10 @@ elif [ -f "$root/games/demo/demo.qmd" ]; then
 fi
 cd "$build"
 
-# Whether the X display is a virtual server: its lock file names an Xvfb process.
+# Whether the X display is a virtual server: one of scripts/with-xvfb.sh, or one whose
+# lock file names an Xvfb process (xvfb-run's).
 virtual_display() {
+  [ -n "${QZ_VIRTUAL_DISPLAY:-}" ] && [ "$QZ_VIRTUAL_DISPLAY" = "$DISPLAY" ] && return 0
   local number=${DISPLAY#*:}
   number=${number%%.*}
   local lock="/tmp/.X$number-lock"
@@ -47,5 +51,5 @@ elif [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
   fi
 else
   echo "No display: running the demo for $seconds seconds under Xvfb"
-  run_limited xvfb-run -a
+  run_limited "$scripts/with-xvfb.sh"
 fi

@@ -1,6 +1,7 @@
 // The shown interfaces of the current character, where they dock and what room they
 // leave the scene view.
 #include <algorithm>
+#include <cstdint>
 
 #include "control/GameControl.h"
 #include "data/GameFields.h"
@@ -24,9 +25,9 @@ enum eDockMode : int {
 // it is larger than the screen).
 TPoint KeepOnScreen(TPoint position, const TPaintSize& size, const TPaintSize& screen)
 {
-    if (position.x + size.width > screen.width)
+    if (int64_t(position.x) + size.width > screen.width)
         position.x = screen.width - size.width;
-    if (position.y + size.height > screen.height)
+    if (int64_t(position.y) + size.height > screen.height)
         position.y = screen.height - size.height;
     return TPoint(std::max(position.x, 0), std::max(position.y, 0));
 }
@@ -111,8 +112,9 @@ void TGameControl::ArrangeInterfaces(bool followMouse, TGInterface* interface)
             data.SetPoint(kFieldInterfaceSavedPosition, position, eChangeAndNotify);
             panel->SetOffset(position.x, position.y);
             panel->SetSceneSize(size.width, size.height);
-            panel->SetViewSize(std::clamp(game.width - position.x, 0, size.width),
-                std::clamp(game.height - position.y, 0, size.height));
+            // In 64 bits: a panel's own point comes from the game data or a savegame.
+            panel->SetViewSize(int(std::clamp<int64_t>(int64_t(game.width) - position.x, 0, size.width)),
+                int(std::clamp<int64_t>(int64_t(game.height) - position.y, 0, size.height)));
         }
     }
 

@@ -15,7 +15,6 @@
 #include "data/SchemaTables.h"
 #include "data/XmlStringWriter.h"
 #include "platform/Log.h"
-#include "platform/Random.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/DisplayedText.h"
@@ -95,6 +94,9 @@ void TGameControl::StoreState()
     PrepareRunningAnimationsForSave();
     for (auto& character : m_Characters)
         character->BeforeSave();
+    // Only the globals of now: what a load or an earlier store left in the table would
+    // be saved beside them.
+    GetGame()->ClearSavegameTable(eTableScriptVariables);
     GetScriptHost().SaveGlobals(GetGame());
 }
 
@@ -114,22 +116,14 @@ bool TGameControl::LoadGame(TMSavegame& slot)
     TQuistralenGame* game = GetGame();
     if (!game || !TComposedFileManager::OpenGFile(TFileName(slot.GetFileName()), GetSavegamePassword()))
         return false;
-    // Read into a scratch root first: a savegame that does not read leaves the running
-    // game untouched (the live load clears its savegame tables before reading).
-    TFileName entry(kSavedStateEntry);
-    {
-        TIsolatedRandom isolated;
-        TQuistralenGame scratch;
-        if (!scratch.LoadSavegame(entry, m_GameFile)) {
-            LogError("The savegame %s could not be read; the game goes on", slot.GetFileName().c_str());
-            return false;
-        }
-    }
-    if (!game->LoadSavegame(entry, m_GameFile)) {
-        LogError("The savegame %s could not be read", slot.GetFileName().c_str());
+    // The read is checked before it changes anything: a savegame that does not read
+    // leaves the running game as it was.
+    if (!game->LoadSavegame(TFileName(kSavedStateEntry), m_GameFile)) {
+        LogError("The savegame %s could not be read; the game goes on", slot.GetFileName().c_str());
         return false;
     }
     RestoreState();
+    LogMessage("The savegame %s is loaded", slot.GetFileName().c_str());
     return true;
 }
 
@@ -147,10 +141,10 @@ void TGameControl::RestoreState()
         m_CurrentCharacter = current;
     TQuistralenObject shownScene = LinkOfTable(game, kFieldGameShownScene, eTableScenes);
     TQuistralenObject dialog = LinkOfTable(game, kFieldGameRunningDialog, eTableDialogs);
+    // The saved dialog replaces one that runs now.
+    EndDialog();
     if (dialog.IsValid())
         StartDialog(dialog);
-    else
-        EndDialog();
 
     bool objectTexts = false;
     TQuistralenObjectList records;
@@ -189,10 +183,12 @@ void TGameControl::RestoreState()
     GetCommandState().RestoreObject();
     UpdateInterfaces();
     GetScriptHost().LoadGlobals(GetGame());
+    // The globals hold them now; the next save stores them afresh.
+    GetGame()->ClearSavegameTable(eTableScriptVariables);
 
     m_Scene->SetReturnScroll(game.GetPoint(kFieldGameScrollPosition));
     if (shownScene.IsValid())
-        m_Scene->ShowScene(shownScene, false);
+        m_Scene->RestoreScene(shownScene);
     if (objectTexts)
         ReattachObjectTexts();
     m_Scene->SetSceneFlag(!game.GetBool(kFieldGameScrolling) && m_Scene->GetSceneObject().GetBool(kFieldSceneEdgeScrolling));

@@ -1,14 +1,17 @@
-// Program entry: one instance per user, SDL, start-up, the main loop and shutdown.
+// Program entry: the command line, one instance per user, SDL, start-up, the main loop
+// and shutdown.
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "control/GameParts.h"
 #include "control/GameServices.h"
 #include "control/MainLoop.h"
 #include "control/SdlGameWindow.h"
 #include "control/Startup.h"
+#include "data/FileHelpers.h"
 #include "platform/CrashDumpWriter.h"
 #include "platform/InstanceLock.h"
 #include "platform/Log.h"
@@ -19,15 +22,37 @@ int main(int argc, char** argv)
 {
     TCrashDumpWriter::Install("qzplayer");
 
-    TInstanceLock instanceLock;
-    if (instanceLock.Acquire(Format("Brakmor-%s", GetUserName().c_str())) == TInstanceLock::eAlreadyRunning) {
-        std::fputs("qzplayer: another instance is already running for this user.\n", stderr);
-        return -1;
-    }
-
     std::string programPath = argc > 0 && argv[0] ? argv[0] : "";
     TSize windowSize {640, 480};
     TSize gameSize {640, 480};
+
+    TSdlGameWindow window;
+    TGameStartupServices services(window, DefaultGameParts());
+    TInputSettings& input = ProgramInputSettings();
+    TStartup startup(services, window, input);
+    // Before the lock: a start that cannot work says why even while a player runs.
+    if (!startup.ReadCommandLine(windowSize, argc, argv)) {
+        LogError("Init failed, could not load game");
+        return 1;
+    }
+
+    TInstanceLock instanceLock;
+    switch (instanceLock.Acquire(Format("Brakmor-%s", GetUserName().c_str()))) {
+    case TInstanceLock::eAlreadyRunning:
+        std::fputs("qzplayer: another instance is already running for this user.\n", stderr);
+        return -1;
+    case TInstanceLock::eAcquired:
+        // No other player of the user runs: what a killed one left in its temporary
+        // folder is of no use to anyone.
+        RemoveStaleTemporaryFolders();
+        break;
+    case TInstanceLock::eUnavailable:
+        if (const char* folder = std::getenv(kLockFolderVariable); folder && folder[0])
+            LogWarning("The instance lock folder '%s' given by %s is not a private folder of this user; other players "
+                       "of the user are not refused.",
+                       folder, kLockFolderVariable);
+        break;
+    }
 
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_VIDEO) != 0) {
         LogError("Unable to open SDL: %s", SDL_GetError());
@@ -38,11 +63,7 @@ int main(int argc, char** argv)
         LogWarning("Unable to open SDL audio: %s", SDL_GetError());
     std::atexit(SDL_Quit);
 
-    TSdlGameWindow window;
-    TGameStartupServices services(window, DefaultGameParts());
-    TInputSettings& input = ProgramInputSettings();
-    TStartup startup(services, window, input);
-    if (!startup.Init(programPath, windowSize, gameSize, argc, argv) || !startup.GetGameControl()) {
+    if (!startup.Start(windowSize, gameSize) || !startup.GetGameControl()) {
         LogError("Init failed, could not load game");
         startup.Shutdown();
         return 1;

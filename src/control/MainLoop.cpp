@@ -34,13 +34,15 @@ void TMainLoop::Run()
     SDL_Event event;
     bool readPointer = true;
     for (;;) {
-        m_Translator.GenerateKeyRepeat();
+        // The queued events first: a release that came during a slow frame ends the
+        // key before the repeat would count it as held.
         while (m_Events.PollEvent(event))
             m_Translator.HandleEvent(event);
         m_Translator.FlushPendingKey();
         if (m_Control.TakePointerStale() || readPointer)
             TakePointerPosition();
         readPointer = false;
+        m_Translator.GenerateKeyRepeat();
 
         if (!m_Translator.IsApplicationActive()) {
             // Minimised: no frames until something happens.

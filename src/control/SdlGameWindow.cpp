@@ -5,6 +5,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "platform/SharedLibrary.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ bool TSdlGameWindow::Open(const TSize& size, bool fullScreen, TSize& surfaceSize
         return false;
     }
     SDL_GL_MakeCurrent(m_Window, m_Context);
+    KeepGLDriverLoadedForLeakChecks();
     LogMessage("OpenGL version: %s", GlString(GL_VERSION));
     LogMessage("OpenGL renderer: %s (%s)", GlString(GL_RENDERER), GlString(GL_VENDOR));
     // The drawing object asks for vertical sync when it sets itself up.

@@ -7,7 +7,9 @@
 
 #include "control/CommandLine.h"
 #include "control/ConfigFile.h"
+#include "control/GameControl.h"
 #include "platform/CrashDumpWriter.h"
+#include "platform/FileName.h"
 #include "platform/Log.h"
 #include "platform/SystemChecks.h"
 #include "platform/UserFolders.h"
@@ -20,7 +22,7 @@ std::string g_DataFolder;
 
 } // namespace
 
-TStartupFolders DefaultStartupFolders() { return {GetCurrentFolder(), GetUserDataFolder()}; }
+TStartupFolders DefaultStartupFolders() { return {GetCurrentFolder(), GetUserDataFolder(), GetExecutableFolder()}; }
 
 const std::string& GetDataFolder() { return g_DataFolder; }
 
@@ -34,11 +36,19 @@ TStartup::~TStartup() { Shutdown(); }
 bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& gameSize, int argc,
                     const char* const* argv)
 {
+    // Shutdown takes down what a failed start left, from the first step on.
     m_Started = true;
+    return ReadCommandLine(windowSize, argc, argv) && Start(windowSize, gameSize);
+}
+
+bool TStartup::ReadCommandLine(const TSize& windowSize, int argc, const char* const* argv)
+{
+    m_CommandLineRead = false;
     m_Running = false;
     // Defaults. The key translation and repeat live in the main loop's translator.
     m_Settings = TStartupSettings();
     m_Settings.windowSize = windowSize;
+    m_LogFileOption.clear();
 
     // Only warnings and errors until the settings say otherwise.
     SetLogLevel(eLogWarning);
@@ -53,12 +63,51 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
     }
 
     // First configuration pass, from the program folder.
-    bool firstPassRan = false;
+    m_FirstPassRan = false;
     if (m_Settings.inputFile.empty()) {
         ReadConfig(m_DataFolder, !m_Settings.commandLineGiven);
-        firstPassRan = true;
+        m_FirstPassRan = true;
     }
     SetLogLevel(m_Settings.logLevel);
+
+    // Before anything is opened (the sound device takes seconds): a mistyped name fails at once.
+    if (!m_Settings.inputFile.empty() && !FindGameFile()) {
+        LogError("Error loading game from file '%s'!", m_Settings.inputFile.c_str());
+        return false;
+    }
+    m_CommandLineRead = true;
+    return true;
+}
+
+bool TStartup::FindGameFile() const
+{
+    const std::string& name = m_Settings.inputFile;
+    const std::string& working = m_Folders.programFolder;
+    const std::string& beside = m_Folders.executableFolder;
+    if (!FindFileNoCase(ResolveGameFile(name, working, beside).GetFullPath()).empty())
+        return true;
+    if (TFileName(name).IsAbsolute())
+        LogError("The game file '%s' was not found.", name.c_str());
+    else if (beside.empty() || beside == working)
+        LogError("The game file '%s' was not found in the working folder '%s'.", name.c_str(), working.c_str());
+    else
+        LogError("The game file '%s' was not found, neither in the working folder '%s' nor beside the player in '%s'.",
+                 name.c_str(), working.c_str(), beside.c_str());
+    return false;
+}
+
+bool TStartup::Start(TSize& windowSize, TSize& gameSize)
+{
+    if (!m_CommandLineRead)
+        return false;
+    m_Started = true;
+    if (!m_LogFileOption.empty()) {
+        // A log file that cannot be opened leaves the data folder's log in its place.
+        if (OpenLogFile(m_LogFileOption))
+            m_Settings.logFile = m_LogFileOption;
+        else
+            LogWarning("Could not open the log file '%s'.", m_LogFileOption.c_str());
+    }
 
     m_Services.EnableDataOrderingAfterLoad();
     m_GameControl = m_Services.CreateGameControl();
@@ -78,7 +127,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
 
     // Second configuration pass, from the data folder; the game file is already open.
     // The volumes saved at exit live there, so it is read whenever it is another file.
-    if (!firstPassRan || m_DataFolder != m_ProgramFolder)
+    if (!m_FirstPassRan || m_DataFolder != m_ProgramFolder)
         ReadConfig(m_DataFolder, false);
     SetLogLevel(m_Settings.logLevel);
 
@@ -199,13 +248,8 @@ bool TStartup::ParseCommandLine(int argc, const char* const* argv)
         if (!ParseLogLevelValue(value, s.logLevel))
             LogWarning("Invalid value for command line parameter 'loglevel'.");
     }
-    if (line.GetValue("lf", value)) {
-        // A log file that cannot be opened leaves the data folder's log in its place.
-        if (OpenLogFile(value))
-            s.logFile = value;
-        else
-            LogWarning("Could not open the log file '%s'.", value.c_str());
-    }
+    if (line.GetValue("lf", value))
+        m_LogFileOption = value;
     long number = 0;
     if (line.GetNumber("s", number)) {
         s.fixedSavegame = true;
@@ -258,7 +302,7 @@ bool TStartup::ChooseDataFolder(const TGameStartSettings& game)
         return false;
     }
     std::string folder = m_Folders.userDataFolder + subfolder;
-    if (!CreateFolders(folder, 0777))
+    if (!CreateFolders(folder, 0700))
         LogError("Could not create the data folder '%s'.", folder.c_str());
     m_DataFolder = folder;
     g_DataFolder = m_DataFolder;

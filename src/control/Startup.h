@@ -14,6 +14,7 @@
 struct TStartupFolders {
     std::string programFolder;  // "config.ini" of the first pass; the data folder by default
     std::string userDataFolder; // where games with a data-folder name keep their data
+    std::string executableFolder; // where a game file not in the program folder is looked for
 };
 TStartupFolders DefaultStartupFolders();
 
@@ -27,7 +28,15 @@ public:
 
     // True when the game runs. windowSize goes in as the default window size and comes
     // back as the window's size; gameSize comes back as the game's resolution.
+    // ReadCommandLine, then Start.
     bool Init(const std::string& programPath, TSize& windowSize, TSize& gameSize, int argc, const char* const* argv);
+    // The first steps, which open and write nothing: the command line, the program
+    // folder's "config.ini" when the command line names no game, and the look-up of the
+    // game file. False (logged) when the player cannot start: the command line is not
+    // understood or the game file named is not there.
+    bool ReadCommandLine(const TSize& windowSize, int argc, const char* const* argv);
+    // The rest of start-up, after a successful ReadCommandLine.
+    bool Start(TSize& windowSize, TSize& gameSize);
     // Safe after a failed Init and when called twice.
     void Shutdown();
 
@@ -38,6 +47,8 @@ public:
 
 private:
     bool ParseCommandLine(int argc, const char* const* argv);
+    // Logs where a game file that is not there was looked for.
+    bool FindGameFile() const;
     void ReadConfig(const std::string& folder, bool withInputFile);
     bool ChooseDataFolder(const TGameStartSettings& game);
     // "messages.log" in the data folder, unless "-lf" named the log.
@@ -50,6 +61,9 @@ private:
     TStartupFolders m_Folders;
 
     TStartupSettings m_Settings;
+    std::string m_LogFileOption; // "-lf", opened when start-up goes on
+    bool m_CommandLineRead = false;
+    bool m_FirstPassRan = false;
     std::string m_ProgramFolder;
     std::string m_DataFolder;
     TMainLoopControl* m_GameControl = nullptr;

@@ -264,6 +264,17 @@ bool TComposedFile::AddBuffer(TMemoryBuffer* buffer, const TFileName& name, TFil
     return true;
 }
 
+namespace {
+
+// The system's reason of a failed write, to follow a message; empty when none failed.
+std::string Reason(const TFile& out)
+{
+    const std::string failure = out.GetWriteFailure();
+    return failure.empty() ? failure : " " + failure + ".";
+}
+
+} // namespace
+
 bool TComposedFile::WriteEntries(TFile& out, const std::string& outputName, const std::string& password)
 {
     int64_t total = out.Tell();
@@ -273,23 +284,31 @@ bool TComposedFile::WriteEntries(TFile& out, const std::string& outputName, cons
         int uncompressed = 0;
         bool ok;
         if (entry.buffer) {
-            // The caller's buffer stays as it was: a failed save can be tried again.
-            TMemoryBuffer copy;
-            ok = copy.Assign(*entry.buffer);
-            uncompressed = copy.GetLength();
-            if (ok && (entry.flags & eEntryPngSizeEnciphered))
-                ok = XorPngSize(copy.Data(), copy.GetLength(), entry.source.GetName());
-            ok = ok && out.WriteBuffer(copy, password, entry.flags & ~eEntryPngSizeEnciphered, stored);
+            // The caller's buffer stays as it was: a failed save can be tried again. Without
+            // compression it is enciphered piece by piece, with no copy of the whole.
+            if (!(entry.flags & (eEntryCompressed | eEntryPngSizeEnciphered))) {
+                uncompressed = entry.buffer->GetLength();
+                ok = out.WritePieces(uncompressed > 0 ? entry.buffer->GetData() : nullptr, uncompressed, password,
+                    entry.flags, stored);
+            } else {
+                TMemoryBuffer copy;
+                ok = copy.Assign(*entry.buffer);
+                uncompressed = copy.GetLength();
+                if (ok && (entry.flags & eEntryPngSizeEnciphered))
+                    ok = XorPngSize(copy.Data(), copy.GetLength(), entry.source.GetName());
+                ok = ok && out.WriteBuffer(copy, password, entry.flags & ~eEntryPngSizeEnciphered, stored);
+            }
             if (!ok)
-                LogError("Failed to paste data for '%s' into composed file '%s'.", entry.name.c_str(),
-                    outputName.c_str());
+                LogError("Failed to paste data for '%s' into composed file '%s'.%s", entry.name.c_str(),
+                    outputName.c_str(), Reason(out).c_str());
         } else {
             ok = out.CopyFile(entry.source, password, entry.flags, stored, &uncompressed);
             if (!ok && (entry.flags & eEntryPngSizeEnciphered))
                 LogError("Failed to read png file '%s'. Cannot encrypt header of png file in container.",
                     entry.source.GetFullPath().c_str());
             if (!ok)
-                LogError("Failed to paste file '%s' into composed file '%s'.", entry.name.c_str(), outputName.c_str());
+                LogError("Failed to paste file '%s' into composed file '%s'.%s", entry.name.c_str(), outputName.c_str(),
+                    Reason(out).c_str());
         }
         if (!ok)
             return false;

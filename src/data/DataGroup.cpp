@@ -116,6 +116,31 @@ TLink ReadLinkAttributes(TProjectFileReader& reader, int fieldId)
     return link;
 }
 
+// Whether the field is read from an element at this point: the element kinds of field
+// only, and the optional field only where its element stands.
+bool ReadsElement(const TFieldEntry& entry, TProjectFileReader& reader)
+{
+    const int type = entry.GetType();
+    if (type <= eFieldNone || !IsKnownFieldType(type))
+        return false;
+    // Older projects may lack this one; only then is its absence passed over, and the
+    // element that stands in its place is left for the next field.
+    return entry.GetId() != kOptionalFieldId || reader.IsElement(entry.GetId());
+}
+
+// The entries of a link-list element, empty links left out.
+void ReadLinkEntries(TProjectFileReader& reader, int fieldId, std::vector<TLink>& links)
+{
+    if (!reader.FirstChild())
+        return;
+    do {
+        TLink link = ReadLinkAttributes(reader, fieldId);
+        if (!link.IsEmpty())
+            links.push_back(link);
+    } while (reader.NextSibling());
+    reader.Parent();
+}
+
 } // namespace
 
 TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuistralenObject* object)
@@ -447,14 +472,10 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
 bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
 {
     for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
-        int type = entry->GetType();
-        int id = entry->GetId();
-        if (type <= eFieldNone || !IsKnownFieldType(type))
+        if (!ReadsElement(*entry, reader))
             continue;
-        // Older projects may lack this one; only then is its absence passed over, and
-        // the element that stands in its place is left for the next field.
-        if (id == kOptionalFieldId && !reader.IsElement(id))
-            continue;
+        const int type = entry->GetType();
+        const int id = entry->GetId();
         void* slot = GetEntryValue(*entry);
         bool ok;
         if (type == eFieldLink) {
@@ -473,6 +494,35 @@ bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
         }
     }
     return true;
+}
+
+bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor& descriptor, std::vector<TLink>& links)
+{
+    // The walk of ReadObject and ReadElementPass: the attributes cannot fail, and an
+    // element field fails only where its element is not the one expected.
+    if (!reader.IsElement(descriptor.GetObjectFieldId()))
+        return false;
+    if (!reader.FirstChild())
+        return true;
+    bool ok = true;
+    for (const TFieldEntry* entry : descriptor.GetPassList()) {
+        if (!ReadsElement(*entry, reader))
+            continue;
+        const int type = entry->GetType();
+        const int id = entry->GetId();
+        if (!reader.IsElement(id)) {
+            LogMessage("Problem reading from field %s", GetXMLNameA(id));
+            ok = false;
+            break;
+        }
+        if (type == eFieldLink)
+            links.push_back(ReadLinkAttributes(reader, id));
+        else if (type == eFieldLinkList)
+            ReadLinkEntries(reader, id, links);
+        reader.NextSibling();
+    }
+    reader.Parent();
+    return ok;
 }
 
 bool TDataGroup::ReadLink(TProjectFileReader& reader, int fieldId, TLink& link)
@@ -499,14 +549,7 @@ bool TDataGroup::ReadLinkList(TProjectFileReader& reader, int fieldId, std::vect
     bool found = reader.IsElement(fieldId);
     if (found) {
         links.clear();
-        if (reader.FirstChild()) {
-            do {
-                TLink link = ReadLinkAttributes(reader, fieldId);
-                if (!link.IsEmpty())
-                    links.push_back(link);
-            } while (reader.NextSibling());
-            reader.Parent();
-        }
+        ReadLinkEntries(reader, fieldId, links);
     }
     reader.NextSibling();
     if (found) {

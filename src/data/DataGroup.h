@@ -77,6 +77,10 @@ public:
 
     bool ReadObject(TProjectFileReader& reader, int tableId);
     bool WriteObject(TProjectFileWriter& writer, int tableId);
+    // Walks the current object element as ReadObject would read it by the descriptor's
+    // pass list, reading nothing into an object: false where ReadObject would fail.
+    // The links it holds are added to `links` (a savegame check looks at them).
+    static bool CheckObject(TProjectFileReader& reader, const TTableDescriptor& descriptor, std::vector<TLink>& links);
 
     // The referencing links that name this group's object, in order of their holder
     // and field: the project's reverse-link index is kept by the objects it names, so

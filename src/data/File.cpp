@@ -161,9 +161,14 @@ bool TFile::OpenWrite(const TFileName& path)
 {
     Close();
     m_Path = AbsoluteName(path);
-    FILE* stream = std::fopen(m_Path.GetFullPath().c_str(), "wbe");
-    if (!stream)
+    // Private, as every file the player makes.
+    int fd = ::open(m_Path.GetFullPath().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    FILE* stream = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     StartWriting(stream);
     return true;
 }
@@ -197,6 +202,21 @@ void TFile::StartWriting(FILE* stream)
     m_Position = 0;
     m_Size = -1;
     m_WriteFailed = false;
+    m_WriteError = 0;
+}
+
+std::string TFile::GetWriteFailure() const
+{
+    if (!m_WriteFailed)
+        return std::string();
+    return m_WriteError ? std::strerror(m_WriteError) : "a write failed";
+}
+
+void TFile::NoteWriteFailure()
+{
+    if (!m_WriteFailed)
+        m_WriteError = errno;
+    m_WriteFailed = true;
 }
 
 bool TFile::Commit()
@@ -206,7 +226,7 @@ bool TFile::Commit()
     std::string temporary = m_TemporaryPath;
     m_TemporaryPath.clear();
     bool ok = !m_WriteFailed;
-    int error = 0;
+    int error = m_WriteFailed ? m_WriteError : 0;
     if (std::fflush(m_Stream) != 0 || Faulty(eFileFaultSync) || fsync(fileno(m_Stream)) != 0) {
         error = errno;
         ok = false;
@@ -390,12 +410,12 @@ int TFile::Write(const void* data, int n)
     if (m_Mode != 2 || n <= 0 || !data)
         return 0;
     if (!m_TemporaryPath.empty() && Faulty(eFileFaultWrite)) {
-        m_WriteFailed = true;
+        NoteWriteFailure();
         return 0;
     }
     size_t put = std::fwrite(data, 1, size_t(n), m_Stream);
     if (put != size_t(n))
-        m_WriteFailed = true;
+        NoteWriteFailure();
     m_Position += int(put);
     return int(put);
 }
@@ -407,7 +427,7 @@ int TFile::Write(const TMemoryBuffer& buffer, bool keepPosition)
     if (keepPosition && m_Mode == 2) {
         m_Position = position;
         if (!PlaceStream())
-            m_WriteFailed = true;
+            NoteWriteFailure();
     }
     return put;
 }
@@ -428,6 +448,39 @@ bool TFile::WriteBuffer(TMemoryBuffer& buffer, const std::string& password, int 
     int put = Write(buffer);
     storedSize = put;
     return put == buffer.GetLength() && !m_WriteFailed;
+}
+
+void TFile::EncipherPiece(uint8_t* piece, int size, int offset, const std::string& password, int flags)
+{
+    if (flags & eEntryEnciphered) {
+        XorWithPasswordKey(piece, size_t(size), password, size_t(offset));
+    } else if ((flags & eEntryHeaderEnciphered) && offset < kScrambledHeaderSize) {
+        int head = kScrambledHeaderSize - offset < size ? kScrambledHeaderSize - offset : size;
+        XorWithPasswordKey(piece, size_t(head), password, size_t(offset));
+    }
+}
+
+bool TFile::WritePieces(const uint8_t* data, int size, const std::string& password, int flags, int& storedSize)
+{
+    storedSize = 0;
+    if (!IsValidEntryFlags(flags) || (flags & (eEntryCompressed | eEntryPngSizeEnciphered))) {
+        LogError("Invalid container entry flags %d", flags);
+        return false;
+    }
+    if (m_Mode != 2 || size < 0 || (size > 0 && !data))
+        return false;
+    std::vector<uint8_t> piece(size_t(size < kPieceSize ? (size > 0 ? size : 1) : kPieceSize));
+    for (int done = 0; done < size;) {
+        const int length = size - done < int(piece.size()) ? size - done : int(piece.size());
+        std::memcpy(piece.data(), data + done, size_t(length));
+        EncipherPiece(piece.data(), length, done, password, flags);
+        const int put = Write(piece.data(), length);
+        storedSize += put;
+        done += length;
+        if (put != length)
+            return false;
+    }
+    return !m_WriteFailed;
 }
 
 bool TFile::CopyFile(const TFileName& source, const std::string& password, int flags, int& storedSize,
@@ -464,12 +517,7 @@ bool TFile::CopyFile(const TFileName& source, const std::string& password, int f
         int got = input.Read(piece.data(), int(piece.size()));
         if (got <= 0)
             break;
-        if (flags & eEntryEnciphered) {
-            XorWithPasswordKey(piece.data(), size_t(got), password, size_t(copied));
-        } else if ((flags & eEntryHeaderEnciphered) && copied < kScrambledHeaderSize) {
-            int head = kScrambledHeaderSize - copied < got ? kScrambledHeaderSize - copied : got;
-            XorWithPasswordKey(piece.data(), size_t(head), password, size_t(copied));
-        }
+        EncipherPiece(piece.data(), got, copied, password, flags);
         int put = Write(piece.data(), got);
         storedSize += put;
         copied += got;

@@ -100,6 +100,12 @@ public:
     // bytes written, sourceSize (when given) the bytes read from the source.
     bool CopyFile(const TFileName& source, const std::string& password, int flags, int& storedSize,
         int* sourceSize = nullptr);
+    // Appends the bytes transformed by the flags (not compressed, no PNG size), piece by
+    // piece: the data stays as it is. storedSize is the number of bytes written.
+    bool WritePieces(const uint8_t* data, int size, const std::string& password, int flags, int& storedSize);
+    // Why a write failed, in the system's words ("a write failed" when it gave none);
+    // empty while no write failed.
+    std::string GetWriteFailure() const;
     // Copies the window's bytes, as stored, into a new file (mode 0600).
     bool ExtractTo(const TFileName& destination);
 
@@ -123,6 +129,10 @@ private:
     void StartWriting(FILE* stream);
     bool OpenStream(const std::string& path);
     bool PlaceStream();
+    // A write failed: the first failure's reason is kept.
+    void NoteWriteFailure();
+    // Enciphers one piece of an entry, `offset` bytes into it, as the flags say.
+    static void EncipherPiece(uint8_t* piece, int size, int offset, const std::string& password, int flags);
 
     FILE* m_Stream = nullptr;
     TFileName m_Path;
@@ -136,6 +146,8 @@ private:
     std::string m_Password;
     // Set while writing: any failure makes Close and Commit report false.
     bool m_WriteFailed = false;
+    // The system's error number of the first failed write; 0 when it gave none.
+    int m_WriteError = 0;
     // The private file written by OpenWriteBeside, renamed over m_Path by Commit.
     std::string m_TemporaryPath;
 };

@@ -1,6 +1,8 @@
 #include "data/FileHelpers.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,8 +22,13 @@
 
 namespace {
 
+constexpr char kTemporaryPrefix[] = "qzplayer-";
+
 std::mutex g_TemporaryMutex;
 std::string g_TemporaryFolder;
+// Held open with an exclusive flock while the folder is in use: a folder nobody holds
+// was left by a process that ended.
+int g_TemporaryFolderFd = -1;
 std::vector<std::string> g_TemporaryFiles;
 
 void RemoveTemporaryFolderAtExit()
@@ -35,29 +42,75 @@ void RemoveTemporaryFolderAtExit()
         std::filesystem::remove_all(g_TemporaryFolder, ec);
         g_TemporaryFolder.clear();
     }
+    if (g_TemporaryFolderFd >= 0) {
+        ::close(g_TemporaryFolderFd);
+        g_TemporaryFolderFd = -1;
+    }
+}
+
+std::string TemporaryParent()
+{
+    const char* base = std::getenv("TMPDIR");
+    return base && *base ? base : "/tmp";
+}
+
+int LockFolder(int fd, bool wait)
+{
+    int rc;
+    do {
+        rc = flock(fd, LOCK_EX | (wait ? 0 : LOCK_NB));
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// A new folder from mkdtemp, locked. A start-up removing stale folders may take it
+// between its making and its locking: then it is gone once the lock is had, and another
+// is made.
+bool MakeLockedFolder(const std::string& parent, std::string& folder, int& fd)
+{
+    int error = 0;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::string pattern = parent + "/" + kTemporaryPrefix + "XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            error = errno;
+            break;
+        }
+        fd = ::open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (fd >= 0 && LockFolder(fd, true) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+            folder = pattern;
+            return true;
+        }
+        error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    LogError("Could not create a temporary folder in '%s': %s", parent.c_str(), std::strerror(error));
+    return false;
 }
 
 // Called with the lock held.
 const std::string& TemporaryFolderLocked()
 {
-    if (g_TemporaryFolder.empty()) {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/qzplayer-XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        if (mkdtemp(name.data())) {
-            g_TemporaryFolder = name.data();
-            static bool registered = false;
-            if (!registered) {
-                registered = true;
-                std::atexit(RemoveTemporaryFolderAtExit);
-            }
-        } else {
-            LogError("Could not create a temporary folder in '%s': %s", base && *base ? base : "/tmp",
-                std::strerror(errno));
+    if (g_TemporaryFolder.empty() && MakeLockedFolder(TemporaryParent(), g_TemporaryFolder, g_TemporaryFolderFd)) {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(RemoveTemporaryFolderAtExit);
         }
     }
     return g_TemporaryFolder;
+}
+
+// The names mkdtemp gives: the prefix and six letters or digits.
+bool IsTemporaryFolderName(const std::string& name)
+{
+    const size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (name.size() != prefix + 6 || name.compare(0, prefix, kTemporaryPrefix) != 0)
+        return false;
+    return std::all_of(name.begin() + prefix, name.end(),
+        [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 // Only the last path part: a name from a game or a caller never leaves the folder.
@@ -77,6 +130,37 @@ std::string GetTemporaryFolder()
     std::lock_guard<std::mutex> lock(g_TemporaryMutex);
     return TemporaryFolderLocked();
 }
+
+int RemoveStaleTemporaryFolders(const std::string& parent, unsigned userId)
+{
+    DIR* dir = opendir(parent.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!IsTemporaryFolderName(name))
+            continue;
+        const std::string path = parent + "/" + name;
+        // A link in the name's place is never followed, and only this user's folders count.
+        int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && st.st_uid == userId && LockFolder(fd, false) == 0) {
+            std::error_code ec;
+            if (std::filesystem::remove_all(path, ec) > 0 && !ec)
+                ++removed;
+            else
+                LogWarning("Could not remove the stale temporary folder '%s'.", path.c_str());
+        }
+        ::close(fd);
+    }
+    closedir(dir);
+    return removed;
+}
+
+int RemoveStaleTemporaryFolders() { return RemoveStaleTemporaryFolders(TemporaryParent(), getuid()); }
 
 TFileName CreateTemporaryFileName(std::string_view name, std::string_view extension)
 {

@@ -10,9 +10,15 @@
 
 #include "platform/FileName.h"
 
-// The process's private temporary folder (made with mkdtemp on first use, mode
-// 0700, removed at exit). Empty when it cannot be made.
+// The process's private temporary folder ($TMPDIR, else /tmp, then "qzplayer-XXXXXX",
+// made with mkdtemp on first use, mode 0700, removed at exit). The process holds an
+// exclusive flock on it while it runs. Empty when it cannot be made.
 std::string GetTemporaryFolder();
+// Removes the temporary folders of that user in the parent folder that no running
+// process holds: those a killed or crashed player left. Returns how many went.
+int RemoveStaleTemporaryFolders(const std::string& parent, unsigned userId);
+// The same for this user's folders in $TMPDIR, else /tmp.
+int RemoveStaleTemporaryFolders();
 // A new empty file of that name and extension in the private folder, created with
 // O_EXCL|O_NOFOLLOW and mode 0600 (a previous one of the same name is replaced),
 // and listed for RemoveTemporaryFiles. Folder parts of the name are not kept.

@@ -8,6 +8,7 @@
 #include "platform/SignalSlot.h"
 #include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
+#include "data/Link.h"
 #include "data/FieldRegistry.h"
 #include "data/ProjectFileReader.h"
 #include "data/ProjectFileWriter.h"
@@ -752,6 +753,43 @@ void TQuistralen::RebuildSchemaIfNeeded(int fileVersion)
     BuildSchema(fileVersion, m_CurrentVersion);
 }
 
+bool TQuistralen::BeginRead(TProjectFileReader& reader, bool savegame, int& fileVersion, int& passVersion)
+{
+    if (!reader.IsElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot)) {
+        LogError("The file is not a %s: its root element is not %s", savegame ? "savegame" : "project",
+            GetXMLNameA(savegame ? eXmlSavegameRoot : eXmlProjectRoot));
+        return false;
+    }
+    if (!savegame) {
+        m_VersionPair[0] = reader.ReadValue(eXmlVersionPairFirst, TProjectFileValue(int32_t(-1))).GetInt();
+        m_VersionPair[1] = reader.ReadValue(eXmlVersionPairSecond, TProjectFileValue(int32_t(-1))).GetInt();
+    }
+    fileVersion = reader.ReadValue(eXmlFileVersion, TProjectFileValue(int32_t(-1))).GetInt();
+
+    // A savegame is read with this version's layout; which fields and tables it holds
+    // follows its own version, or this one when it names none.
+    passVersion = fileVersion;
+    if (!savegame) {
+        RebuildSchemaIfNeeded(fileVersion);
+        if (fileVersion != m_CurrentVersion)
+            AllocateObsoleteBlocks();
+    } else {
+        RebuildSchemaIfNeeded(m_CurrentVersion);
+        if (passVersion < 0)
+            passVersion = m_CurrentVersion;
+    }
+    if (GetLoadSaveSwitch())
+        ReorderTables();
+    reader.SetVersions(passVersion, m_CurrentVersion);
+    reader.FirstChild();
+
+    if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
+        LogError("TQuistralen::Load: the project has no game object");
+        return false;
+    }
+    return true;
+}
+
 bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVersion, bool gameObjectOnly,
     bool preloadPass, TSignalSlot* progress, const TLoadSaveProgressHandler* events)
 {
@@ -773,42 +811,13 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
             ClearAll();
         return false;
     };
-
-    if (!reader.IsElement(savegame ? eXmlSavegameRoot : eXmlProjectRoot)) {
-        LogError("The file is not a %s: its root element is not %s", savegame ? "savegame" : "project",
-            GetXMLNameA(savegame ? eXmlSavegameRoot : eXmlProjectRoot));
+    int fileVersion = -1;
+    int passVersion = -1;
+    if (!BeginRead(reader, savegame, fileVersion, passVersion))
         return refuse();
-    }
-    if (!savegame) {
-        m_VersionPair[0] = reader.ReadValue(eXmlVersionPairFirst, TProjectFileValue(int32_t(-1))).GetInt();
-        m_VersionPair[1] = reader.ReadValue(eXmlVersionPairSecond, TProjectFileValue(int32_t(-1))).GetInt();
-    }
-    int fileVersion = reader.ReadValue(eXmlFileVersion, TProjectFileValue(int32_t(-1))).GetInt();
     m_FileVersion = fileVersion;
     if (outFileVersion)
         *outFileVersion = fileVersion;
-
-    // A savegame is read with this version's layout; which fields and tables it holds
-    // follows its own version, or this one when it names none.
-    int passVersion = fileVersion;
-    if (!savegame) {
-        RebuildSchemaIfNeeded(fileVersion);
-        if (fileVersion != m_CurrentVersion)
-            AllocateObsoleteBlocks();
-    } else {
-        RebuildSchemaIfNeeded(m_CurrentVersion);
-        if (passVersion < 0)
-            passVersion = m_CurrentVersion;
-    }
-    if (GetLoadSaveSwitch())
-        ReorderTables();
-    reader.SetVersions(passVersion, m_CurrentVersion);
-    reader.FirstChild();
-
-    if (!m_GameObject || m_GameObject->IsInvalid() || !m_GameDescriptor) {
-        LogError("TQuistralen::Load: the project has no game object");
-        return refuse();
-    }
     Post(events, event, kGameTableId);
     BuildReadPassList(*m_GameDescriptor, savegame, passVersion);
     if (!m_GameObject->m_DataGroup->ReadObject(reader, kGameTableId)) {
@@ -927,7 +936,9 @@ bool TQuistralen::ReadSavegame(const TFileName& path, int mode, int* outFileVers
     bool ok;
     if (savegame) {
         reader.SetFileName(TFileName(path.GetPath() + "/savegame/somesavegame.qmd"));
-        ok = Load(reader, true, outFileVersion, false, false, nullptr, nullptr);
+        // The read empties the savegame tables first and fails half-way: it starts only
+        // when it would not.
+        ok = CheckSavegame(reader) && Load(reader, true, outFileVersion, false, false, nullptr, nullptr);
     } else {
         ok = Load(reader, false, outFileVersion, false, false, nullptr, nullptr);
         if (ok)
@@ -935,6 +946,89 @@ bool TQuistralen::ReadSavegame(const TFileName& path, int mode, int* outFileVers
     }
     reader.Close();
     return ok;
+}
+
+bool TQuistralen::CheckSavegame(TProjectFileReader& reader)
+{
+    // The steps of Load for a savegame, in its order.
+    reader.SetSavegame(true);
+    int fileVersion = -1;
+    int passVersion = -1;
+    if (!reader.Rewind() || !BeginRead(reader, true, fileVersion, passVersion))
+        return false;
+    TSavegameCheck check;
+    std::vector<TLink> links;
+    BuildReadPassList(*m_GameDescriptor, true, passVersion);
+    bool ok = TDataGroup::CheckObject(reader, *m_GameDescriptor, links);
+    if (!ok)
+        LogError("TQuistralen::Load: the game object could not be read");
+    for (const TLink& link : links) {
+        if (link.IsOwning() && !link.IsEmpty())
+            check.owning.push_back({m_GameObject->GetKey(), link.GetKey(), link.GetFieldId()});
+    }
+    for (TTable* table : m_PassOrder) {
+        if (!ok)
+            break;
+        if (!table->GetDescriptor()) {
+            LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
+            ok = false;
+            break;
+        }
+        BuildReadPassList(*table->GetDescriptor(), true, passVersion);
+        ok = table->CheckSavegameRead(reader, check);
+    }
+    ok = ok && CheckSavegameParents(check);
+    reader.Rewind();
+    return ok;
+}
+
+bool TQuistralen::CheckSavegameParents(const TSavegameCheck& check) const
+{
+    // As SetupParents applies them: a child that will not exist loses the link; one
+    // owned twice, or the game object, is refused.
+    auto exists = [&](const TObjectKey& key) {
+        const TTable* table = FindTable(key.tableId);
+        if (table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame)
+            return check.made.count(key) > 0;
+        return FindRealObject(key) != nullptr;
+    };
+    std::unordered_map<TObjectKey, TObjectKey, TObjectKeyHash> parentOf;
+    for (const TPendingParent& entry : check.owning) {
+        if (!exists(entry.child))
+            continue;
+        if (parentOf.count(entry.child) || entry.child.tableId == kGameTableId) {
+            LogError("Object %d of table %d is owned more than once (by object %d of table %d); the link is dropped",
+                entry.child.objectId, entry.child.tableId, entry.parent.objectId, entry.parent.tableId);
+            return false;
+        }
+        parentOf.emplace(entry.child, entry.parent);
+    }
+    // Every other object keeps the parent it has now; the savegame tables' others are
+    // gone. A circle passes through a link of the savegame.
+    auto parent = [&](const TObjectKey& key) -> TObjectKey {
+        auto found = parentOf.find(key);
+        if (found != parentOf.end())
+            return found->second;
+        const TTable* table = FindTable(key.tableId);
+        if (table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame)
+            return TObjectKey();
+        const TQuistralenObject* object = FindRealObject(key);
+        return object ? object->GetParentKey() : TObjectKey();
+    };
+    std::unordered_set<TObjectKey, TObjectKeyHash> done;
+    std::unordered_set<TObjectKey, TObjectKeyHash> path;
+    for (const auto& [child, owner] : parentOf) {
+        path.clear();
+        for (TObjectKey key = child; !key.IsEmpty() && !done.count(key); key = parent(key)) {
+            if (!path.insert(key).second) {
+                LogError("Object %d of table %d owns itself through its children; its owning link is dropped",
+                    key.objectId, key.tableId);
+                return false;
+            }
+        }
+        done.insert(path.begin(), path.end());
+    }
+    return true;
 }
 
 bool TQuistralen::Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events)

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "data/DataGroup.h"
@@ -42,6 +43,13 @@ struct TPendingParent {
     TObjectKey parent;
     TObjectKey child;
     int32_t fieldId = -1;
+};
+
+// What a check of a savegame collects on its walk: the owning links its read would
+// apply, and the objects of savegame tables the read would make.
+struct TSavegameCheck {
+    std::vector<TPendingParent> owning;
+    std::unordered_set<TObjectKey, TObjectKeyHash> made;
 };
 
 // Progress of a load or save pass for a user interface that listens.
@@ -142,8 +150,14 @@ public:
     // project's path.
     bool LoadFromFile(const TFileName& path, TXMLFileReader& reader, int* outFileVersion, bool gameObjectOnly = false,
         bool preloadPass = false, TSignalSlot* progress = nullptr, const TLoadSaveProgressHandler* events = nullptr);
-    // Reads a project file (mode 0) or a savegame (mode 1) with a reader of its own.
+    // Reads a project file (mode 0) or a savegame (mode 1) with a reader of its own. A
+    // savegame is checked first: one that would not read leaves the project as it was.
     bool ReadSavegame(const TFileName& path, int mode, int* outFileVersion = nullptr);
+    // Walks a savegame as Load reads it, changing no object: whether Load would take
+    // it (its root, the table and object elements, the object ids, the owning links:
+    // no object owned twice or owning itself through its children) and leave every
+    // table ids to go on with. The reader returns to its root.
+    bool CheckSavegame(TProjectFileReader& reader);
     bool Save(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events = nullptr);
     bool SaveAsSavegame(TProjectFileWriter& writer);
     // The project written as a project file of an older data version, with the fields
@@ -166,9 +180,15 @@ private:
 
     const std::string& GetTableName(int index, bool warn, int which) const;
     void RebuildSchemaIfNeeded(int fileVersion);
+    // The start of a read, its tables emptied: the root element, the file's version, the
+    // schema and the table order for it, the reader on the game object's element. False,
+    // with the reason logged, for a file that is not of the kind.
+    bool BeginRead(TProjectFileReader& reader, bool savegame, int& fileVersion, int& passVersion);
     bool WriteVersion(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events, int version);
     void DeleteOwnedTree(const TObjectKey& root);
     bool CheckOwnershipCycles();
+    // The parent links of a checked savegame's owning links close no circle.
+    bool CheckSavegameParents(const TSavegameCheck& check) const;
     void DropOwningLink(const TObjectKey& holder, int fieldId, const TObjectKey& child);
 
     int m_InstanceNumber;

@@ -4,6 +4,8 @@
 #include <cstdint>
 
 #include "data/DataGroup.h"
+#include "data/FieldValue.h"
+#include "data/Link.h"
 #include "data/ProjectFileReader.h"
 #include "data/ProjectFileWriter.h"
 #include "data/Quistralen.h"
@@ -18,6 +20,9 @@ namespace {
 
 // Object ids stay below the largest int, so the next id always fits.
 constexpr int kObjectIdLimit = INT32_MAX;
+// The ids a table must have left after a savegame is read: a savegame whose next id
+// leaves fewer would soon leave the game unable to start an action or an animation.
+constexpr int kSavegameIdReserve = 1 << 24;
 
 bool NameLess(const TQuistralenObject* a, const TQuistralenObject* b)
 {
@@ -434,7 +439,9 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                 if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
                     continue;
                 int id = reader.ReadInt(eXmlObjectId, -1);
-                if (!IsObjectIdInRange(id)) {
+                // An object of the project that no id can name is passed over, as any
+                // other the project does not hold; a savegame table's is refused.
+                if (m_Descriptor->GetKind() == eStoredInSavegame && !IsObjectIdInRange(id)) {
                     ok = false;
                     break;
                 }
@@ -486,6 +493,73 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
     m_NameIndexBuilt = false;
     if (!CheckObjectOrder())
         return false;
+    return ok;
+}
+
+bool TTable::CheckSavegameRead(TProjectFileReader& reader, TSavegameCheck& check) const
+{
+    if (!m_Descriptor || !m_Descriptor->IsStoredInVersion(reader))
+        return true;
+    reader.NextSibling();
+    if (!reader.IsElement(m_TableFieldId)) {
+        LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
+        return false;
+    }
+    // Savegame tables are emptied and made from the file; the others keep their
+    // objects and read the file's values into those it names.
+    const bool made = m_Descriptor->GetKind() == eStoredInSavegame;
+    int64_t next = reader.ReadInt(eXmlNextId, -1);
+    if (!made && !m_Objects.empty())
+        next = std::max<int64_t>(next, int64_t(m_Objects.back()->GetKey().objectId) + 1);
+    // The objects of a project table of attributes alone have nothing whose reading can
+    // fail: they are not walked.
+    const std::vector<const TFieldEntry*>& pass = m_Descriptor->GetPassList();
+    const bool elements = std::any_of(pass.begin(), pass.end(),
+        [](const TFieldEntry* entry) { return entry->GetType() > eFieldNone && IsKnownFieldType(entry->GetType()); });
+    bool ok = true;
+    std::vector<TLink> links;
+    if ((made || elements) && reader.FirstChild()) {
+        do {
+            if (!reader.IsElement(m_Descriptor->GetObjectFieldId()))
+                continue;
+            const int id = reader.ReadInt(eXmlObjectId, -1);
+            if (made && !IsObjectIdInRange(id)) {
+                ok = false;
+                break;
+            }
+            if (made ? id < 0 : !FindObject(id))
+                continue;
+            links.clear();
+            if (elements && !TDataGroup::CheckObject(reader, *m_Descriptor, links)) {
+                LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
+                ok = false;
+                break;
+            }
+            const TObjectKey key(id, m_TableIndex);
+            bool removed = false;
+            for (const TLink& link : links) {
+                if (link.IsOwning() && !link.IsEmpty())
+                    check.owning.push_back({key, link.GetKey(), link.GetFieldId()});
+                // Read does not keep an active object that names an object of its own table.
+                if (made && link.GetFieldId() == m_SavegameLinkField && !link.IsEmpty() &&
+                    link.GetKey().tableId == m_TableIndex)
+                    removed = true;
+            }
+            if (made) {
+                next = std::max<int64_t>(next, int64_t(id) + 1);
+                if (removed)
+                    check.made.erase(key);
+                else
+                    check.made.insert(key);
+            }
+        } while (reader.NextSibling());
+        reader.Parent();
+    }
+    if (ok && next > kObjectIdLimit - kSavegameIdReserve) {
+        LogError("Table %s would have too few object ids left: its next id would be %lld", GetXMLNameA(m_TableFieldId),
+            static_cast<long long>(next));
+        return false;
+    }
     return ok;
 }
 

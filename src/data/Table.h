@@ -15,6 +15,7 @@ class TQuistralenObject;
 class TQuistralenObjectList;
 class TTableDescriptor;
 class TProjectFileReader;
+struct TSavegameCheck;
 class TProjectFileWriter;
 
 class TTable {
@@ -52,6 +53,10 @@ public:
     void FreeObsoleteBlocks();
 
     bool Read(TProjectFileReader& reader, bool preloadPass);
+    // Walks this table's part of a savegame as Read would read it, changing nothing:
+    // false where Read would fail, or when the ids the table would have left are too
+    // few to go on with. Collects what the whole check needs (TQuistralen::CheckSavegame).
+    bool CheckSavegameRead(TProjectFileReader& reader, TSavegameCheck& check) const;
     bool Write(TProjectFileWriter& writer);
 
     int GetTableIndex() const { return m_TableIndex; }

@@ -1,5 +1,6 @@
 #include "data/XmlPullCursor.h"
 
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -313,6 +314,7 @@ void TXMLPullCursor::Close()
     m_Begin = nullptr;
     m_End = nullptr;
     m_Path.clear();
+    m_RootChildEnds.clear();
     m_Attributes.clear();
     m_AttributesLoaded = false;
     m_AttributeHint = 0;
@@ -332,10 +334,13 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::CheckRest()
 
 void TXMLPullCursor::CheckToken(TToken token, const TTag& tag)
 {
-    // Only the names of the open elements are kept, to match their end tags.
+    // Only the names of the open elements are kept, to match their end tags, and where
+    // the root's children end, so that passing over one is no second scan.
     switch (token) {
     case eStartTag:
         m_CheckSawElement = true;
+        if (m_CheckOpen.size() == 1)
+            m_RootChildEnds.emplace_back(tag.begin, tag.empty ? tag.next : nullptr);
         if (!tag.empty)
             m_CheckOpen.emplace_back(tag.name, tag.nameLength);
         m_CheckFrom = tag.next;
@@ -347,6 +352,8 @@ void TXMLPullCursor::CheckToken(TToken token, const TTag& tag)
             return;
         }
         m_CheckOpen.pop_back();
+        if (m_CheckOpen.size() == 1)
+            m_RootChildEnds.back().second = tag.next;
         m_CheckFrom = tag.next;
         return;
     case eFinished:
@@ -601,9 +608,16 @@ void TXMLPullCursor::FindEnd(TFrame& frame)
 {
     if (frame.end)
         return;
-    // An element none of whose children was looked at (a table the start-up read
-    // passes over) is passed over quickly; a check along with the reading meets its
-    // tags on a later walk, or in CheckRest.
+    // A child of the root whose end the check has met ends there; an element none of
+    // whose children was looked at (a table the start-up read passes over) is passed
+    // over by counting tags; a check along with the reading meets its tags on a later
+    // walk, or in CheckRest.
+    auto known = std::lower_bound(m_RootChildEnds.begin(), m_RootChildEnds.end(), frame.tag,
+        [](const std::pair<const char*, const char*>& entry, const char* tag) { return entry.first < tag; });
+    if (known != m_RootChildEnds.end() && known->first == frame.tag && known->second) {
+        frame.end = known->second;
+        return;
+    }
     if (frame.resume == frame.content) {
         frame.end = SkipContent(frame.content);
         return;

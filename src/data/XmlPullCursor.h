@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/XmlCursor.h"
@@ -117,6 +118,8 @@ private:
     const char* m_End = nullptr;   // before the last byte, or at the first NUL byte
     char m_EndChar = '\0';          // the last byte
     std::vector<TFrame> m_Path;    // the document, then the root down to the current element
+    // The start tag and the end of each child of the root, in document order.
+    std::vector<std::pair<const char*, const char*>> m_RootChildEnds;
     std::vector<TAttribute> m_Attributes;
     bool m_AttributesLoaded = false;
     size_t m_AttributeHint = 0;

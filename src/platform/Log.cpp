@@ -176,8 +176,9 @@ bool IsLogLevelEnabled(int level)
 
 bool OpenLogFile(const std::string& path)
 {
-    // Not through a planted link, and not left open in the processes the player starts.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Not through a planted link, not left open in the processes the player starts, and
+    // private: the log names the user's folders and games.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     FILE* f = fdopen(fd, "w");

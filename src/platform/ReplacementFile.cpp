@@ -15,9 +15,8 @@ int CreateReplacementFile(const std::string& target, std::string& temporaryPath)
         return -1;
     struct stat old {};
     bool replacing = stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
-    // Private until it holds the old mode; a new file gets the umask (and any default
-    // access list of the folder) from the system.
-    mode_t createMode = replacing ? 0600 : 0666;
+    // Private: a new file stays so, and a rewritten one until it holds the old mode.
+    const mode_t createMode = 0600;
 
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;

@@ -6,6 +6,6 @@
 
 // Creates a new, empty file ".<name>.XXXXXX" beside target, open for writing (closed on
 // exec, never through a link), and returns its descriptor, or -1. It has the mode of the
-// file it will replace, so a user's permissions survive the rewrite; without one, the
-// usual 0666 less the umask.
+// file it will replace, so a user's permissions survive the rewrite; without one, 0600:
+// what the player writes is the user's alone.
 int CreateReplacementFile(const std::string& target, std::string& temporaryPath);

@@ -1,6 +1,19 @@
 #include "platform/SharedLibrary.h"
 
 #include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QZ_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QZ_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 TSharedLibrary::~TSharedLibrary() { Unload(); }
 
@@ -37,3 +50,22 @@ void* TSharedLibrary::GetSymbol(const char* name) const
 }
 
 std::string TSharedLibrary::CanonicalName(const std::string& name) { return "lib" + name + ".so"; }
+
+void KeepGLDriverLoadedForLeakChecks()
+{
+#ifdef QZ_ADDRESS_SANITIZER
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* found) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "/libgallium")))
+                static_cast<std::vector<std::string>*>(found)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    // Already loaded: this only marks them never to be unloaded, and the handle it gives
+    // is kept.
+    for (const std::string& driver : drivers)
+        dlopen(driver.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}

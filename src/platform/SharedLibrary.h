@@ -28,3 +28,9 @@ private:
     void* m_Handle = nullptr;
     std::string m_Error;
 };
+
+// In a build with AddressSanitizer: the GL driver's libraries loaded now (Mesa's DRI
+// driver and its gallium library) stay loaded to the end of the process. The driver
+// keeps memory to the end; unloaded, its code has no name, and LeakSanitizer could not
+// tell its leaks from the player's by the library they come from. Nothing otherwise.
+void KeepGLDriverLoadedForLeakChecks();

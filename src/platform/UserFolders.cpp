@@ -150,8 +150,15 @@ std::string ChoosePrivateFolder(const std::string& runtimeFolder, const std::str
     return folder + "/";
 }
 
+const char* const kLockFolderVariable = "QZPLAYER_LOCK_DIR";
+
 std::string GetInstanceLockFolder()
 {
+    if (const char* setting = std::getenv(kLockFolderVariable); setting && setting[0]) {
+        if (setting[0] != '/' || !IsPrivateDirectory(setting))
+            return std::string();
+        return WithSlash(setting);
+    }
     std::string runtime = "/run/user/" + std::to_string(getuid());
     passwd entry {};
     std::vector<char> buffer;

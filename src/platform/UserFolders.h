@@ -23,17 +23,22 @@ std::string GetUserName();
 // since such a name could lead out of the user's folder.
 std::string GameDataSubfolder(const std::string& outer, const std::string& own);
 
-// Creates the folder and every missing parent with the given mode (before the umask).
-// True when the folder exists afterwards.
-bool CreateFolders(const std::string& path, unsigned mode = 0777);
+// Creates the folder and every missing parent with the given mode (before the umask):
+// by default private to the user. True when the folder exists afterwards.
+bool CreateFolders(const std::string& path, unsigned mode = 0700);
 
 // A folder only this user can use: runtimeFolder when it is a directory owned by this
 // user and closed to others, else "qzplayer" in cacheFolder, created with mode 0700 and
 // used only while it is closed to others. Empty when neither can be had.
 std::string ChoosePrivateFolder(const std::string& runtimeFolder, const std::string& cacheFolder);
 
-// The folder of the single-instance lock. It depends on the real user id alone, never on
-// the environment, so every process of the user meets the same lock:
+// The environment setting that gives the single-instance lock a folder of its own
+// (tests and sandboxes, whose players must not meet the user's).
+extern const char* const kLockFolderVariable;
+
+// The folder of the single-instance lock. Every process of the user meets the same lock:
 // "/run/user/<uid>/" when private, else the cache folder below the home folder of the
-// password database.
+// password database; neither the XDG variables nor HOME move it. Only the lock folder
+// setting does: then that folder, when it is a directory owned by this user and closed
+// to others, else none (empty).
 std::string GetInstanceLockFolder();

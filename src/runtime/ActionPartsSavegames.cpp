@@ -15,6 +15,7 @@ void LoadFromPart(TActionPass& pass, int slot)
     pass.action.SetFinished(true);
     pass.wait = true;
     pass.replaced = true;
+    TLoadingPart loading(pass.action, pass.position);
     // The pass is over: after this call its action may already be replaced.
     GetActionHost().LoadGameSlot(slot);
 }

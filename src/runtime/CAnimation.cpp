@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "data/ComposedFileManager.h"
 #include "data/GameFields.h"
@@ -181,14 +182,25 @@ bool TCAnimation::TickActive()
     return true;
 }
 
+int TCAnimation::FrameNumber(int field) const
+{
+    // The field's own rule (a value beyond the frames is the last, one below 1 the
+    // first), applied where it is read: a savegame sets it without that rule running.
+    const int value = GetInt(field);
+    const int frames = static_cast<int>(std::min<size_t>(m_Frames.size(), INT32_MAX));
+    if (frames == 0)
+        return std::clamp(value, 0, 1);
+    return value > frames ? frames : (value <= 0 ? 1 : value);
+}
+
 int TCAnimation::RangeFirst() const
 {
-    return std::min(GetInt(kFieldActiveAnimationFirstFrame), GetInt(kFieldActiveAnimationLastFrame));
+    return std::min(FrameNumber(kFieldActiveAnimationFirstFrame), FrameNumber(kFieldActiveAnimationLastFrame));
 }
 
 int TCAnimation::RangeLast() const
 {
-    return GetInt(kFieldActiveAnimationLastFrame);
+    return FrameNumber(kFieldActiveAnimationLastFrame);
 }
 
 void TCAnimation::FirstFrame()
@@ -235,7 +247,8 @@ void TCAnimation::NextFrame()
         } else {
             frame = first - 1;
         }
-        SetInt(kFieldActiveAnimationRandomCycleFrames, GetInt(kFieldActiveAnimationRandomCycleFrames) + 1, kQuiet);
+        const int played = GetInt(kFieldActiveAnimationRandomCycleFrames);
+        SetInt(kFieldActiveAnimationRandomCycleFrames, played < INT32_MAX ? played + 1 : played, kQuiet);
     } else if (GetBool(kFieldActiveAnimationBackward)) {
         frame = current - 1;
     } else {
@@ -256,7 +269,7 @@ bool TCAnimation::IsCycleEnd() const
     const int first = RangeFirst();
     const int last = RangeLast();
     if (IsRandomOrder())
-        return first + GetInt(kFieldActiveAnimationRandomCycleFrames) == last + 1;
+        return int64_t(first) + GetInt(kFieldActiveAnimationRandomCycleFrames) == int64_t(last) + 1;
     const int frame = GetInt(kFieldActiveAnimationFrame);
     return frame >= last || frame < first - 1;
 }

@@ -75,6 +75,8 @@ protected:
     void SetCurrentPicture(TPictureIO* picture) { m_CurrentPicture = picture; }
 
 private:
+    // Field 644 or 645 as a frame number within the frames.
+    int FrameNumber(int field) const;
     // First and last frame of the played range, 1-based.
     int RangeFirst() const;
     int RangeLast() const;

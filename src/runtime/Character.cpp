@@ -517,6 +517,16 @@ void TGCharacter::SayComment(const TQuistralenObject& command)
 
 // --- inventories and items ---
 
+void TGCharacter::RefreshInventoryItems()
+{
+    if (GetActionHost().GetCurrentCharacter() != *this)
+        return;
+    TQuistralenObjectList items;
+    GetLinks(kFieldCharacterItems, 0, items);
+    for (TGInterface* interface : m_InventoryInterfaces)
+        interface->SetItems(items);
+}
+
 void TGCharacter::RebuildInventoryInterfaces()
 {
     m_InventoryInterfaces.clear();
@@ -705,6 +715,10 @@ void TGCharacter::AfterLoad()
         WalkTo(GetPoint(kFieldCharacterWalkTarget), false);
     SetAlpha(float(GetInt(kFieldCharacterVisibility)) / 100.0f);
     StartFade(GetInt(kFieldCharacterVisibilityTarget), GetInt(kFieldCharacterVisibilityFadeTime));
+    // The interfaces were emptied before the load: they take the saved items, from the
+    // interfaces the savegame names.
+    RebuildInventoryInterfaces();
+    RefreshInventoryItems();
     ResetIdleTimer();
 }
 
@@ -873,13 +887,8 @@ void THCharacter::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* 
         SetDirection(GetInt(kFieldCharacterDirection));
         break;
     case kFieldCharacterItems:
-        // The interfaces show the current character's items: given or taken ones at once.
-        if (GetActionHost().GetCurrentCharacter() == *this) {
-            TQuistralenObjectList items;
-            GetLinks(kFieldCharacterItems, 0, items);
-            for (TGInterface* interface : m_InventoryInterfaces)
-                interface->SetItems(items);
-        }
+        // Given or taken items show at once.
+        RefreshInventoryItems();
         break;
     default:
         break;

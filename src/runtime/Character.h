@@ -104,6 +104,9 @@ public:
     // Stops the animation the character plays; refresh lets it stand again.
     virtual void StopAnimation(bool refresh);
     virtual void RebuildInventoryInterfaces();
+    // The current character's inventory interfaces show its items (field 663); another
+    // character's items are not shown.
+    void RefreshInventoryItems();
     // The shown interfaces named by the character's inventory-interface list.
     virtual std::vector<TGInterface*> GetInventoryInterfaces() const { return m_InventoryInterfaces; }
     virtual TPoint GetPosition() const { return TManagedObject::GetPosition(); }

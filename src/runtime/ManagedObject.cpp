@@ -239,7 +239,10 @@ void TManagedObject::Paint()
 {
     if (m_Shown) {
         FadeStep();
-        if (m_CurrentAnimation && m_CurrentAnimation->GetCurrentPicture())
+        // An active animation draws even without a picture yet: a restored model
+        // animation makes its picture when it is drawn.
+        if (m_CurrentAnimation &&
+            (m_CurrentAnimation->GetBool(kFieldActiveAnimationActive) || m_CurrentAnimation->GetCurrentPicture()))
             m_CurrentAnimation->Draw(m_Fade.alpha, m_TintColour, GetDirection());
         else if (m_Picture)
             m_Picture->Draw(m_Fade.alpha, m_TintColour);

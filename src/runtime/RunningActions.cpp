@@ -42,6 +42,11 @@ void UnlistAction(const THAction& action)
 // actions on the call stack stay valid.
 int g_WalkDepth = 0;
 bool g_RemovalPending = false;
+// Counts the savegame loads: a walk of the list ends when one happened under it.
+unsigned g_Loads = 0;
+// The action and part that load a savegame now; no action when none does.
+TObjectKey g_LoadingAction;
+int g_LoadingPart = -1;
 
 int DataId(const TGAction& action) { return action.GetDataObject().GetKey().objectId; }
 int ActiveId(const TGAction& action) { return action.GetKey().objectId; }
@@ -296,9 +301,22 @@ void PrepareRunningActionsForSave()
         g_Actions[i]->PrepareForSave();
 }
 
+TLoadingPart::TLoadingPart(const TGAction& action, int partIndex)
+{
+    g_LoadingAction = action.GetDataKey();
+    g_LoadingPart = partIndex;
+}
+
+TLoadingPart::~TLoadingPart()
+{
+    g_LoadingAction = TObjectKey();
+    g_LoadingPart = -1;
+}
+
 void LoadAction()
 {
     InitActionInterpreter();
+    ++g_Loads;
     MarkAllActionsFinished();
     TQuistralenObject game = GetActionHost().GetGameObject();
     TQuistralen* project = game.GetOwner();
@@ -315,7 +333,16 @@ void LoadAction()
             }
             continue;
         }
-        ListAction(std::make_unique<THAction>(active, dataAction))->RestoreFromSave(active);
+        THAction* restored = ListAction(std::make_unique<THAction>(active, dataAction));
+        restored->RestoreFromSave(active);
+        // Saved before it reached the part that loads it now (both keys pressed in one
+        // frame): it goes on after that part.
+        if (g_LoadingPart >= 0 && restored->GetDataKey() == g_LoadingAction &&
+            restored->GetInt(kFieldActiveActionPartIndex) <= g_LoadingPart) {
+            restored->SetInt(kFieldActiveActionPartIndex, g_LoadingPart + 1, eChangeQuietlyIfDifferent);
+            restored->SetInt(kFieldActiveActionSkipLevel, 0, eChangeQuietlyIfDifferent);
+            restored->SetBool(kFieldActiveActionPartStarted, false, eChangeQuietlyIfDifferent);
+        }
         if (IsActionTraceOn()) {
             LogMessage("Action loaded: \"%s\" (active id: %d, data id: %d)", dataAction.GetName().c_str(),
                 active.GetKey().objectId, dataAction.GetKey().objectId);
@@ -342,8 +369,11 @@ void ProcessActions()
 {
     {
         TActionWalk walk;
-        // By index: parts may append actions, which then run in this same walk.
-        for (size_t i = 0; i < g_Actions.size(); ++i) {
+        const unsigned loads = g_Loads;
+        // By index: parts may append actions, which then run in this same walk. A
+        // savegame loaded meanwhile replaced the list: the restored actions (appended
+        // after the old ones) wait for the next frame.
+        for (size_t i = 0; i < g_Actions.size() && g_Loads == loads; ++i) {
             THAction* action = g_Actions[i].get();
             action->ExecuteActionParts(false, nullptr);
         }

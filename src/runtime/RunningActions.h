@@ -121,8 +121,19 @@ THAction* GetRunningAction(size_t index);
 
 void PrepareRunningActionsForSave();
 // Rebuilds the running actions from the active objects of a loaded savegame; the old
-// ones finish and leave at the end of the frame.
+// ones finish and leave at the end of the frame, and a walk of the list in progress
+// ends after the action that loaded.
 void LoadAction();
+// While it lives, a part of an action is loading a savegame: the savegame's copy of
+// that action, when it has not passed the part, goes on after it, so that the load
+// does not come round again.
+class TLoadingPart {
+public:
+    TLoadingPart(const TGAction& action, int partIndex);
+    ~TLoadingPart();
+    TLoadingPart(const TLoadingPart&) = delete;
+    TLoadingPart& operator=(const TLoadingPart&) = delete;
+};
 void MarkAllActionsFinished();
 // Erases and deletes the finished actions. Inside a walk of the list (an action part,
 // a nested update during a scene transition) the removal waits for the outermost

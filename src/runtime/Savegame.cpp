@@ -133,14 +133,16 @@ bool TMSavegame::Save(TBufferedProjectFileWriter& writer)
     }
     TComposedFile container;
     container.Create(-1, eComposedSavegame, true);
-    bool ok = container.AddBuffer(&writer.GetBuffer(), writer.GetBufferFileName(), nullptr, 2);
+    // The state's entry is named as a slot reads its text, for the messages of a write.
+    TFileName stateName = writer.GetBufferFileName();
+    if (stateName.GetFullPath().empty())
+        stateName = TFileName("qtp_savedata" + std::to_string(m_Slot) + ".xml");
+    bool ok = container.AddBuffer(&writer.GetBuffer(), stateName, nullptr, 2);
     if (ok && !m_Autosave)
         ok = container.AddFile(snapshot, nullptr, 0, true);
-    std::error_code error;
-    if (!std::filesystem::is_directory(s_Folder, error)) {
-        std::filesystem::create_directories(s_Folder, error);
-        chmod(s_Folder.c_str(), 0777);
-    }
+    // Private to the user: in a folder others could write, anyone could replace a
+    // player's savegames.
+    CreateFolders(s_Folder, 0700);
     ok = ok && container.Write(TFileName(GetFileName()), GetSavegamePassword());
     if (!ok)
         LogWarning("SaveGame: Write to disk failed");

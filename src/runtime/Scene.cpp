@@ -98,17 +98,26 @@ void THScene::RebuildSceneObjects()
     for (const TQuistralenObject& data : list)
         wanted.insert(wanted.begin(), data);
 
-    // The old objects join the kept ones; those not wanted again count down or go.
+    // The old objects that their scene counter keeps join the kept ones; the others
+    // leave, also when the same scene is shown again: its objects are made anew from
+    // the data (after a savegame is read, the loaded data).
     std::vector<std::unique_ptr<TManagedObject>> pool = std::move(m_KeptObjects);
     m_KeptObjects.clear();
     std::set<const TManagedObject*> keptBefore;
     for (const auto& object : pool)
         keptBefore.insert(object.get());
+    std::vector<std::unique_ptr<TManagedObject>> leaving;
     for (auto& object : m_Objects) {
         object->SetSceneActive(false);
-        pool.push_back(std::move(object));
+        if (object->GetSceneCounter() > 0)
+            pool.push_back(std::move(object));
+        else
+            leaving.push_back(std::move(object));
     }
     m_Objects.clear();
+    // Gone before their successors start: their own animations go with them.
+    for (auto& object : leaving)
+        DisposeManagedObject(std::move(object));
 
     std::vector<std::unique_ptr<TManagedObject>> objects;
     for (const TQuistralenObject& data : wanted) {

@@ -95,6 +95,10 @@ public:
     }
     // After a savegame is read: nothing is kept any more.
     virtual void DropKeptObjects() {}
+    // After a savegame is read: the saved scene is shown without a transition, made
+    // anew from the loaded data. No leave or enter action runs: the values they would
+    // change are the ones just loaded.
+    virtual void RestoreScene(const TQuistralenObject& scene) { ShowScene(scene, false); }
 };
 
 // The scene view the player runs: the objects of the shown scene (in reverse order of
@@ -108,6 +112,7 @@ public:
     const TQuistralenObject& GetSceneObject() const override { return m_Scene; }
     void SetSceneObject(const TQuistralenObject& scene) override;
     void ShowScene(const TQuistralenObject& scene, bool transition) override;
+    void RestoreScene(const TQuistralenObject& scene) override;
     void ChangeSceneWithCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
         bool transition, const TPoint& point, int direction) override;
     void ChangeSceneAtObject(const TQuistralenObject& character, const TQuistralenObject& object, bool transition,
@@ -163,8 +168,8 @@ public:
     void ApplyMusicVolume();
     void LoadLightMap();
     const TPictureIO& GetLightMap() const { return m_LightMap; }
-    // Objects of the new scene (kept and matching ones reused), then its characters,
-    // then the paint list.
+    // Objects of the new scene (made anew, or kept ones taken back), then its
+    // characters, then the paint list.
     void RebuildSceneObjects();
     void UpdateSceneCharacters();
     void KeepObjects(int kind, int count) override;
@@ -214,6 +219,8 @@ private:
     // Objects of earlier scenes, each owned here only, until their counter runs out.
     std::vector<std::unique_ptr<TManagedObject>> m_KeptObjects;
     bool m_ChangingScene = false;
+    // The scene change shows a restored savegame: no leave or enter actions.
+    bool m_Restoring = false;
     // The fade kind of the running scene change: slides leave the interfaces out of the
     // snapshots.
     int m_FadeKind = 0;

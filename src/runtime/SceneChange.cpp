@@ -160,6 +160,17 @@ void THScene::ShowScene(const TQuistralenObject& scene, bool transition)
     GetSceneHost().ScrollToFollowedCharacter(GetActionHost().GetGameObject().GetLink(kFieldGameFollowedCharacter));
 }
 
+void THScene::RestoreScene(const TQuistralenObject& scene)
+{
+    if (scene.IsInvalid() || !MayChangeScene(scene))
+        return;
+    // As ShowScene, but the view's follow state stays as the savegame holds it.
+    m_Restoring = true;
+    ListenTo(scene);
+    ChangeScene(false, scene, TQuistralenObject(), TPoint(0, 0), -1);
+    m_Restoring = false;
+}
+
 void THScene::ChangeSceneWithCharacter(const TQuistralenObject& character, const TQuistralenObject& scene,
     bool transition, const TPoint& point, int direction)
 {
@@ -291,6 +302,8 @@ void THScene::ChangeScene(bool transition, const TQuistralenObject& scene, const
 
 void THScene::RunSceneActions(int executionType)
 {
+    if (m_Restoring)
+        return;
     TQuistralenObjectList actions;
     m_Scene.GetLinksSorted(kFieldSceneActions, actions);
     for (const TQuistralenObject& action : actions) {

@@ -2,7 +2,9 @@
 
 #include <lua.hpp>
 
+#include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "data/GameFields.h"
@@ -18,11 +20,18 @@ namespace {
 // Tables nested this deep are stored empty: the limit also ends tables that hold
 // themselves.
 constexpr int kMaxDepth = 10;
+// The objects one save stores at most: a table that holds itself through a few of its
+// own entries would otherwise multiply down to the depth limit.
+constexpr int kMaxSavedObjects = 50000;
 constexpr int kKeyNumber = LUA_TNUMBER;
 constexpr int kKeyString = LUA_TSTRING;
 
 struct TSaveWalk {
     TQuistralen* game;
+    int objects = 0;
+    bool budgetReported = false;
+    // The globals whose too deep tables were reported: once each.
+    std::set<std::string> tooDeep;
 };
 
 bool IsStoredValue(int type)
@@ -42,9 +51,10 @@ std::string StringAt(lua_State* L, int index)
 
 // Walks the table at `index` (absolute) into objects under `parent` (empty for the
 // globals). `depth` is that of the table walked; `top` names the global above it.
-void SaveTable(lua_State* L, int index, const TQuistralenObject& parent, TQuistralen* game, int depth,
+void SaveTable(lua_State* L, int index, const TQuistralenObject& parent, TSaveWalk& walk, int depth,
     const std::string& top)
 {
+    TQuistralen* game = walk.game;
     const bool globals = index == LUA_GLOBALSINDEX;
     lua_pushnil(L);
     while (lua_next(L, index) != 0) {
@@ -66,6 +76,17 @@ void SaveTable(lua_State* L, int index, const TQuistralenObject& parent, TQuistr
             lua_pop(L, 1);
             continue;
         }
+        if (walk.objects >= kMaxSavedObjects) {
+            if (!walk.budgetReported) {
+                LogWarning("The script variables were saved only in part: one savegame holds at most %d of their "
+                           "entries. Use '_temporary_' fields to keep tables out of savegames.",
+                    kMaxSavedObjects);
+                walk.budgetReported = true;
+            }
+            lua_pop(L, 2);
+            return;
+        }
+        ++walk.objects;
         // A global's object has no owner to link (the table keeps no savegame link).
         TQuistralenObject entry = globals ? game->CreateObject(eTableScriptVariables, TQuistralenObject(), -1)
                                           : game->CreateObject(eTableScriptVariables, parent,
@@ -81,13 +102,19 @@ void SaveTable(lua_State* L, int index, const TQuistralenObject& parent, TQuistr
         } else {
             const std::string& name = globals ? key : top;
             if (depth + 1 >= kMaxDepth) {
-                LogWarning("The whole lua table '%s' was not saved because there are more than 10 nested levels. "
-                           "Either fix possible cyclic reference or use '_temporary_' field to avoid table being "
-                           "stored in savegames.",
-                    name.c_str());
+                if (walk.tooDeep.insert(name).second) {
+                    LogWarning("The whole lua table '%s' was not saved because there are more than 10 nested levels. "
+                               "Either fix possible cyclic reference or use '_temporary_' field to avoid table being "
+                               "stored in savegames.",
+                        name.c_str());
+                }
             } else {
                 luaL_checkstack(L, 4, "script variables nested too deeply");
-                SaveTable(L, lua_gettop(L), entry, game, depth + 1, name);
+                SaveTable(L, lua_gettop(L), entry, walk, depth + 1, name);
+                if (walk.objects >= kMaxSavedObjects && walk.budgetReported) {
+                    lua_pop(L, 2);
+                    return;
+                }
             }
         }
         lua_pop(L, 1);
@@ -97,7 +124,7 @@ void SaveTable(lua_State* L, int index, const TQuistralenObject& parent, TQuistr
 int SaveGlobals(lua_State* L)
 {
     auto* walk = static_cast<TSaveWalk*>(lua_touserdata(L, 1));
-    SaveTable(L, LUA_GLOBALSINDEX, TQuistralenObject(), walk->game, 0, std::string());
+    SaveTable(L, LUA_GLOBALSINDEX, TQuistralenObject(), *walk, 0, std::string());
     return 0;
 }
 
@@ -124,8 +151,13 @@ void LoadTable(lua_State* L, const TQuistralenObjectList& entries, int index, in
         if (globals) {
             if (IsPredefinedLuaGlobal(name))
                 continue;
-        } else if (!(keyType == kKeyString || (keyType == kKeyNumber && ReadNumber(name, numberKey))))
+        } else if (!(keyType == kKeyString || (keyType == kKeyNumber && ReadNumber(name, numberKey)))) {
             continue;
+        } else if (keyType == kKeyNumber && !std::isfinite(numberKey)) {
+            // A table takes no NaN key, and no script keys by an infinite one.
+            LogWarning("The script variable '%s' was not loaded: its key is not a finite number", name.c_str());
+            continue;
+        }
         if (!PushStoredValue(L, entry, depth))
             continue;
         if (globals) {

@@ -152,7 +152,7 @@ TEST(ConfigFile, MissingFileIsCreatedWithTheVolumes)
     EXPECT_EQ(folder.Read("config.ini"), "MusicVolume = 1\nSoundVolume = 2\nSpeechVolume = 3\n");
 }
 
-TEST(ConfigFile, TheRewrittenFileKeepsItsModeAndANewOneFollowsTheUmask)
+TEST(ConfigFile, TheRewrittenFileKeepsItsModeAndANewOneIsPrivate)
 {
     struct TCase {
         int mode; // of the existing file
@@ -160,7 +160,7 @@ TEST(ConfigFile, TheRewrittenFileKeepsItsModeAndANewOneFollowsTheUmask)
         int expected;
     } cases[] = {
         {0644, 022, 0644}, {0600, 022, 0600}, {0640, 077, 0640}, {0755, 0, 0755},
-        {-1, 022, 0644},   {-1, 027, 0640},   {-1, 077, 0600}, // -1: no file yet
+        {-1, 022, 0600},   {-1, 027, 0600},   {-1, 0, 0600}, // -1: no file yet
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << std::oct << c.mode << " umask " << c.umask);

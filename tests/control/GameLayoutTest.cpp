@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,8 +46,18 @@ protected:
     }
     void TearDown() override
     {
-        panels.clear();
+        Withdraw();
         TGameTestBed::DeleteControl(control);
+    }
+    // The game's own panels live as long as the control that lists them: the test's are
+    // taken off its lists before they are freed.
+    void Withdraw()
+    {
+        if (control && !parts.characters.empty()) {
+            parts.characters.front()->inventory.clear();
+            control->UpdateInterfaces();
+        }
+        panels.clear();
     }
     TQuistralenObject Game() const { return control->GetGame()->GetGameObject(); }
 
@@ -55,8 +66,7 @@ protected:
     {
         TFakeCharacter* hero = parts.characters.front();
         ASSERT_EQ(control->GetCurrentCharacter(), hero);
-        hero->inventory.clear();
-        panels.clear();
+        Withdraw();
         for (const TPanelSpec& spec : specs) {
             TQuistralenObject data = control->GetGame()->CreateObject(eTableInterfaces, Game(), kFieldGameInterfaces);
             data.SetInt(kFieldInterfacePlacement, spec.mode, eChangeAndNotify);
@@ -104,6 +114,11 @@ TEST_F(GameLayoutTest, DockedPanelsTakeTheirRoomFromTheScene)
             TRect(100, 0, 490, 480)},
         {"at its own point, cut at the screen", {{4, 200, 100, 0, {500, 420}}}, {{{500, 420}, {140, 60}}},
             TRect(0, 0, 640, 480)},
+        // A savegame may set the point anywhere in the int range.
+        {"at its own point far left and above", {{4, 200, 100, 0, {INT32_MIN, INT32_MIN}}},
+            {{{INT32_MIN, INT32_MIN}, {200, 100}}}, TRect(0, 0, 640, 480)},
+        {"at its own point far right and below", {{4, 200, 100, 0, {INT32_MAX, INT32_MAX}}},
+            {{{INT32_MAX, INT32_MAX}, {0, 0}}}, TRect(0, 0, 640, 480)},
         {"an unknown mode at the origin", {{9, 200, 100, 0, {50, 50}}}, {{{0, 0}, {200, 100}}}, TRect(0, 0, 640, 480)},
         {"more than the screen leaves no room",
             {{1, 640, 200, 0, {}}, {1, 640, 200, 0, {}}, {1, 640, 200, 0, {}}},

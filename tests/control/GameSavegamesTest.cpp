@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <lua.hpp>
+#include <pugixml.hpp>
 
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "GameTestBed.h"
@@ -13,8 +18,13 @@
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
 #include "data/XmlStringWriter.h"
+#include "platform/Log.h"
+#include "platform/StringUtil.h"
 #include "runtime/RunningActions.h"
 #include "runtime/Savegame.h"
+#include "script/LuaBridge.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptSystem.h"
 
 namespace {
 
@@ -49,6 +59,16 @@ protected:
         return std::string(reinterpret_cast<const char*>(buffer.GetData()), size_t(buffer.GetLength()));
     }
     bool LogHas(const std::string& line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+    // A savegame container holding the state text as it stands.
+    static void WriteState(const std::string& path, const std::string& text)
+    {
+        TMemoryBuffer buffer;
+        buffer << text;
+        TComposedFile container;
+        container.Create(-1, eComposedSavegame, true);
+        ASSERT_TRUE(container.AddBuffer(&buffer, TFileName("state.xml"), nullptr, 2));
+        ASSERT_TRUE(container.Write(TFileName(path), GetSavegamePassword()));
+    }
     std::string Path(const std::string& name) const { return TMSavegame::GetFolderName() + "/" + name; }
 
     std::unique_ptr<THGameControl> control;
@@ -106,16 +126,51 @@ TEST_F(GameSavegamesTest, WithoutACurrentCharacterTheSavegameIsNamedAfterTheShow
     EXPECT_EQ(text.back(), 'h') << text;
 }
 
+// The element of a savegame table (by its table id), and of one object in it.
+pugi::xml_node TableElement(pugi::xml_document& doc, int table)
+{
+    return doc.document_element().find_child_by_attribute("T19", std::to_string(table).c_str());
+}
+pugi::xml_node ObjectElement(pugi::xml_document& doc, int table, int id)
+{
+    return TableElement(doc, table).find_child_by_attribute("T13", std::to_string(id).c_str());
+}
+
 TEST_F(GameSavegamesTest, ASavegameThatDoesNotReadLeavesTheGameAsItWas)
 {
-    // Something in the savegame tables: a running action.
+    // Something in the savegame tables: a running action, and script variables of which
+    // one (a) owns another (c) as a table entry.
     StartAction(Find(eTableActions, "Menu"));
-    control->SaveGame(1);
-    TComposedFile good;
-    ASSERT_TRUE(good.Open(TFileName(Path("bookmark01.dat")), GetSavegamePassword(), -1));
-    TMemoryBuffer state;
-    ASSERT_TRUE(good.LoadEntry(state, TFileName("qtp_savedata.xml#g#-01#00000#"), 0));
-    std::string xml(reinterpret_cast<const char*>(state.GetData()), size_t(state.GetLength()));
+    TQuistralenGame& game = *control->GetGame();
+    TQuistralenObject a = game.CreateObject(eTableScriptVariables, TQuistralenObject(), -1);
+    TQuistralenObject b = game.CreateObject(eTableScriptVariables, TQuistralenObject(), -1);
+    TQuistralenObject c = game.CreateObject(eTableScriptVariables, a, kFieldScriptVariableMembers);
+    const TQuistralenObject action = GetRunningAction(0) ? TQuistralenObject(*GetRunningAction(0)) : TQuistralenObject();
+    ASSERT_TRUE(action.IsValid());
+    const std::string xml = Dump();
+    const int ids[] = {a.GetKey().objectId, b.GetKey().objectId, c.GetKey().objectId, action.GetKey().objectId};
+    game.ClearSavegameTable(eTableScriptVariables);
+    std::filesystem::create_directories(TMSavegame::GetFolderName());
+
+    // The savegame with one change made to its document.
+    auto crafted = [&](const std::function<void(pugi::xml_document&)>& change) {
+        pugi::xml_document doc;
+        EXPECT_TRUE(doc.load_string(xml.c_str()));
+        change(doc);
+        std::ostringstream out;
+        doc.save(out, "", pugi::format_raw);
+        return out.str();
+    };
+    // Variable `owner` (0 a, 1 b, 2 c) owns `child` too.
+    auto ownedBy = [&](pugi::xml_document& doc, int owner, int child) {
+        pugi::xml_node link = ObjectElement(doc, eTableScriptVariables, ids[0]).child("T698").first_child();
+        ASSERT_TRUE(link);
+        ObjectElement(doc, eTableScriptVariables, ids[owner]).child("T698").append_copy(link).attribute("T13") =
+            ids[child];
+    };
+    auto nextId = [&](pugi::xml_document& doc, int table, long long id) {
+        TableElement(doc, table).attribute("T18") = id;
+    };
 
     struct Case {
         const char* title;
@@ -125,26 +180,147 @@ TEST_F(GameSavegamesTest, ASavegameThatDoesNotReadLeavesTheGameAsItWas)
         {"not XML", "this is no savegame"},
         {"the wrong root", "<T1 version=\"151\"></T1>"},
         {"cut in half", xml.substr(0, xml.size() / 2)},
+        {"an object owned twice", crafted([&](pugi::xml_document& doc) { ownedBy(doc, 1, 2); })},
+        {"objects that own each other", crafted([&](pugi::xml_document& doc) { ownedBy(doc, 2, 0); })},
+        {"a field element missing", crafted([&](pugi::xml_document& doc) {
+             // The shown scene, among the game object's other elements.
+             pugi::xml_node game = doc.document_element().first_child();
+             ASSERT_TRUE(game.remove_child(game.child("T469")));
+         })},
+        {"a table missing", crafted([&](pugi::xml_document& doc) {
+             ASSERT_TRUE(doc.document_element().remove_child(TableElement(doc, eTableScriptVariables)));
+         })},
+        {"an object id of the largest int", crafted([&](pugi::xml_document& doc) {
+             ObjectElement(doc, eTableActiveActions, ids[3]).attribute("T13") = 2147483647;
+         })},
+        {"a savegame table with no id left", crafted([&](pugi::xml_document& doc) {
+             nextId(doc, eTableActiveActions, 2147483647);
+         })},
+        {"a savegame table with few ids left", crafted([&](pugi::xml_document& doc) {
+             nextId(doc, eTableActiveActions, 2147483647 - 1000);
+         })},
+        {"a project table with no id left", crafted([&](pugi::xml_document& doc) {
+             nextId(doc, eTableObjects, 2147483647);
+         })},
     };
     const std::string before = Dump();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         const std::string path = Path("bookmark06.dat");
-        if (c.content.empty()) {
+        if (c.content.empty())
             std::ofstream(path) << "QUL3 and then nothing of use";
-        } else {
-            TMemoryBuffer buffer;
-            buffer << c.content;
-            TComposedFile container;
-            container.Create(-1, eComposedSavegame, true);
-            ASSERT_TRUE(container.AddBuffer(&buffer, TFileName("state.xml"), nullptr, 2));
-            ASSERT_TRUE(container.Write(TFileName(path), GetSavegamePassword()));
-        }
+        else
+            WriteState(path, c.content);
         log.clear();
         control->LoadGameSlot(6);
-        EXPECT_EQ(Dump(), before);
+        EXPECT_TRUE(Dump() == before) << "the game changed";
         EXPECT_FALSE(LogHas("show scene Hall"));
     }
+    // The same document unchanged, owning links and all, loads; so does one naming a
+    // project object by an id no object has, which is passed over.
+    const int door = Find(eTableObjects, "Door").GetKey().objectId;
+    for (const std::string& content :
+        {crafted([](pugi::xml_document&) {}), crafted([&](pugi::xml_document& doc) {
+             ObjectElement(doc, eTableObjects, door).attribute("T13") = 2147483647;
+         })}) {
+        WriteState(Path("bookmark06.dat"), content);
+        log.clear();
+        control->LoadGameSlot(6);
+        EXPECT_TRUE(LogHas("show scene Hall"));
+    }
+}
+
+TEST_F(GameSavegamesTest, ScriptVariablesTravelThroughSavegameFilesAsTheScriptLeftThem)
+{
+    // The player's own script side.
+    SetScriptHost(nullptr);
+    ASSERT_TRUE(InitScriptCommands(control->GetGame(), ""));
+    auto eval = [](const std::string& expression) {
+        lua_State* L = GetLuaState();
+        if (luaL_dostring(L, ("return tostring(" + expression + ")").c_str()) != 0)
+            return std::string("<error>");
+        std::string value = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return value;
+    };
+    // The script-variable objects of an autosave's state.
+    auto stored = [&](int slot) {
+        const TReadSavegame read = ReadByHand(Path(Format("bookmark%02d.dat", slot)));
+        pugi::xml_document doc;
+        EXPECT_TRUE(!read.entries.empty() && doc.load_string(read.entries.front().c_str()));
+        return doc;
+    };
+    auto count = [&](int slot) {
+        pugi::xml_document doc = stored(slot);
+        int objects = 0;
+        for (pugi::xml_node object : TableElement(doc, eTableScriptVariables).children())
+            objects += object ? 1 : 0;
+        return objects;
+    };
+    // A stored key named `from` read as `to`.
+    auto renameKeys = [&](int slot, std::vector<std::pair<std::string, std::string>> names) {
+        pugi::xml_document doc = stored(slot);
+        for (pugi::xml_node object : TableElement(doc, eTableScriptVariables).children()) {
+            for (const auto& [from, to] : names) {
+                if (object.attribute("T12").value() == from)
+                    object.attribute("T12") = to.c_str();
+            }
+        }
+        std::ostringstream out;
+        doc.save(out, "", pugi::format_raw);
+        WriteState(Path(Format("bookmark%02d.dat", slot)), out.str());
+    };
+    struct Row {
+        const char* title;
+        const char* script;  // before the first save
+        const char* between; // after the first load, before the second save
+        std::vector<std::pair<std::string, std::string>> renamed; // in the second savegame
+        const char* clear;   // the globals that go before the second load
+        std::vector<std::pair<const char*, const char*>> loaded; // then read back
+        int growth;          // objects the second savegame holds more than the first
+        const char* warning; // logged `warnings` times, when not null
+        int warnings;
+    } rows[] = {
+        {"a global the script deleted stays deleted", "kept = 1 gone = {v = 2}", "gone = nil", {}, "kept, gone = nil",
+            {{"kept", "1"}, {"gone", "nil"}}, -2, nullptr, 0},
+        {"no table grows", "state = {visits = 1, seen = {chest = true}}", "", {}, "state = nil",
+            {{"state.visits", "1"}, {"state.seen.chest", "true"}}, 0, nullptr, 0},
+        // The first save stops at the budget; what it held loads and saves again whole.
+        {"a table that holds itself four times stays within the budget",
+            "web = {} web.a = web web.b = web web.c = web web.d = web", "", {}, "web = nil", {{"type(web)", "table"}}, 0,
+            "The script variables were saved only in part", 1},
+        {"keys that are no finite number are skipped", "keys = {'one', 'two', 'three'} other = 'fine'", "",
+            {{"1", "nan"}, {"2", "inf"}}, "keys, other = nil",
+            {{"keys[3]", "three"}, {"keys[1]", "nil"}, {"keys[2]", "nil"}, {"other", "fine"}}, 0,
+            "its key is not a finite number", 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.title);
+        RunLuaString("kept, gone, state, web, keys, other = nil");
+        TLogCapture capture;
+        RunLuaString(row.script);
+        control->SaveGame(1);
+        control->LoadGameSlot(1);
+        RunLuaString(row.between);
+        control->SaveGame(2);
+        EXPECT_EQ(count(2) - count(1), row.growth);
+        EXPECT_LE(count(2), 50000);
+        if (!row.renamed.empty())
+            renameKeys(2, row.renamed);
+        // What the script reads is what the savegame holds.
+        RunLuaString(row.clear);
+        control->LoadGameSlot(2);
+        for (const auto& [expression, value] : row.loaded)
+            EXPECT_EQ(eval(expression), value) << expression;
+        int warnings = 0, matching = 0;
+        for (const TLogCapture::Line& line : capture.Lines()) {
+            warnings += line.level == eLogWarning ? 1 : 0;
+            matching += row.warning && line.text.find(row.warning) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(matching, row.warnings);
+        EXPECT_LE(warnings, 4) << "a few lines, not one a table";
+    }
+    ShutdownScriptSystem();
 }
 
 TEST_F(GameSavegamesTest, AListSavegameReadsWithoutThePlayersContainerCode)

@@ -44,7 +44,7 @@ protected:
     }
     bool Start(const std::string& gameFile, const char* slot = nullptr)
     {
-        startup = std::make_unique<TStartup>(services, window, input, TStartupFolders {program.Path(), userData.Path()});
+        startup = std::make_unique<TStartup>(services, window, input, TStartupFolders {program.Path(), userData.Path(), ""});
         const char* words[] = {"qzplayer", "-w", gameFile.c_str()};
         const char* withSlot[] = {"qzplayer", "-w", "-s", slot, gameFile.c_str()};
         TSize windowSize {640, 480};

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <deque>
-
 #include "control/MainLoop.h"
 #include "data/Geometry.h"
 #include "platform/Clock.h"
 #include "RecordingControl.h"
+#include "ScriptedEvents.h"
 #include "SdlEvents.h"
 
 namespace {
@@ -26,69 +25,9 @@ TEST(FramePacing, SleepsWhatIsLeftOfFiveMillisecondsOrFiftyWithoutFocus)
         EXPECT_EQ(FramePacingDelay(c.focus, c.frame), c.sleep) << c.focus << " " << c.frame;
 }
 
-// Hands out the events in batches: one batch per drain of the queue; sleeping or
-// waiting moves on to the next batch.
-class TScriptedEvents : public TEventSource {
-public:
-    TScriptedEvents(TRecordingControl& control, TManualClock& clock) : m_Control(control), m_Clock(clock) {}
-
-    void AddBatch(std::vector<SDL_Event> batch) { m_Batches.push_back(std::move(batch)); }
-
-    bool PollEvent(SDL_Event& event) override
-    {
-        if (m_Current.empty())
-            return false;
-        event = m_Current.front();
-        m_Current.pop_front();
-        return true;
-    }
-    bool WaitEvent(SDL_Event& event) override
-    {
-        m_Control.Add("wait");
-        NextBatch();
-        return PollEvent(event);
-    }
-    void Sleep(int milliseconds) override
-    {
-        m_Control.Add(Format("sleep %d", milliseconds));
-        m_Clock.Advance(milliseconds);
-        NextBatch();
-    }
-    void WarpMouse(int x, int y) override { m_Control.Add(Format("warp %d,%d", x, y)); }
-    bool GetPointerPosition(int& x, int& y) override
-    {
-        if (recordReads)
-            m_Control.Add("read pointer");
-        x = pointer.x;
-        y = pointer.y;
-        return pointerKnown;
-    }
-
-    bool recordReads = false;
-    bool pointerKnown = true;
-    TPoint pointer;
-
-private:
-    void NextBatch()
-    {
-        if (m_Batches.empty()) {
-            // The script ran out: end the loop rather than spin.
-            m_Current.assign(1, QuitEvent());
-            return;
-        }
-        m_Current.assign(m_Batches.front().begin(), m_Batches.front().end());
-        m_Batches.pop_front();
-    }
-
-    TRecordingControl& m_Control;
-    TManualClock& m_Clock;
-    std::deque<std::vector<SDL_Event>> m_Batches;
-    std::deque<SDL_Event> m_Current;
-};
-
 class MainLoopTest : public ::testing::Test {
 protected:
-    MainLoopTest() : use(clock), events(control, clock) {}
+    MainLoopTest() : use(clock), events(clock, [this](const std::string& call) { control.Add(call); }) {}
 
     TCalls Run(std::vector<std::vector<SDL_Event>> batches)
     {
@@ -170,6 +109,23 @@ TEST_F(MainLoopTest, KeyWaitingForTextIsDeliveredBeforeTheFrame)
 {
     EXPECT_EQ(Run({{KeyEvent(true, SDLK_q, SDL_SCANCODE_Q)}, {QuitEvent()}}),
               (TCalls {"key 113 113 0", "update", "paint", "sleep 5", "update", "paint", "sleep 5"}));
+}
+
+TEST_F(MainLoopTest, AKeyReleasedDuringASlowFrameIsPressedOnce)
+{
+    // F9 goes down; its frame takes 600 ms, longer than the repeat delay, and the
+    // release arrives meanwhile.
+    bool first = true;
+    control.onUpdate = [&] {
+        if (!first)
+            return;
+        first = false;
+        clock.Advance(600);
+        events.Arrive({KeyEvent(false, SDLK_F9, SDL_SCANCODE_F9)});
+    };
+    EXPECT_EQ(Run({{KeyEvent(true, SDLK_F9, SDL_SCANCODE_F9)}, {QuitEvent()}}),
+        (TCalls {"key 0 290 0", "update", "paint", "key 0 10290 0", "update", "paint", "sleep 5", "update", "paint",
+            "sleep 5"}));
 }
 
 } // namespace

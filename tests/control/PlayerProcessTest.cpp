@@ -6,6 +6,9 @@
 #include <limits>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+
 #include "GameTestBed.h"
 #include "TestGame.h"
 #include "control/GameControl.h"
@@ -16,31 +19,29 @@
 #include "platform/InstanceLock.h"
 #include "platform/UserFolders.h"
 #include "support/ChildProcess.h"
+#include "support/ScopedEnv.h"
 #include "support/TempFolder.h"
 #include "support/WaveFile.h"
 
 namespace {
 
-// Runs the built player with its user folders in temporary folders.
+// Runs the built player with its user folders, its instance lock and its temporary
+// folder in temporary folders of the test, so that players of tests run side by side,
+// and one the user runs, never meet.
 class PlayerProcessTest : public ::testing::Test {
 protected:
-    // The player takes the user's one instance lock wherever its environment points, so
-    // the tests that start it (run side by side by ctest) take turns.
-    void SetUp() override
-    {
-        for (int i = 0; i < 1200; ++i) {
-            if (turn.Acquire("Brakmor-" + GetUserName() + "-tests") != TInstanceLock::eAlreadyRunning)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        FAIL() << "other player tests kept their turn for two minutes";
-    }
-
     std::vector<std::pair<std::string, std::string>> Env() const
     {
-        return {{"XDG_RUNTIME_DIR", runtime.Path()},     {"XDG_DATA_HOME", home / "data"},
-                {"XDG_CACHE_HOME", home / "cache"},      {"SDL_VIDEODRIVER", "offscreen"},
-                {"SDL_AUDIODRIVER", "dummy"},            {"ALSOFT_DRIVERS", "null"}};
+        return {{"XDG_RUNTIME_DIR", runtime.Path()}, {"XDG_DATA_HOME", home / "data"},
+                {"XDG_CACHE_HOME", home / "cache"},  {kLockFolderVariable, lock.Path()},
+                {"TMPDIR", temporary.Path()},        {"SDL_VIDEODRIVER", "offscreen"},
+                {"SDL_AUDIODRIVER", "dummy"},        {"ALSOFT_DRIVERS", "null"}};
+    }
+    // Holds the instance lock as a running player of the test's user would.
+    void HoldTheLock(TInstanceLock& running) const
+    {
+        TScopedEnv folder(kLockFolderVariable, lock.Path().c_str());
+        ASSERT_EQ(running.Acquire("Brakmor-" + GetUserName()), TInstanceLock::eAcquired);
     }
     TChildProcess Start(std::vector<std::string> args)
     {
@@ -64,8 +65,9 @@ protected:
         return false;
     }
 
-    TInstanceLock turn;
     TTempFolder runtime;
+    TTempFolder lock;
+    TTempFolder temporary;
     TTempFolder home;
     TTempFolder work;
     TTempFolder games;
@@ -89,13 +91,72 @@ TEST_F(PlayerProcessTest, SecondInstanceOfTheUserExitsAtOnce)
     // The lock as the running player holds it; the child's other runtime folder does not
     // move it.
     TInstanceLock running;
-    ASSERT_EQ(running.Acquire("Brakmor-" + GetUserName()), TInstanceLock::eAcquired);
+    HoldTheLock(running);
     TChildProcess child = Start({"-w"});
     int status = child.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 255); // main returned -1
     EXPECT_EQ(work.Read("stderr.log"), "qzplayer: another instance is already running for this user.\n");
     EXPECT_FALSE(work.Exists("messages.log"));
+}
+
+// A start that cannot work says why, and not that another player runs.
+TEST_F(PlayerProcessTest, WhileAPlayerRunsAStartThatCannotWorkSaysWhy)
+{
+    TInstanceLock running;
+    HoldTheLock(running);
+    struct TCase {
+        std::vector<std::string> words;
+        std::string said;
+    } cases[] = {
+        {{"--help"}, "Usage: qzplayer [-w]"},
+        {{"--bogus"}, "Unknown long option 'bogus'"},
+        {{"-w", "nowhere.qmd"}, "Error: The game file 'nowhere.qmd' was not found, neither in the working folder '" +
+                                    work.Path() + "' nor beside the player in '" + QZ_BINARY_DIR + "/'."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        TChildProcess child = Start(c.words);
+        int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        std::string err = work.Read("stderr.log");
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos) << err;
+        EXPECT_EQ(err.find("another instance"), std::string::npos) << err;
+        EXPECT_EQ(work.Names(), std::vector<std::string> {"stderr.log"}) << "no log is made";
+    }
+}
+
+// A temporary folder that no running process holds was left by a killed player; one
+// that is held belongs to a running process (a player of a test or a tool).
+TEST_F(PlayerProcessTest, StaleTemporaryFoldersAreRemovedOnceTheLockIsHeld)
+{
+    temporary.Write("qzplayer-Kil1ed/snapshot.png", "left by a kill during a save");
+    temporary.Write("qzplayer-InUse7/file", "");
+    temporary.Write("qzplayer-File12", "");
+    temporary.Write("other-Folder/file", "");
+    std::filesystem::create_directory_symlink(temporary / "other-Folder", temporary / "qzplayer-Link12");
+    int held = open((temporary / "qzplayer-InUse7").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    {
+        // Another player runs: nothing is touched.
+        TInstanceLock running;
+        HoldTheLock(running);
+        TChildProcess child = Start({"-w"});
+        child.Wait();
+        EXPECT_TRUE(temporary.Exists("qzplayer-Kil1ed/snapshot.png"));
+    }
+    TTestGameFiles game = WriteTestGame(games.Path());
+    TChildProcess child = Start({"-w", "-ll", "info", game.projectFile});
+    ASSERT_TRUE(WaitForText("messages.log", "OpenGL version: ", child)) << work.Read("stderr.log");
+    child.Signal(SIGTERM);
+    child.Wait();
+    close(held);
+    EXPECT_EQ(temporary.Names(),
+        (std::vector<std::string> {"other-Folder", "qzplayer-File12", "qzplayer-InUse7", "qzplayer-Link12"}));
+    EXPECT_TRUE(temporary.Exists("other-Folder/file"));
 }
 
 TEST_F(PlayerProcessTest, OpensItsWindowLogsTheGlVersionAndShutsDown)
@@ -205,9 +266,10 @@ TEST_F(PlayerProcessTest, TheDemoIsHeardLoadingThenWalking)
     std::vector<std::pair<std::string, std::string>> env = Env();
     env.insert(env.end(),
         {{"SDL_VIDEODRIVER", "x11"}, {"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", sound / "alsoft.conf"}});
-    // The shell under xvfb-run leaves the player's process id behind, for the quit signal.
+    // The shell on the virtual display leaves the player's process id behind, for the
+    // quit signal.
     const std::string shell = "echo $$ > player.pid && exec \"$0\" \"$@\"";
-    TChildProcess child({"/usr/bin/env", "xvfb-run", "-a", "/bin/sh", "-c", shell,
+    TChildProcess child({"/bin/bash", QZ_SOURCE_DIR "/scripts/with-xvfb.sh", "/bin/sh", "-c", shell,
                             std::string(QZ_BINARY_DIR) + "/qzplayer", "-w", "-ll", "info",
                             QZ_BINARY_DIR "/games/demo/demo.qmd"},
         env, work.Path(), work / "stderr.log");

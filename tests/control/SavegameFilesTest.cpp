@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <random>
 #include <thread>
 #include <ctime>
@@ -26,6 +27,7 @@
 #include "data/GameFields.h"
 #include "data/QuistralenGame.h"
 #include "data/SchemaTables.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "runtime/Savegame.h"
 #include "runtime/Scene.h"
@@ -199,6 +201,26 @@ TEST_F(SavegameFilesTest, AnAutosaveHoldsTheStateAloneAndIsNeverListed)
     EXPECT_FALSE(slot.Delete());
 }
 
+// Where others could write, anyone could replace a player's savegames: the folder
+// (and each missing parent) is the user's alone, as is each savegame, whatever the umask.
+TEST_F(SavegameFilesTest, TheSavegameFolderAndItsFilesArePrivate)
+{
+    TMSavegame::SetFolder(folder.Path() + "Studio/Game/Savegames");
+    TTextWriter writer("<T33 version=\"151\"/>");
+    TMSavegame slot(true, 5, 0, 0);
+    mode_t old = umask(0);
+    bool saved = slot.Save(writer);
+    umask(old);
+    ASSERT_TRUE(saved);
+    auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const char* made : {"Studio", "Studio/Game", "Studio/Game/Savegames"})
+        EXPECT_EQ(modeOf(folder / made), 0700) << made;
+    EXPECT_EQ(modeOf(slot.GetFileName()), 0600);
+}
+
 TEST_F(SavegameFilesTest, AListSavegameWithoutAScreenshotWritesNothing)
 {
     TTextWriter writer("<T33/>");
@@ -326,17 +348,28 @@ TEST_F(SavegameFilesTest, AFullDiskReportsTheFailureAndKeepsTheOldSavegame)
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Only this save's lines: the size limit holds for the log too.
+        OpenLogFile(logPath);
+        TruncateLogFile();
         signal(SIGXFSZ, SIG_IGN);
         rlimit limit {4096, 4096};
         setrlimit(RLIMIT_FSIZE, &limit);
-        TTextWriter big("<T33 version=\"151\">" + std::string(64 * 1024, 'x') + "</T33>");
-        _exit(slot.Save(big) ? 1 : 0);
+        TTextWriter big("<T33 version=\"151\">" + std::string(64 * 1024, 'x') + "</T33>", "");
+        const bool saved = slot.Save(big);
+        CloseLogFile();
+        _exit(saved ? 1 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported a failure";
     EXPECT_EQ(ReadAll(slot.GetFileName()), old);
+    // The log names the state's entry and gives the system's reason.
+    const std::string logged = ReadAll(logPath);
+    EXPECT_NE(logged.find("Failed to paste data for 'qtp_savedata8.xml' into composed file '" + slot.GetFileName() +
+                  "'. " + std::strerror(EFBIG) + "."),
+        std::string::npos)
+        << logged;
 }
 
 } // namespace

@@ -12,16 +12,19 @@
 #include "data/Passwords.h"
 #include "data/XmlStringWriter.h"
 
-// A state buffer as the XML writer leaves it.
+// A state buffer as the XML writer leaves it (which names no file).
 class TTextWriter : public TBufferedProjectFileWriter {
 public:
-    explicit TTextWriter(const std::string& text) { m_Buffer << text; }
+    explicit TTextWriter(const std::string& text, const std::string& name = "state.xml") : m_Name(name)
+    {
+        m_Buffer << text;
+    }
     TMemoryBuffer& GetBuffer() override { return m_Buffer; }
     const TFileName& GetBufferFileName() const override { return m_Name; }
 
 private:
     TMemoryBuffer m_Buffer;
-    TFileName m_Name {"state.xml"};
+    TFileName m_Name;
 };
 
 inline uint32_t BigEndian32(const std::string& bytes, size_t at)

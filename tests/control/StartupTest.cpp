@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "control/Startup.h"
 #include "platform/CrashDumpWriter.h"
 #include "platform/Log.h"
@@ -19,7 +21,7 @@ public:
     {
         words.insert(words.begin(), "qzplayer");
         startup = std::make_unique<TStartup>(services, window, input,
-                                             TStartupFolders {program.Path(), userData.Path()});
+                                             TStartupFolders {program.Path(), userData.Path(), ""});
         windowSize = {640, 480};
         return startup->Init("qzplayer", windowSize, gameSize, static_cast<int>(words.size()), words.data());
     }
@@ -93,9 +95,16 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
     } cases[] = {
         {"help", [](StartupTest&) {}, {"--help"}, "Invalid command line parameters. See the usage on standard error.",
          {"shutdown-scripts", "shutdown-data", "delete-game-data"}},
-        {"game not loadable", [](StartupTest& t) { t.services.preLoadResult = false; }, {"-w", "missing.qul"},
-         "Error loading game from file 'missing.qul'!",
+        {"game not loadable",
+         [](StartupTest& t) {
+             t.program.Write("broken.qul", "");
+             t.services.preLoadResult = false;
+         },
+         {"-w", "broken.qul"}, "Error loading game from file 'broken.qul'!",
          {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data"}},
+        {"game file not there", [](StartupTest&) {}, {"-w", "nowhere.qul"},
+         "The game file 'nowhere.qul' was not found in the working folder '",
+         {"shutdown-scripts", "shutdown-data", "delete-game-data"}},
         {"window", [](StartupTest& t) { t.window.openResult = false; }, {"-w"}, "Unable to open screen surface.",
          {"delete-control", "shutdown-scripts", "shutdown-data", "delete-game-data", "delete-graphics"}},
         {"graphics set-up", [](StartupTest& t) { t.services.setUpResult = false; }, {"-w", "-r", "800x600"},
@@ -121,6 +130,48 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
     }
 }
 
+// A game file that is not there ends the start before anything is opened (the sound
+// device takes seconds to open) or written, and the message says where it was looked for.
+TEST_F(StartupTest, AGameFileThatIsNotThereEndsTheStartBeforeAnythingOpens)
+{
+    TTempFolder beside;
+    beside.Write("there.qmd", "");
+    program.Write("here.qmd", "");
+    const std::string absent = program / "absent.qmd";
+    struct TCase {
+        std::string file;
+        std::string message; // empty: found
+    } cases[] = {
+        {"here.qmd", ""},
+        {"HERE.QMD", ""},
+        {"there.qmd", ""},
+        {"nowhere.qmd", "The game file 'nowhere.qmd' was not found, neither in the working folder '" + program.Path() +
+                            "' nor beside the player in '" + beside.Path() + "'."},
+        {absent, "The game file '" + absent + "' was not found."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.file);
+        calls.clear();
+        TLogCapture log;
+        startup = std::make_unique<TStartup>(services, window, input,
+                                             TStartupFolders {program.Path(), userData.Path(), beside.Path()});
+        const char* words[] = {"qzplayer", "-w", c.file.c_str()};
+        windowSize = {640, 480};
+        bool started = startup->Init("qzplayer", windowSize, gameSize, 3, words);
+        EXPECT_EQ(started, c.message.empty());
+        if (c.message.empty()) {
+            EXPECT_EQ(calls[2], "preload '" + c.file + "' 1");
+        } else {
+            EXPECT_TRUE(calls.empty()) << calls.front();
+            EXPECT_TRUE(log.Contains(c.message)) << c.message;
+            EXPECT_TRUE(log.Contains("Error loading game from file '" + c.file + "'!"));
+            EXPECT_FALSE(program.Exists("messages.log"));
+        }
+        startup->Shutdown();
+        std::filesystem::remove(program / "messages.log");
+    }
+}
+
 TEST_F(StartupTest, LinesLoggedBeforeTheLogOpensReachIt)
 {
     struct TCase {
@@ -134,6 +185,7 @@ TEST_F(StartupTest, LinesLoggedBeforeTheLogOpensReachIt)
          {"Warning: Invalid value for command line parameter 'usetexcompression'."}},
         {"refused game",
          [](StartupTest& t) {
+             t.program.Write("typo.qul", "");
              t.services.preLoadResult = false;
              t.services.preLoadError = "The container 'typo.qul' is damaged.";
          },
@@ -187,6 +239,8 @@ TEST_F(StartupTest, CommandLineWinsOverConfigExceptForTextureCompression)
         {"Intro = No\nFile = other.qmd", {"game.qul"},
          [](auto& s) { return !s.intro && s.inputFile == "game.qul"; }},
     };
+    program.Write("game.qul", "");
+    program.Write("game.qmd", "");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.config);
         program.Write("config.ini", c.config);
@@ -300,6 +354,27 @@ TEST_F(StartupTest, GameFolderNamesChooseTheDataFolder)
     startup->Shutdown();
 }
 
+// What the player makes for a game is the user's alone, whatever the umask.
+TEST_F(StartupTest, TheDataFolderItsLogAndItsConfigArePrivate)
+{
+    services.game.dataFolderOuter = "Studio";
+    services.game.dataFolderName = "Game";
+    services.hasSound = true;
+    mode_t old = umask(0);
+    bool started = Init({"-w"});
+    startup->Shutdown();
+    umask(old);
+    ASSERT_TRUE(started);
+    auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(userData / "Studio"), 0700);
+    EXPECT_EQ(modeOf(userData / "Studio/Game"), 0700);
+    EXPECT_EQ(modeOf(userData / "Studio/Game/messages.log"), 0600);
+    EXPECT_EQ(modeOf(userData / "Studio/Game/config.ini"), 0600);
+}
+
 TEST_F(StartupTest, GameFolderNamesThatLeaveTheDataFolderAreRefusedInTheLog)
 {
     struct TCase {
@@ -383,6 +458,7 @@ TEST_F(StartupTest, AFailedStartLeavesEveryConfigAlone)
         {"game data", [](StartupTest& t) { t.services.initGameResult = false; }, {"-w", "game.qmd"}},
     };
     const std::string config = "Intro = No\nMusicVolume = 30\nSoundVolume = 40\n";
+    program.Write("game.qmd", "");
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
         for (bool ownFolder : {false, true}) {

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 #include "FilesTestUtil.h"
 #include "data/FileHelpers.h"
@@ -89,6 +95,50 @@ TEST(FileHelpers, TemporaryFilesArePrivateAndRemovedOnRequest)
     EXPECT_FALSE(picture.FileExists());
     EXPECT_FALSE(escaped.FileExists());
     EXPECT_TRUE(TFileName(folder + "/").DirExists());
+}
+
+// A temporary folder of the user that no process holds was left by a killed player;
+// anything else in the parent folder is not the player's to remove.
+TEST(FileHelpers, StaleTemporaryFoldersAreTheUsersUnheldOnes)
+{
+    TTempFolder parent;
+    const std::string base = parent.Path().substr(0, parent.Path().size() - 1);
+    auto make = [&](const std::string& name) {
+        std::filesystem::create_directories(base + "/" + name + "/inner");
+        WriteBytes(base + "/" + name + "/inner/file", {1});
+    };
+    make("qzplayer-Stale1");
+    make("qzplayer-Stale2");
+    make("qzplayer-Held99");
+    make("qzplayer-short");
+    make("qzplayer-long1234");
+    make("qzplayer-dot.12");
+    make("other-Stale3");
+    WriteBytes(base + "/qzplayer-File12", {1});
+    std::filesystem::create_directory_symlink(base + "/other-Stale3", base + "/qzplayer-Link12");
+    int held = open((base + "/qzplayer-Held99").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    // Another user's folders stay.
+    EXPECT_EQ(RemoveStaleTemporaryFolders(base, getuid() + 1), 0);
+    EXPECT_EQ(RemoveStaleTemporaryFolders(base, getuid()), 2);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(base))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string> {"other-Stale3", "qzplayer-File12", "qzplayer-Held99", "qzplayer-Link12",
+                        "qzplayer-dot.12", "qzplayer-long1234", "qzplayer-short"}));
+    EXPECT_TRUE(std::filesystem::exists(base + "/other-Stale3/inner/file"));
+    close(held);
+    EXPECT_EQ(RemoveStaleTemporaryFolders(base + "/missing", getuid()), 0);
+
+    // This process's own folder is held while it runs.
+    std::string own = GetTemporaryFolder();
+    ASSERT_FALSE(own.empty());
+    const std::string ownParent = own.substr(0, own.rfind('/'));
+    RemoveStaleTemporaryFolders(ownParent, getuid());
+    EXPECT_TRUE(TFileName(own + "/").DirExists());
 }
 
 TEST(FileHelpers, SmallQueries)

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/SharedLibrary.h"
+
 class GlTestContext {
 public:
     GlTestContext() = default;
@@ -34,6 +36,7 @@ public:
             return Fail("SDL_GL_CreateContext");
         if (SDL_GL_MakeCurrent(m_Window, m_Context) != 0)
             return Fail("SDL_GL_MakeCurrent");
+        KeepGLDriverLoadedForLeakChecks();
         return true;
     }
 

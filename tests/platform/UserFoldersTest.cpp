@@ -51,10 +51,15 @@ TEST(UserFolders, ExecutableAndCurrentFolders)
     EXPECT_FALSE(GetUserName().empty());
 }
 
-TEST(UserFolders, CreateFoldersMakesEveryMissingParent)
+TEST(UserFolders, CreateFoldersMakesEveryMissingParentPrivate)
 {
     TTempFolder temp;
+    // Private whatever the umask lets through.
+    mode_t old = umask(0);
     EXPECT_TRUE(CreateFolders(temp / "a/b/c"));
+    umask(old);
+    for (const char* folder : {"a", "a/b", "a/b/c"})
+        EXPECT_EQ(ModeOf(temp / folder), 0700) << folder;
     EXPECT_TRUE(CreateFolders(temp / "a/b/c/")); // already there
     temp.Write("file", "x");
     EXPECT_FALSE(CreateFolders(temp / "file/sub"));
@@ -125,13 +130,51 @@ TEST(InstanceLock, SecondHolderOfTheSameNameIsRefusedUntilRelease)
         EXPECT_EQ(first.Acquire(bad), TInstanceLock::eUnavailable) << bad;
 }
 
-TEST(InstanceLock, NoEnvironmentVariableMovesTheLock)
+// Only the lock folder setting moves the lock, and only to a folder of the user's own.
+TEST(InstanceLock, TheLockFolderSettingGivesTheLockAFolderOfItsOwn)
+{
+    std::string name = TestLockName();
+    TTempFolder own;
+    TTempFolder shared;
+    chmod(shared.Path().c_str(), 0755);
+    TInstanceLock user;
+    TInstanceLock test;
+    {
+        TScopedEnv unset(kLockFolderVariable, nullptr);
+        ASSERT_EQ(user.Acquire(name), TInstanceLock::eAcquired);
+    }
+    struct TCase {
+        std::string setting;
+        std::string folder; // empty: no lock
+    } cases[] = {
+        {own.Path(), own.Path()},
+        {own.Path().substr(0, own.Path().size() - 1), own.Path()},
+        {shared.Path(), ""},
+        {own / "missing", ""},
+        {"relative/folder", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.setting);
+        TScopedEnv setting(kLockFolderVariable, c.setting.c_str());
+        EXPECT_EQ(GetInstanceLockFolder(), c.folder);
+        EXPECT_EQ(test.Acquire(name), c.folder.empty() ? TInstanceLock::eUnavailable : TInstanceLock::eAcquired);
+        EXPECT_EQ(test.GetPath(), c.folder.empty() ? "" : c.folder + name);
+        test.Release();
+    }
+    // An empty setting is none.
+    TScopedEnv empty(kLockFolderVariable, "");
+    EXPECT_EQ(test.Acquire(name), TInstanceLock::eAlreadyRunning);
+    std::remove(user.GetPath().c_str());
+}
+
+TEST(InstanceLock, NoOtherEnvironmentVariableMovesTheLock)
 {
     std::string name = TestLockName();
     TTempFolder one;
     TTempFolder two;
     TInstanceLock first;
     TInstanceLock second;
+    TScopedEnv unset(kLockFolderVariable, nullptr);
     for (const char* variable : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
         SCOPED_TRACE(variable);
         {

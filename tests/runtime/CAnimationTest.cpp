@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -122,6 +123,45 @@ TEST_F(CAnimationTest, LoopsAndDirections)
             animation->SetInt(kFieldActiveAnimationLastFrame, c.last, eChangeAndNotify);
         }
         EXPECT_EQ(Timeline(*animation, static_cast<int>(c.expected.size()), 100), c.expected);
+    }
+}
+
+TEST_F(CAnimationTest, ARangeReadFromASavegameIsTakenWithinTheFrames)
+{
+    // A savegame sets the range and the random cycle's count without the range rule
+    // running; playback takes them as that rule would have left them.
+    struct Case {
+        const char* name;
+        int replayMode;
+        int first, last, played;
+        std::vector<int> expected; // empty: any frame of the four
+    };
+    const Case cases[] = {
+        {"first below 1", eReplayNormal, INT32_MIN, 3, 0, {0, 1, 2, 0, 1, 2}},
+        {"last past the frames", eReplayNormal, 2, INT32_MAX, 0, {1, 2, 3, 1, 2, 3}},
+        {"both at the ends of the int range", eReplayNormal, INT32_MAX, INT32_MIN, 0, {0, 0, 0, 0}},
+        {"random with first below 1", eReplayRandom, INT32_MIN, INT32_MAX, 0, {}},
+        {"random with the largest count played", eReplayRandom, 1, 4, INT32_MAX, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetFrames(4);
+        m_Data.SetInt(kFieldAnimationReplayMode, c.replayMode, eChangeAndNotify);
+        m_Data.SetInt(kFieldAnimationPause, 100, eChangeAndNotify);
+        auto animation = Make();
+        animation->Start(false, 100);
+        animation->SetInt(kFieldActiveAnimationFirstFrame, c.first, eChangeQuietlyIfDifferent);
+        animation->SetInt(kFieldActiveAnimationLastFrame, c.last, eChangeQuietlyIfDifferent);
+        animation->SetInt(kFieldActiveAnimationRandomCycleFrames, c.played, eChangeQuietlyIfDifferent);
+        const std::vector<int> shown = Timeline(*animation, 6, 100);
+        if (!c.expected.empty()) {
+            EXPECT_EQ(std::vector<int>(shown.begin(), shown.begin() + long(c.expected.size())), c.expected);
+            continue;
+        }
+        for (int frame : shown) {
+            EXPECT_GE(frame, 0);
+            EXPECT_LT(frame, 4);
+        }
     }
 }
 

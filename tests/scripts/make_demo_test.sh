@@ -2,7 +2,8 @@
 # The Makefile's two commands, with cmake, ctest and the scripts replaced by stand-ins
 # that record their calls: `make demo` builds the player and the demo only, and a second
 # `make demo` with nothing changed neither checks the packages nor configures again;
-# `make test` builds everything.
+# `make test` builds everything. Both configure the build to stop at undefined
+# behaviour unless SANITIZE says otherwise.
 # Arguments: the source folder.
 set -euo pipefail
 source_dir=$1
@@ -43,7 +44,7 @@ expect_calls() {
 }
 
 expect_calls "first make demo" demo "install-deps
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DQZ_SANITIZE=undefined
 cmake --build build -j 2 --target qzplayer demo_game
 run-demo build"
 expect_calls "second make demo" demo "cmake --build build -j 2 --target qzplayer demo_game
@@ -53,11 +54,14 @@ touch "$work/tree/scripts/install-deps.sh"
 expect_calls "make demo after the package list changed" demo "install-deps
 cmake --build build -j 2 --target qzplayer demo_game
 run-demo build"
-expect_calls "make demo with other CMake settings" "demo CMAKE_FLAGS=-DQZ_BUILD_BENCH=OFF" "cmake -S . -B build -G Ninja -DQZ_BUILD_BENCH=OFF
+expect_calls "make demo with other CMake settings" "demo CMAKE_FLAGS=-DQZ_BUILD_BENCH=OFF" "cmake -S . -B build -G Ninja -DQZ_SANITIZE=undefined -DQZ_BUILD_BENCH=OFF
+cmake --build build -j 2 --target qzplayer demo_game
+run-demo build"
+expect_calls "make demo without a sanitizer" "demo SANITIZE= CMAKE_FLAGS=-DQZ_BUILD_BENCH=OFF" "cmake -S . -B build -G Ninja -DQZ_SANITIZE= -DQZ_BUILD_BENCH=OFF
 cmake --build build -j 2 --target qzplayer demo_game
 run-demo build"
 rm -f "$work/tree/build/build.ninja"
-expect_calls "make test" "test CMAKE_FLAGS=-DQZ_BUILD_BENCH=OFF" "cmake -S . -B build -G Ninja -DQZ_BUILD_BENCH=OFF
+expect_calls "make test" "test CMAKE_FLAGS=-DQZ_BUILD_BENCH=OFF" "cmake -S . -B build -G Ninja -DQZ_SANITIZE=undefined -DQZ_BUILD_BENCH=OFF
 cmake --build build -j 2
 ctest --output-on-failure -j 2
 run-fuzzers build-fuzz 20

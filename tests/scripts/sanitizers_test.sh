@@ -43,12 +43,13 @@ for compiler in "${compilers[@]}"; do
   done
 done
 
-# Every compile of the player's sanitizer builds carries the setting.
+# Every compile of the player's sanitizer builds carries the setting: the build of
+# `make test` (the player, its tools and every test program), and the fuzz build.
 check_build() {
   local name=$1
   shift
   local dir="$work/$name"
-  cmake -S "$source_dir" -B "$dir" -G Ninja -DQZ_BUILD_TESTS=OFF -DQZ_BUILD_BENCH=OFF "$@" >/dev/null
+  cmake -S "$source_dir" -B "$dir" -G Ninja -DQZ_BUILD_BENCH=OFF "$@" >/dev/null
   local total missing
   total=$(grep -c '"command"' "$dir/compile_commands.json")
   missing=$(grep '"command"' "$dir/compile_commands.json" | grep -vc -- '-fno-sanitize-recover=undefined' || true)
@@ -57,6 +58,11 @@ check_build() {
     fail=1
   fi
 }
+check_build undefined -DQZ_SANITIZE=undefined
+if ! grep -q '"file": ".*/tests/control/[A-Za-z]*Test\.cpp"' "$work/undefined/compile_commands.json"; then
+  echo "FAIL: the test programs are not among the compiles of the build of make test"
+  fail=1
+fi
 check_build sanitize -DQZ_SANITIZE=address,undefined
 if command -v clang++ >/dev/null 2>&1; then
   check_build fuzz -DQZ_FUZZ=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
