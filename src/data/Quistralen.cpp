@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/SignalSlot.h"
+#include "data/BlockArena.h"
 #include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
 #include "data/Link.h"
@@ -803,6 +804,10 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
         ClearSavegameTables();
     else
         ClearAll();
+    // The objects this load makes take their memory from an arena, in place of a few
+    // heap allocations each.
+    TBlockArena arena;
+    TBlockArena::TScope arenaScope(arena);
     // A reader that checks the document along with the reading has the rest to check
     // after a failure too: a malformed document is refused as such, and what was read
     // from it goes.
