@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as a project and as a savegame over it, writes what was read,
 // and takes the objects apart: nothing may crash, hang or leak. The reader that walks
 // the bytes and pugixml's tree must open or refuse the bytes alike and walk them step
-// by step alike.
+// by step alike, and so must the reader that checks the bytes along with its walk.
 
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +31,19 @@ void CompareReaders(const uint8_t* data, size_t size)
 {
     TXMLPullCursor pull;
     TXMLPullCursor::TOpenResult result = pull.Open(data, size);
+    // Checked along with a walk steered by the bytes, the same document gets the same
+    // answer in the end, and a document checked first walks the same way.
+    TXMLPullCursor lazy;
+    TXMLPullCursor::TOpenResult lazyResult = lazy.Open(data, size, TXMLPullCursor::eCheckWhileReading);
+    if (lazyResult == TXMLPullCursor::eOpened) {
+        std::string walk = xmlwalk::WalkByScript(lazy, data, size);
+        if (result == TXMLPullCursor::eOpened && walk != xmlwalk::WalkByScript(pull, data, size))
+            Differ("a walk checked along with the reading");
+        pull.Rewind();
+        lazyResult = lazy.CheckRest();
+    }
+    if (lazyResult != result)
+        Differ("checking along with the reading answers otherwise");
     if (result == TXMLPullCursor::eTreeNeeded)
         return;
     std::string error;

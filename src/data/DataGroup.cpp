@@ -169,9 +169,12 @@ void TDataGroup::ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayou
     const size_t cell = sizeof(std::max_align_t);
     const size_t blockCells = (static_cast<size_t>(layout->size) + cell - 1) / cell;
     const size_t heapCells = (static_cast<size_t>(layout->heapSize) + cell - 1) / cell;
-    block.data.reset(new std::max_align_t[blockCells + heapCells]);
+    // The current block of an object a load makes comes from the load's arena; an
+    // obsolete one, freed right after the upgrade, from the heap.
+    block.data = static_cast<std::max_align_t*>(
+        TBlockArena::AllocatePiece((blockCells + heapCells) * cell, &block == &m_Current));
     block.layout = std::move(layout);
-    unsigned char* base = reinterpret_cast<unsigned char*>(block.data.get());
+    unsigned char* base = reinterpret_cast<unsigned char*>(block.data);
     unsigned char* heap = base + blockCells * cell;
     for (const TBlockLayout::Slot& slot : block.layout->slots)
         ConstructFieldValueAt(slot.type, base + slot.offset, slot.heapOffset >= 0 ? heap + slot.heapOffset : nullptr);
@@ -181,7 +184,7 @@ void TDataGroup::DestroyBlock(TBlock& block)
 {
     if (!block.data)
         return;
-    unsigned char* base = reinterpret_cast<unsigned char*>(block.data.get());
+    unsigned char* base = reinterpret_cast<unsigned char*>(block.data);
     for (const TBlockLayout::Slot& slot : block.layout->slots) {
         void* storage = base + slot.offset;
         if (slot.type == eFieldLink) {
@@ -192,7 +195,8 @@ void TDataGroup::DestroyBlock(TBlock& block)
         }
         DestroyFieldValueInPlace(slot.type, storage);
     }
-    block.data.reset();
+    TBlockArena::FreePiece(block.data);
+    block.data = nullptr;
     block.layout.reset();
 }
 
@@ -226,7 +230,7 @@ void* TDataGroup::GetEntryValue(const TFieldEntry& entry)
     if (block.layout.get() != expected &&
         !MatchesLayout(block, entry.obsolete ? m_Descriptor->GetObsoleteLayout() : m_Descriptor->GetCurrentLayout()))
         return nullptr;
-    return reinterpret_cast<unsigned char*>(block.data.get()) + entry.offset;
+    return reinterpret_cast<unsigned char*>(block.data) + entry.offset;
 }
 
 void* TDataGroup::GetValue(int fieldId, int type)
@@ -488,7 +492,8 @@ bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
             ok = ReadFieldElement(reader, type, id, slot);
         }
         if (!ok) {
-            LogMessage("Problem reading from field %s", GetXMLNameA(id));
+            if (reader.CheckDocument())
+                LogMessage("Problem reading from field %s", GetXMLNameA(id));
             return false;
         }
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/BlockArena.h"
 #include "data/ObjectKey.h"
 #include "data/TableDescriptor.h"
 
@@ -31,6 +32,9 @@ public:
     ~TDataGroup();
     TDataGroup(const TDataGroup&) = delete;
     TDataGroup& operator=(const TDataGroup&) = delete;
+    // Groups a load makes come from its arena.
+    static void* operator new(size_t size) { return TBlockArena::AllocatePiece(size); }
+    static void operator delete(void* group) { TBlockArena::FreePiece(group); }
 
     // The field's slot; null after a warning when the field is not in the table, has
     // another type, or has no storage.
@@ -100,7 +104,7 @@ private:
     };
 
     struct TBlock {
-        std::unique_ptr<std::max_align_t[]> data;
+        std::max_align_t* data = nullptr;
         std::shared_ptr<const TBlockLayout> layout;
     };
 

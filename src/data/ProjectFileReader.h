@@ -41,6 +41,12 @@ public:
     {
         out = ReadValue(attributeId, TProjectFileValue(TFileName())).GetPath();
     }
+    // A reader may check the document along with the reading (see
+    // TXMLFileReader::OpenFromFile): then the part no walk has checked is checked
+    // here, after a whole read, or when a read fails, before the failure is reported
+    // (the document's damage is then the reason). False, after logging why (once),
+    // when the document is malformed.
+    virtual bool CheckDocument() { return true; }
     virtual bool IsElement(int id) = 0;
     // Moves to the first child element; false, without moving, when there is none.
     virtual bool FirstChild() = 0;

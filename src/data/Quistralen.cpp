@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/SignalSlot.h"
+#include "data/BlockArena.h"
 #include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
 #include "data/Link.h"
@@ -803,18 +804,31 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
         ClearSavegameTables();
     else
         ClearAll();
+    // The objects this load makes take their memory from an arena, in place of a few
+    // heap allocations each.
+    TBlockArena arena;
+    TBlockArena::TScope arenaScope(arena);
+    // A reader that checks the document along with the reading has the rest to check
+    // after a failure too: a malformed document is refused as such, and what was read
+    // from it goes.
+    auto refuse = [&] {
+        if (!reader.CheckDocument())
+            ClearAll();
+        return false;
+    };
     int fileVersion = -1;
     int passVersion = -1;
     if (!BeginRead(reader, savegame, fileVersion, passVersion))
-        return false;
+        return refuse();
     m_FileVersion = fileVersion;
     if (outFileVersion)
         *outFileVersion = fileVersion;
     Post(events, event, kGameTableId);
     BuildReadPassList(*m_GameDescriptor, savegame, passVersion);
     if (!m_GameObject->m_DataGroup->ReadObject(reader, kGameTableId)) {
-        LogError("TQuistralen::Load: the game object could not be read");
-        return false;
+        if (reader.CheckDocument())
+            LogError("TQuistralen::Load: the game object could not be read");
+        return refuse();
     }
     if (m_GameObject->m_Key.objectId < 0)
         m_GameObject->SetReadIdentity(kGameObjectId, kGameTableId, m_GameObject->m_Index);
@@ -843,20 +857,26 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
             Post(events, event, table->GetTableIndex());
             if (!table->GetDescriptor()) {
                 LogError("TQuistralen::Load: table %d has no descriptor", table->GetTableIndex());
-                return false;
+                return refuse();
             }
             if (preloadOnly && preloadLeft == 0)
                 continue;
             preloadLeft -= table->IsPreload() ? 1 : 0;
             BuildReadPassList(*table->GetDescriptor(), savegame, passVersion);
             if (!table->Read(reader, savegame ? false : preloadPass))
-                return false;
+                return refuse();
         }
+    }
+    // What the reading did not reach is checked when the whole file counts.
+    bool wholeFileRead = !gameObjectOnly && (!preloadPass || savegame);
+    if (wholeFileRead && !reader.CheckDocument()) {
+        ClearAll();
+        return false;
     }
 
     LogMessage("Serialization finished. Needed time: %d ms", stopwatch.GetElapsed());
     stopwatch.Restart();
-    bool parentsOk = SetupParents(!gameObjectOnly && (!preloadPass || savegame));
+    bool parentsOk = SetupParents(wholeFileRead);
     LogMessage("SetupParents finished. Needed time: %d ms", stopwatch.GetElapsed());
     stopwatch.Restart();
     SortLinks();
@@ -879,14 +899,14 @@ bool TQuistralen::LoadFromReader(TProjectFileReader& reader, int* outFileVersion
 namespace {
 
 // A virtual entry name opens the entry in its container, any other name the plain file.
-bool OpenProjectFile(const TFileName& path, TXMLFileReader& reader)
+bool OpenProjectFile(const TFileName& path, TXMLFileReader& reader, bool checkWhileReading = false)
 {
     if (!TComposedFileManager::Open(reader, path)) {
         LogError("The project file %s could not be opened", path.GetFullPath().c_str());
         return false;
     }
     reader.SetFileName(path);
-    return reader.OpenFromFile();
+    return reader.OpenFromFile(checkWhileReading);
 }
 
 } // namespace
@@ -899,7 +919,10 @@ bool TQuistralen::LoadFromFile(const TFileName& path, TXMLFileReader& reader, in
         m_ProjectPath = path;
     m_FilePath = path;
     reader.SetSavegame(false);
-    if (!OpenProjectFile(path, reader))
+    // The project's bytes are checked along with the reading, which they then need
+    // only once; a malformed file is still refused by the load, and what was read
+    // from it goes (savegames, read over a running game, are checked first).
+    if (!OpenProjectFile(path, reader, true))
         return false;
     bool ok = Load(reader, false, outFileVersion, gameObjectOnly, preloadPass, progress, events);
     if (ok)

@@ -23,7 +23,8 @@ public:
 
     // The start-up part of a project file (a plain file or a container entry): the game
     // object and the tables read with it (Languages, Loadings). The reader, an XML
-    // project reader, stays open for LoadProject.
+    // project reader, stays open for LoadProject, which checks the rest of the file as
+    // it reads it: damage past the start-up part is refused there.
     bool ReadVersion(const TFileName& projectFile, TProjectFileReader& reader);
     // The whole project from an opened reader, then the version upgrade and the load
     // fix-ups. `unresolved` leaves out resolving mirrored animations and the

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "data/BlockArena.h"
 #include "data/FieldValue.h"
 #include "data/ObjectKey.h"
 
@@ -44,6 +45,9 @@ public:
     // A real object; only tables and the project create these.
     TQuistralenObject(int objectId, int index, int tableId, TQuistralen* owner, TTableDescriptor* descriptor);
     virtual ~TQuistralenObject();
+    // Objects a load makes come from its arena.
+    static void* operator new(size_t size) { return TBlockArena::AllocatePiece(size); }
+    static void operator delete(void* object) { TBlockArena::FreePiece(object); }
 
     TQuistralenObject& operator=(const TQuistralenObject& source) { return Assign(&source); }
     // Makes this a handle of the source's object. A real object is never reassigned.

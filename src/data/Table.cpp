@@ -422,7 +422,8 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
     if (preloadPass && !m_Preload)
         return true;
     if (!reader.IsElement(m_TableFieldId)) {
-        LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
+        if (reader.CheckDocument())
+            LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
         return false;
     }
     bool savegame = reader.IsSavegame();
@@ -463,7 +464,8 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
             }
             int id = object->GetKey().objectId;
             if (!object->m_DataGroup->ReadObject(reader, m_TableIndex)) {
-                LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
+                if (reader.CheckDocument())
+                    LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
                 ok = false;
                 break;
             }

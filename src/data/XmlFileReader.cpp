@@ -35,6 +35,10 @@ TXMLFileReader::~TXMLFileReader()
 void TXMLFileReader::Close()
 {
     m_Cursor = nullptr;
+    m_CheckingWhileReading = false;
+    m_Malformed = false;
+    m_Data = nullptr;
+    m_Size = 0;
     m_Pull.Close();
     m_Tree.Close();
     m_Source.Free();
@@ -46,7 +50,7 @@ bool TXMLFileReader::OpenFromString(std::string_view text)
     return OpenFromBuffer(text.data(), text.size());
 }
 
-bool TXMLFileReader::OpenFromFile()
+bool TXMLFileReader::OpenFromFile(bool checkWhileReading)
 {
     Close();
     if (!ReadAllDecoded(m_Source)) {
@@ -54,7 +58,8 @@ bool TXMLFileReader::OpenFromFile()
         LogError("The project file %s could not be read", GetFileName().GetFullPath().c_str());
         return false;
     }
-    return Parse(reinterpret_cast<char*>(m_Source.Data()), static_cast<size_t>(m_Source.GetLength()));
+    return Parse(reinterpret_cast<char*>(m_Source.Data()), static_cast<size_t>(m_Source.GetLength()),
+        checkWhileReading);
 }
 
 bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
@@ -65,10 +70,14 @@ bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
     return Parse(m_Copy.data(), size);
 }
 
-bool TXMLFileReader::Parse(char* data, size_t size)
+bool TXMLFileReader::Parse(char* data, size_t size, bool checkWhileReading)
 {
-    if (!m_TreeOnly && m_Pull.Open(data, size) == TXMLPullCursor::eOpened) {
+    auto mode = checkWhileReading ? TXMLPullCursor::eCheckWhileReading : TXMLPullCursor::eCheckFirst;
+    if (!m_TreeOnly && m_Pull.Open(data, size, mode) == TXMLPullCursor::eOpened) {
         m_Cursor = &m_Pull;
+        m_CheckingWhileReading = checkWhileReading;
+        m_Data = data;
+        m_Size = size;
         return true;
     }
     // The tree reads what the pull cursor leaves to it, and says why a malformed
@@ -78,11 +87,43 @@ bool TXMLFileReader::Parse(char* data, size_t size)
         m_Cursor = &m_Tree;
         return true;
     }
+    LogTreeError(error);
+    Close();
+    return false;
+}
+
+void TXMLFileReader::LogTreeError(const std::string& error)
+{
     if (error == "no root element")
         LogError("The project file has no root element");
     else
         LogError("The project file is not well-formed XML: %s", error.c_str());
-    Close();
+}
+
+bool TXMLFileReader::CheckDocument()
+{
+    if (!m_CheckingWhileReading)
+        return !m_Malformed;
+    m_CheckingWhileReading = false;
+    TXMLPullCursor::TOpenResult result = m_Pull.CheckRest();
+    if (result == TXMLPullCursor::eOpened)
+        return true;
+    // pugixml decides a document type declaration after the root, and says why the
+    // document is refused: parsing a copy in place, as the bytes were parsed before
+    // (the pull cursor still reads them).
+    std::string copy(m_Data, m_Size);
+    TXMLTreeCursor tree;
+    std::string error;
+    bool treeOpens = tree.Open(copy.data(), copy.size(), true, error);
+    if (treeOpens && result == TXMLPullCursor::eTreeNeeded)
+        return true;
+    if (treeOpens)
+        LogError("The project file could not be read: its reader refuses what pugixml reads");
+    else
+        LogTreeError(error);
+    m_Malformed = true;
+    m_Pull.Close();
+    m_Cursor = nullptr;
     return false;
 }
 

@@ -29,8 +29,11 @@ public:
     void Close() override;
     bool OpenFromString(std::string_view text) override;
     // Reads the open file (a plain file or a container entry), deciphers and inflates
-    // it as its flags say, and parses it.
-    bool OpenFromFile();
+    // it as its flags say, and parses it. `checkWhileReading` leaves the check of a
+    // UTF-8 document to the walk (one pass over the bytes instead of two): the load
+    // must then end with CheckDocument, and a malformed document is only refused
+    // there, after part of it may have been read.
+    bool OpenFromFile(bool checkWhileReading = false);
     // Parses a byte buffer (UTF-8, or with a byte-order mark UTF-16 or UTF-32).
     bool OpenFromBuffer(const void* data, size_t size);
     bool IsOpen() const { return m_Cursor != nullptr; }
@@ -39,6 +42,7 @@ public:
     bool IsReadFromTree() const { return m_Cursor == &m_Tree; }
 
     bool Rewind() override;
+    bool CheckDocument() override;
     TProjectFileValue ReadValue(int attributeId, const TProjectFileValue& defaultValue) override;
     int32_t ReadInt(int attributeId, int32_t defaultValue) override;
     bool ReadBool(int attributeId, bool defaultValue) override;
@@ -63,7 +67,9 @@ public:
 
 private:
     // Opens the bytes, which the reader owns, with the cursor that reads them.
-    bool Parse(char* data, size_t size);
+    bool Parse(char* data, size_t size, bool checkWhileReading = false);
+    // Logs why pugixml refuses the bytes (as the player has always logged it).
+    void LogTreeError(const std::string& error);
     // The text of the current element's attribute; empty when it is missing or empty.
     std::string_view FindAttributeText(int attributeId);
     void ReadPointHere(TPoint& point);
@@ -85,4 +91,10 @@ private:
     TXMLTreeCursor m_Tree;
     TXMLCursor* m_Cursor = nullptr;
     bool m_TreeOnly = false;
+    // The pull cursor checks the document along with the reading; the verdict once
+    // the rest is checked.
+    bool m_CheckingWhileReading = false;
+    bool m_Malformed = false;
+    const char* m_Data = nullptr;
+    size_t m_Size = 0;
 };

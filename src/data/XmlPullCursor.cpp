@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 enum : uint8_t { kSpace = 1, kSymbol = 2, kStartSymbol = 4, kSpecialInValue = 8 };
@@ -190,6 +194,52 @@ int32_t FieldIdOfName(const char* name, uint32_t length)
     return id;
 }
 
+// The '>' that closes the start tag whose name begins at q: the first outside quoted
+// values. Null when there is none before `end`.
+const char* FindTagClose(const char* q, const char* end)
+{
+    char quote = 0;
+#if defined(__SSE2__)
+    const __m128i close = _mm_set1_epi8('>');
+    const __m128i doubleQuote = _mm_set1_epi8('"');
+    const __m128i singleQuote = _mm_set1_epi8('\'');
+    while (end - q >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close)));
+        unsigned quotes = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, doubleQuote), _mm_cmpeq_epi8(bytes, singleQuote))));
+        if (!quote && !quotes) {
+            if (closes)
+                return q + __builtin_ctz(closes);
+        } else {
+            for (unsigned events = closes | quotes; events; events &= events - 1) {
+                const char* at = q + __builtin_ctz(events);
+                if (quote) {
+                    if (*at == quote)
+                        quote = 0;
+                } else if (*at == '>') {
+                    return at;
+                } else {
+                    quote = *at;
+                }
+            }
+        }
+        q += 16;
+    }
+#endif
+    for (; q < end; ++q) {
+        if (quote) {
+            if (*q == quote)
+                quote = 0;
+        } else if (*q == '>') {
+            return q;
+        } else if (*q == '"' || *q == '\'') {
+            quote = *q;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
@@ -225,7 +275,7 @@ bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
     return !((length == 10 && EqualNoCase(p, valueEnd, "iso-8859-1")) || (length == 6 && EqualNoCase(p, valueEnd, "latin1")));
 }
 
-TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size)
+TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, TCheckMode mode)
 {
     Close();
     if (!IsUtf8(data, size))
@@ -245,13 +295,18 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size)
     }
     m_Begin = begin;
     m_End = end;
-    TOpenResult result = Check();
-    // A checked document has a root element to go to.
-    if (result != eOpened || !Rewind()) {
+    m_CheckState = eChecking;
+    m_CheckFrom = m_Begin;
+    m_CheckOpen.clear();
+    m_CheckSawElement = false;
+    TOpenResult result = mode == eCheckFirst ? CheckRest() : eOpened;
+    // A checked document has a root element to go to; the way to it is checked here
+    // when the check goes along with the reading.
+    if (result == eOpened && !Rewind())
+        result = m_CheckState == eCheckNeedsTree ? eTreeNeeded : eMalformed;
+    if (result != eOpened)
         Close();
-        return result == eTreeNeeded ? eTreeNeeded : eMalformed;
-    }
-    return eOpened;
+    return result;
 }
 
 void TXMLPullCursor::Close()
@@ -263,43 +318,74 @@ void TXMLPullCursor::Close()
     m_Attributes.clear();
     m_AttributesLoaded = false;
     m_AttributeHint = 0;
+    m_CheckState = eCheckDone;
+    m_CheckFrom = nullptr;
+    m_CheckOpen.clear();
 }
 
-TXMLPullCursor::TOpenResult TXMLPullCursor::Check()
+TXMLPullCursor::TOpenResult TXMLPullCursor::CheckRest()
+{
+    while (m_CheckState == eChecking) {
+        TTag tag;
+        CheckToken(NextTag(m_CheckFrom, tag, nullptr), tag);
+    }
+    return m_CheckState == eCheckDone ? eOpened : m_CheckState == eCheckNeedsTree ? eTreeNeeded : eMalformed;
+}
+
+void TXMLPullCursor::CheckToken(TToken token, const TTag& tag)
 {
     // Only the names of the open elements are kept, to match their end tags, and where
     // the root's children end, so that passing over one is no second scan.
-    std::vector<std::pair<const char*, uint32_t>> open;
-    m_RootChildEnds.clear();
-    bool element = false;
-    const char* p = m_Begin;
-    TTag tag;
-    for (;;) {
-        TToken token = NextTag(p, tag, nullptr);
-        if (token == eFinished)
-            break;
-        if (token == eDocumentType)
-            return eTreeNeeded;
-        if (token == eError)
-            return eMalformed;
-        if (token == eStartTag) {
-            element = true;
-            if (open.size() == 1)
-                m_RootChildEnds.emplace_back(tag.begin, tag.empty ? tag.next : nullptr);
-            if (!tag.empty)
-                open.emplace_back(tag.name, tag.nameLength);
-        } else {
-            if (open.empty() || open.back().second != tag.nameLength ||
-                std::memcmp(open.back().first, tag.name, tag.nameLength) != 0)
-                return eMalformed;
-            open.pop_back();
-            if (open.size() == 1)
-                m_RootChildEnds.back().second = tag.next;
+    switch (token) {
+    case eStartTag:
+        m_CheckSawElement = true;
+        if (m_CheckOpen.size() == 1)
+            m_RootChildEnds.emplace_back(tag.begin, tag.empty ? tag.next : nullptr);
+        if (!tag.empty)
+            m_CheckOpen.emplace_back(tag.name, tag.nameLength);
+        m_CheckFrom = tag.next;
+        return;
+    case eEndTag:
+        if (m_CheckOpen.empty() || m_CheckOpen.back().second != tag.nameLength ||
+            std::memcmp(m_CheckOpen.back().first, tag.name, tag.nameLength) != 0) {
+            m_CheckState = eCheckFailed;
+            return;
         }
-        p = tag.next;
+        m_CheckOpen.pop_back();
+        if (m_CheckOpen.size() == 1)
+            m_RootChildEnds.back().second = tag.next;
+        m_CheckFrom = tag.next;
+        return;
+    case eFinished:
+        // The last byte passed over must not open a tag.
+        m_CheckState = m_CheckOpen.empty() && m_CheckSawElement && m_EndChar != '<' ? eCheckDone : eCheckFailed;
+        return;
+    case eDocumentType:
+        m_CheckState = eCheckNeedsTree;
+        return;
+    case eError:
+        m_CheckState = eCheckFailed;
+        return;
     }
-    // The last byte passed over must not open a tag.
-    return open.empty() && element && m_EndChar != '<' ? eOpened : eMalformed;
+}
+
+TXMLPullCursor::TToken TXMLPullCursor::ScanTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
+{
+    if (m_CheckState == eCheckDone)
+        return NextTag(p, tag, attributes);
+    if (m_CheckState != eChecking)
+        return eError;
+    TToken token = NextTag(p, tag, attributes);
+    // A scan from a checked place meets the tags after it in document order; the first
+    // not yet checked is the next to check. Scans from farther on (past an element
+    // passed over unchecked) are checked later, when a walk or CheckRest gets there.
+    bool next = token == eStartTag || token == eEndTag ? tag.begin >= m_CheckFrom : true;
+    if (p <= m_CheckFrom && next) {
+        CheckToken(token, tag);
+        if (m_CheckState == eCheckFailed || m_CheckState == eCheckNeedsTree)
+            return eError;
+    }
+    return token;
 }
 
 TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
@@ -395,6 +481,45 @@ const char* TXMLPullCursor::FindClose(const char* p, const char* terminator) con
     return nullptr;
 }
 
+const char* TXMLPullCursor::SkipContent(const char* p) const
+{
+    const char* end = m_End;
+    size_t depth = 0;
+    while (p < end) {
+        p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        if (!p || end - p < 2)
+            return m_End;
+        const char* q = p + 1;
+        if (*q == '/') {
+            const char* close = static_cast<const char*>(std::memchr(q, '>', size_t(end - q)));
+            if (!close)
+                return m_End;
+            if (depth == 0)
+                return close + 1;
+            --depth;
+            p = close + 1;
+        } else if (*q == '?') {
+            p = FindClose(q + 1, "?>");
+        } else if (*q == '!') {
+            if (end - q >= 3 && q[1] == '-' && q[2] == '-')
+                p = FindClose(q + 3, "-->");
+            else if (end - q >= 8 && std::memcmp(q + 1, "[CDATA[", 7) == 0)
+                p = FindClose(q + 8, "]]>");
+            else
+                return m_End;
+        } else {
+            const char* close = FindTagClose(q, end);
+            if (!close)
+                return m_End;
+            depth += close[-1] == '/' ? 0 : 1;
+            p = close + 1;
+        }
+        if (!p)
+            return m_End;
+    }
+    return m_End;
+}
+
 TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
 {
     const char* end = m_End;
@@ -460,7 +585,7 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
 bool TXMLPullCursor::FindChild(TFrame& frame, const char* from, TFrame& child)
 {
     TTag tag;
-    TToken token = NextTag(from, tag, &m_Attributes);
+    TToken token = ScanTag(from, tag, &m_Attributes);
     if (token != eStartTag) {
         // The checked document gives here the frame's end tag, or its end.
         frame.end = token == eEndTag ? tag.next : m_End;
@@ -483,17 +608,25 @@ void TXMLPullCursor::FindEnd(TFrame& frame)
 {
     if (frame.end)
         return;
+    // A child of the root whose end the check has met ends there; an element none of
+    // whose children was looked at (a table the start-up read passes over) is passed
+    // over by counting tags; a check along with the reading meets its tags on a later
+    // walk, or in CheckRest.
     auto known = std::lower_bound(m_RootChildEnds.begin(), m_RootChildEnds.end(), frame.tag,
         [](const std::pair<const char*, const char*>& entry, const char* tag) { return entry.first < tag; });
     if (known != m_RootChildEnds.end() && known->first == frame.tag && known->second) {
         frame.end = known->second;
         return;
     }
+    if (frame.resume == frame.content) {
+        frame.end = SkipContent(frame.content);
+        return;
+    }
     size_t depth = 0;
     const char* p = frame.resume;
     TTag tag;
     for (;;) {
-        TToken token = NextTag(p, tag, nullptr);
+        TToken token = ScanTag(p, tag, nullptr);
         if (token == eStartTag) {
             depth += tag.empty ? 0 : 1;
         } else if (token == eEndTag) {

@@ -3,9 +3,13 @@
 // keeps only the path of open elements from the root to the current one and the
 // current element's attributes. Moves scan forward from where the path stands; going
 // back to an element already passed (a rewind, a second look at children) scans again
-// from its start tag. Opening checks the whole document once, so a malformed one is
-// refused before anything is read from it. What it accepts and how it decodes
-// attribute values follows pugixml's default parse.
+// from its start tag; an element left without a look at its children is passed over by
+// counting tags only. Opening checks the whole document once, so a malformed one is
+// refused before anything is read from it; or, when asked, the check goes along with
+// the reading (each tag is checked when a walk first meets it in document order, the
+// rest at the end), so that the bytes are scanned once; once that check fails the
+// cursor moves no further. What it accepts and how it decodes attribute values
+// follows pugixml's default parse.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +22,7 @@
 class TXMLPullCursor : public TXMLCursor {
 public:
     enum TOpenResult { eOpened, eMalformed, eTreeNeeded };
+    enum TCheckMode { eCheckFirst, eCheckWhileReading };
 
     // Whether the bytes are UTF-8 as pugixml would detect them (no UTF-16 or UTF-32
     // pattern, no Latin-1 declaration).
@@ -26,9 +31,15 @@ public:
     // Checks the document and goes to its root. The bytes are not changed and must
     // outlive the cursor. eTreeNeeded: not UTF-8, or with a document type
     // declaration; the tree cursor reads those. Why a document is malformed is left
-    // to the tree cursor to say.
-    TOpenResult Open(const void* data, size_t size);
+    // to the tree cursor to say. With eCheckWhileReading only the way to the root is
+    // checked here: what a walk reads can come from a malformed document until
+    // CheckRest says otherwise.
+    TOpenResult Open(const void* data, size_t size, TCheckMode mode = eCheckFirst);
     bool IsOpen() const { return m_Begin != nullptr; }
+    // Checks what no walk has checked yet, to the end of the document: eOpened when
+    // the whole document is well-formed; eTreeNeeded when a document type declaration
+    // leaves it to the tree cursor to decide.
+    TOpenResult CheckRest();
 
     void Close() override;
     bool Rewind() override;
@@ -62,6 +73,7 @@ private:
         bool plain; // no reference or white space to convert
     };
     enum TToken { eStartTag, eEndTag, eFinished, eError, eDocumentType };
+    enum TCheckState : uint8_t { eCheckDone, eChecking, eCheckFailed, eCheckNeedsTree };
     struct TTag {
         const char* begin;
         const char* name;
@@ -73,6 +85,13 @@ private:
     // The next start or end tag from `p` on, passing over text, comments, CDATA and
     // processing instructions; attributes go to `attributes` when given.
     TToken NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
+    // NextTag for the moves: a tag met first in document order is checked on the way.
+    TToken ScanTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
+    // Checks the next tag in document order (or the document's end, or an error).
+    void CheckToken(TToken token, const TTag& tag);
+    // After the end tag of the element whose content starts at p, found by counting
+    // start and end tags only: right for a well-formed document; m_End when none.
+    const char* SkipContent(const char* p) const;
     TToken ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
     // Whether the tag closes with `c` at q; at the text's end the file's last byte
     // closes it.
@@ -80,7 +99,6 @@ private:
     const char* After(const char* q) const;
     // After the first `terminator` from p on; null when there is none.
     const char* FindClose(const char* p, const char* terminator) const;
-    TOpenResult Check();
     // The first child element of `frame` from `from` (in its content) on; when there
     // is none the frame's end is found.
     bool FindChild(TFrame& frame, const char* from, TFrame& child);
@@ -106,4 +124,10 @@ private:
     bool m_AttributesLoaded = false;
     size_t m_AttributeHint = 0;
     std::string m_Value;
+    // The check: every tag before m_CheckFrom is checked, with the names of the
+    // elements open there.
+    TCheckState m_CheckState = eCheckDone;
+    const char* m_CheckFrom = nullptr;
+    std::vector<std::pair<const char*, uint32_t>> m_CheckOpen;
+    bool m_CheckSawElement = false;
 };

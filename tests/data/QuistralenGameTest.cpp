@@ -13,6 +13,7 @@
 #include "data/Table.h"
 #include "data/TableDescriptor.h"
 #include "data/XmlNames.h"
+#include "data/XmlTreeCursor.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "support/TempFolder.h"
@@ -220,6 +221,54 @@ TEST(QuistralenGame, PreLoadReadsOnlyTheStartUpPart)
     EXPECT_EQ(preloaded.GetTableSize(eTableScenes), 1);
     EXPECT_EQ(preloaded.GetTableSize(eTableInterfaceClasses), 5);
     EXPECT_EQ(preloaded.GetFilePath().GetFullPath(), path);
+}
+
+// The start-up part may read from a file damaged farther on; the whole load refuses it
+// with pugixml's reason and keeps nothing of it.
+TEST(QuistralenGame, AProjectFileMalformedAnywhereIsRefusedByTheWholeLoad)
+{
+    TTempFolder folder;
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    root.SetString(kFieldGameDataFolder, "Demo", eChangeAndNotify);
+    for (const char* name : {"Hall", "Cellar", "Attic"})
+        game.CreateObject(eTableScenes, root, kFieldGameScenes).SetName(name);
+    root.SetLink(kFieldGameStartCharacter, game.CreateObject(eTableCharacters, root, kFieldGameCharacters), false);
+    std::string path = folder / "game.qmd";
+    ASSERT_TRUE(game.SaveProjectFile(TFileName(path)));
+    const std::string text = testschema::ReadTextFile(path);
+    const size_t cellar = text.find("\"Cellar\"");
+    ASSERT_NE(cellar, std::string::npos);
+    const size_t cellarEnd = text.find('>', cellar) + 1;
+
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"cut short", text.substr(0, text.size() - 40)},
+        {"a tag closed by another name", text.substr(0, cellarEnd) + "<a></b>" + text.substr(cellarEnd)},
+        {"an unterminated comment", text.substr(0, cellarEnd) + "<!-- " + text.substr(cellarEnd)},
+        {"the root closed by another name", text.substr(0, text.rfind("</")) + "</T10>\r\n"},
+        {"a last byte that opens a tag", text + "<"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testschema::WriteTextFile(path, c.text);
+        std::string bytes = c.text;
+        std::string reason;
+        TXMLTreeCursor tree;
+        ASSERT_FALSE(tree.Open(bytes.data(), bytes.size(), true, reason));
+
+        TQuistralenGame loaded;
+        TXMLFileReader reader;
+        TLogCapture capture;
+        EXPECT_FALSE(loaded.ReadVersion(TFileName(path), reader) && loaded.LoadProject(reader, false));
+        EXPECT_TRUE(capture.Contains("The project file is not well-formed XML: " + reason)) << reason;
+        EXPECT_EQ(capture.Count(eLogError), 1);
+        for (int table = 0; table < kSchemaTableCount; ++table)
+            EXPECT_EQ(loaded.GetTableSize(table), 0) << table;
+        EXPECT_NE(loaded.GetGameObject().GetString(kFieldGameDataFolder), "Demo");
+    }
 }
 
 TEST(QuistralenGame, OlderProjectsAreRefusedAndTheSchemaReturnsToThisVersion)

@@ -135,6 +135,11 @@ const std::vector<TSnippet>& Snippets()
         {"NUL inside", std::string("<r>\0</r>", 8), false, true},
         {"bad character in tag", "<r\"/>", false, true},
         {"document type inside", "<r><!DOCTYPE x></r>", false, false},
+        {"markup inside values and comments", "<r><a v=\"x>y\" w='/>' z=\"</a>\"><!-- </a> --><b c='<b>'/><?p </a>?></a><z/></r>",
+            true, true},
+        {"document type after the root", "<r><a/></r><!DOCTYPE r>", true, false},
+        {"end tag mismatch deep inside", "<r><a><b><c/></b></a><a><b></a></b></r>", false, true},
+        {"unclosed deep inside", "<r><a><b><c></b></a></r>", false, true},
     };
     return snippets;
 }
@@ -179,6 +184,53 @@ TEST(XmlCursor, ProjectsAndSavegamesWalkAsInTheTree)
         TBothCursors both(cut);
         EXPECT_FALSE(both.pullOpen) << path;
         EXPECT_FALSE(both.treeOpen) << path;
+    }
+}
+
+// Checked along with the reading, a document walks as when checked first, and a
+// malformed one is refused at the latest when the rest is checked, whatever was walked
+// before; the walk may then have read some of it.
+TEST(XmlCursor, CheckingWhileReadingWalksAndRefusesAsCheckingFirst)
+{
+    auto expectSame = [](const std::string& text, const std::string& label) {
+        TXMLPullCursor first;
+        TXMLPullCursor::TOpenResult expected = first.Open(text.data(), text.size());
+        uint32_t seed = 777;
+        for (int round = 0; round < 4; ++round) {
+            TXMLPullCursor lazy;
+            TXMLPullCursor::TOpenResult result = lazy.Open(text.data(), text.size(), TXMLPullCursor::eCheckWhileReading);
+            if (result == TXMLPullCursor::eOpened) {
+                if (round == 0 && expected == TXMLPullCursor::eOpened) {
+                    EXPECT_EQ(xmlwalk::WalkAll(lazy), xmlwalk::WalkAll(first)) << label;
+                } else if (round > 0) {
+                    std::vector<uint8_t> script(200);
+                    for (uint8_t& op : script) {
+                        seed = seed * 214013 + 2531011;
+                        op = static_cast<uint8_t>(seed >> 16);
+                    }
+                    std::string walked = xmlwalk::WalkByScript(lazy, script.data(), script.size());
+                    if (expected == TXMLPullCursor::eOpened) {
+                        first.Rewind();
+                        EXPECT_EQ(walked, xmlwalk::WalkByScript(first, script.data(), script.size())) << label;
+                    }
+                }
+                result = lazy.CheckRest();
+            }
+            EXPECT_EQ(result, expected) << label << " round " << round;
+        }
+    };
+    for (const TSnippet& snippet : Snippets())
+        expectSame(snippet.text, snippet.label);
+    for (const std::string& path : DocumentFiles()) {
+        std::string text = ReadTextFile(path);
+        expectSame(text, path);
+        expectSame(text.substr(0, text.size() * 2 / 3), path + " cut short");
+        // Damage deep inside: a tag closed by another name.
+        std::string damaged = text;
+        size_t middle = damaged.find("</", damaged.size() / 2);
+        ASSERT_NE(middle, std::string::npos);
+        damaged.insert(middle, "<a></b>");
+        expectSame(damaged, path + " damaged");
     }
 }
 
