@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -25,9 +26,8 @@ bool TMoviePictureConverter::Convert(const AVFrame& frame, uint8_t* pixels)
 {
     const int width = frame.width;
     const int height = frame.height;
-    // The fourth byte is left to the converter (not always opaque), so drawing ignores it.
     m_Scaler = sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(frame.format), width, height,
-        AV_PIX_FMT_RGB0, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_Scaler) {
         LogError("Cannot initialize the conversion context!");
         return false;
@@ -37,6 +37,13 @@ bool TMoviePictureConverter::Convert(const AVFrame& frame, uint8_t* pixels)
     if (sws_scale(m_Scaler, frame.data, frame.linesize, 0, height, planes, strides) != height) {
         LogError("The video frame could not be converted to RGB");
         return false;
+    }
+    // The frame's own transparency is not shown: the picture is opaque, as drawn.
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (format && (format->flags & AV_PIX_FMT_FLAG_ALPHA)) {
+        const size_t pixelCount = size_t(width) * size_t(height);
+        for (size_t i = 0; i < pixelCount; ++i)
+            pixels[i * kBytesPerPixel + 3] = 255;
     }
     return true;
 }
