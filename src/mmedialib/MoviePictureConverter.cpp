@@ -12,6 +12,8 @@ namespace {
 
 // The conversion's vector code was seen writing up to 15 pixels past the last row.
 constexpr size_t kTailPixels = 32;
+// Rows are made opaque by the conversion up to a multiple of this many pixels.
+constexpr int kOpaqueBlockPixels = 64;
 
 } // namespace
 
@@ -38,12 +40,18 @@ bool TMoviePictureConverter::Convert(const AVFrame& frame, uint8_t* pixels)
         LogError("The video frame could not be converted to RGB");
         return false;
     }
-    // The frame's own transparency is not shown: the picture is opaque, as drawn.
+    // The picture is opaque, as it is drawn. The vector code writes whole blocks of pixels
+    // opaque; the pixels after a row's last block are left to plain code that leaves
+    // their alpha as it found it, and a frame's own transparency is not shown at all.
     const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
-    if (format && (format->flags & AV_PIX_FMT_FLAG_ALPHA)) {
-        const size_t pixelCount = size_t(width) * size_t(height);
-        for (size_t i = 0; i < pixelCount; ++i)
-            pixels[i * kBytesPerPixel + 3] = 255;
+    const bool ownAlpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);
+    const int from = ownAlpha ? 0 : width - width % kOpaqueBlockPixels;
+    if (from < width) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = pixels + size_t(y) * size_t(width) * kBytesPerPixel;
+            for (int x = from; x < width; ++x)
+                row[size_t(x) * kBytesPerPixel + 3] = 255;
+        }
     }
     return true;
 }
