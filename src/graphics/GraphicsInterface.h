@@ -116,7 +116,7 @@ public:
     virtual bool CaptureScreenTo(TScreenImage& image) = 0;
     virtual const TScreenImage& GetScreenshot() = 0;
     virtual void ReleaseScreenshot(bool force) = 0;
-    // Frame pixels: red, green, blue and an unused byte, top row first, rows without
+    // Frame pixels: blue, green, red and an opaque alpha, top row first, rows without
     // padding, of the size given to CreateVideoTexture.
     virtual void DrawVideoFrame(const uint8_t* pixels) = 0;
     virtual bool CreateVideoTexture(int frameWidth, int frameHeight, bool keepAspect) = 0;

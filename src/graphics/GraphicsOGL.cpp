@@ -99,9 +99,10 @@ bool TGraphicsOGL::Init(int surfaceWidth, int surfaceHeight, int renderWidth, in
         m_MaxTextureSize = std::min(m_MaxTextureSize, m_Limits.maxTextureSize);
     m_HasMultitexture = !m_Limits.noMultitexture
         && (version >= 13 || epoxy_has_gl_extension("GL_ARB_multitexture"));
-    m_HasTextureSwizzle = !m_Limits.noTextureSwizzle
-        && (version >= 33 || epoxy_has_gl_extension("GL_ARB_texture_swizzle")
-            || epoxy_has_gl_extension("GL_EXT_texture_swizzle"));
+    m_HasNonPowerOfTwo = !m_Limits.noNonPowerOfTwo
+        && (version >= 20 || epoxy_has_gl_extension("GL_ARB_texture_non_power_of_two"));
+    m_HasVideoBlit = !m_Limits.noFramebuffer && !m_Limits.noFramebufferBlit && HasFramebufferObjects()
+        && HasFramebufferBlit();
 
     // Some servers (Xvfb among them) refuse to sync with the display; frames then simply
     // are not synced.
@@ -561,10 +562,17 @@ bool TGraphicsOGL::CreateVideoTexture(int frameWidth, int frameHeight, bool keep
     auto video = std::make_unique<TVideoTexture>();
     video->frameWidth = frameWidth;
     video->frameHeight = frameHeight;
-    int side = std::max(PowerOfTwoAtLeast(frameWidth), PowerOfTwoAtLeast(frameHeight));
-    if (m_MaxTextureSize > 0)
-        side = std::min(side, m_MaxTextureSize);
-    video->side = side;
+    // A texture of the frame's size: a power of two would have the driver clear (and the
+    // system hand out) up to four times the memory when the video starts.
+    if (m_HasNonPowerOfTwo) {
+        video->textureWidth = frameWidth;
+        video->textureHeight = frameHeight;
+    } else {
+        int side = std::max(PowerOfTwoAtLeast(frameWidth), PowerOfTwoAtLeast(frameHeight));
+        if (m_MaxTextureSize > 0)
+            side = std::min(side, m_MaxTextureSize);
+        video->textureWidth = video->textureHeight = side;
+    }
     const float Wr = m_RenderWidthF, Hr = m_RenderHeightF;
     const float w = float(frameWidth), h = float(frameHeight);
     if (keepAspect) {
@@ -585,20 +593,41 @@ bool TGraphicsOGL::CreateVideoTexture(int frameWidth, int frameHeight, bool keep
         video->right = video->left + w;
         video->bottom = video->top + h;
     }
-    video->u = w / float(side);
-    video->v = h / float(side);
-    // Frames come with an unused fourth byte: a four-byte texture takes their rows as they
-    // are, its alpha read as one; without swizzles a three-byte texture drops that byte.
+    video->u = w / float(video->textureWidth);
+    video->v = h / float(video->textureHeight);
+    // Frames come as blue, green, red and an opaque alpha, the layout the driver keeps
+    // its own pictures in (asked for by the unsized format): the upload is a copy.
     for (unsigned int* name : {&video->name, &video->spare}) {
         glGenTextures(1, name);
         glBindTexture(GL_TEXTURE_2D, *name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        if (m_HasTextureSwizzle) {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
-        } else {
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, video->textureWidth, video->textureHeight, 0, GL_BGRA,
+            GL_UNSIGNED_BYTE, nullptr);
+    }
+    if (m_HasVideoBlit) {
+        // A frame at its own size is copied from its texture, which a software renderer
+        // does row by row instead of shading every pixel.
+        const GLuint drawn = m_UseFramebuffer ? m_Framebuffer : 0;
+        for (auto [reader, name] : {std::pair {&video->nameReader, video->name},
+                 std::pair {&video->spareReader, video->spare}}) {
+            glGenFramebuffers(1, reader);
+            glBindFramebuffer(GL_FRAMEBUFFER, *reader);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+            if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+                glDeleteFramebuffers(1, reader);
+                *reader = 0;
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, drawn);
+        if (video->nameReader == 0 || video->spareReader == 0) {
+            for (unsigned int* reader : {&video->nameReader, &video->spareReader}) {
+                if (*reader != 0)
+                    glDeleteFramebuffers(1, reader);
+                *reader = 0;
+            }
         }
     }
     m_Video = std::move(video);
@@ -612,17 +641,31 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* pixels)
     TVideoTexture& video = *m_Video;
     // Two textures in turn: the upload need not wait until the last frame is drawn.
     std::swap(video.name, video.spare);
+    std::swap(video.nameReader, video.spareReader);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, video.name);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, video.frameWidth, video.frameHeight, GL_RGBA,
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, video.frameWidth, video.frameHeight, GL_BGRA,
         GL_UNSIGNED_BYTE, pixels);
-    // A frame on whole pixels at its own size samples texel centres: the nearest texel is
-    // what filtering gives there, found faster.
     const bool ownPixels =
         m_UseFramebuffer || (m_Viewport.width == m_RenderWidth && m_Viewport.height == m_RenderHeight);
     const bool ownSize = ownPixels && video.right - video.left == float(video.frameWidth)
         && video.bottom - video.top == float(video.frameHeight) && video.left == std::floor(video.left)
         && video.top == std::floor(video.top);
+    if (ownSize && video.nameReader != 0) {
+        // Texture row 0 is the frame's top row; in the target's coordinates (those of the
+        // viewport, from the bottom) it lands on the top row of the frame's place.
+        const int x = (m_UseFramebuffer ? 0 : m_Viewport.x) + int(video.left);
+        const int targetHeight = m_UseFramebuffer ? m_RenderHeight : m_Viewport.y + m_Viewport.height;
+        const int top = targetHeight - int(video.top);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, video.nameReader);
+        glBlitFramebuffer(0, 0, video.frameWidth, video.frameHeight, x, top, x + video.frameWidth,
+            top - video.frameHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_UseFramebuffer ? m_Framebuffer : 0);
+        glFlush();
+        return;
+    }
+    // A frame on whole pixels at its own size samples texel centres: the nearest texel is
+    // what filtering gives there, found faster.
     const GLint filter = ownSize ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
@@ -648,6 +691,10 @@ void TGraphicsOGL::DrawVideoFrame(const uint8_t* pixels)
 void TGraphicsOGL::DeleteVideoTexture()
 {
     if (m_Video && m_GLAvailable) {
+        for (unsigned int* reader : {&m_Video->nameReader, &m_Video->spareReader}) {
+            if (*reader != 0)
+                glDeleteFramebuffers(1, reader);
+        }
         for (unsigned int* name : {&m_Video->name, &m_Video->spare}) {
             if (*name != 0)
                 glDeleteTextures(1, name);

@@ -19,6 +19,7 @@ struct TGLLimits {
     bool noS3tc = false;
     bool noMultitexture = false;
     bool noTextureSwizzle = false;
+    bool noNonPowerOfTwo = false; // textures of any size
 };
 
 struct TVideoTexture {
@@ -26,9 +27,15 @@ struct TVideoTexture {
     int frameHeight = 0;
     float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
     float u = 0.0f, v = 0.0f;
-    int side = 0; // square texture, power of two
+    // The texture's size: the frame's own, or a square power of two where the driver
+    // wants one.
+    int textureWidth = 0;
+    int textureHeight = 0;
     unsigned int name = 0;  // holds the frame last drawn
     unsigned int spare = 0; // takes the next frame while the driver may still draw from name
+    // Framebuffers reading name and spare, for frames copied at their own size; 0 without.
+    unsigned int nameReader = 0;
+    unsigned int spareReader = 0;
 };
 
 enum TProjectionMode : int {
@@ -120,7 +127,8 @@ private:
     int m_MaxTextureSize = 0;
     TGLLimits m_Limits;
     bool m_HasMultitexture = false;
-    bool m_HasTextureSwizzle = false; // the video texture's alpha read as one
+    bool m_HasVideoBlit = false; // frames at their own size are copied, not drawn
+    bool m_HasNonPowerOfTwo = false;
     int m_ProjectionMode = eProjectionNone;
 
     std::array<TStagingBuffer, kStagingRingSize> m_StagingRing;

@@ -2,6 +2,7 @@
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -11,6 +12,8 @@ namespace {
 
 // The conversion's vector code was seen writing up to 15 pixels past the last row.
 constexpr size_t kTailPixels = 32;
+// Rows are made opaque by the conversion up to a multiple of this many pixels.
+constexpr int kOpaqueBlockPixels = 64;
 
 } // namespace
 
@@ -25,9 +28,8 @@ bool TMoviePictureConverter::Convert(const AVFrame& frame, uint8_t* pixels)
 {
     const int width = frame.width;
     const int height = frame.height;
-    // The fourth byte is left to the converter (not always opaque), so drawing ignores it.
     m_Scaler = sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(frame.format), width, height,
-        AV_PIX_FMT_RGB0, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_Scaler) {
         LogError("Cannot initialize the conversion context!");
         return false;
@@ -37,6 +39,19 @@ bool TMoviePictureConverter::Convert(const AVFrame& frame, uint8_t* pixels)
     if (sws_scale(m_Scaler, frame.data, frame.linesize, 0, height, planes, strides) != height) {
         LogError("The video frame could not be converted to RGB");
         return false;
+    }
+    // The picture is opaque, as it is drawn. The vector code writes whole blocks of pixels
+    // opaque; the pixels after a row's last block are left to plain code that leaves
+    // their alpha as it found it, and a frame's own transparency is not shown at all.
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    const bool ownAlpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);
+    const int from = ownAlpha ? 0 : width - width % kOpaqueBlockPixels;
+    if (from < width) {
+        for (int y = 0; y < height; ++y) {
+            uint8_t* row = pixels + size_t(y) * size_t(width) * kBytesPerPixel;
+            for (int x = from; x < width; ++x)
+                row[size_t(x) * kBytesPerPixel + 3] = 255;
+        }
     }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// Turns decoded video frames into the pictures the frame sink shows: red, green, blue
-// and one unused byte a pixel, top row first, rows without padding. Four bytes a pixel
-// because GL drivers take such rows as they are, where three-byte rows are repacked
-// pixel by pixel on every upload; the colours are those of a conversion to RGB24.
+// Turns decoded video frames into the pictures the frame sink shows: blue, green, red
+// and an opaque alpha a pixel, top row first, rows without padding. That is the layout
+// GL drivers keep pictures in, so the upload is a plain copy, where three-byte or
+// red-first rows are repacked pixel by pixel on every upload; the colours are those of a
+// conversion to RGB24.
 
 #include <cstddef>
 #include <cstdint>

@@ -311,6 +311,13 @@ bool TMoviePlayerState::Open()
     if (m_VideoStream < 0 || (m_SubtitleStream >= 0 && !(m_SubtitleCodec = OpenDecoder(m_SubtitleStream))))
         m_SubtitleStream = -1;
 
+    if (m_VideoStream >= 0 && m_VideoCodec->width > 0 && m_VideoCodec->height > 0) {
+        // The picture of the stream's size is made while the first frame is decoded; a
+        // frame of another size has its own made when it comes.
+        m_WantedWidth = m_VideoCodec->width;
+        m_WantedHeight = m_VideoCodec->height;
+        m_AllocateRequest = true;
+    }
     m_ReadThread = std::thread([this] { ReadThread(); });
     if (m_VideoStream >= 0) {
         m_VideoThread = std::thread([this] { VideoThread(); });
@@ -604,6 +611,9 @@ void TMoviePlayerState::AllocatePicture()
         std::lock_guard<std::mutex> lock(m_PictureMutex);
         width = m_WantedWidth;
         height = m_WantedHeight;
+        // Already made ahead, for the frame that asked: the decoder may be filling it.
+        if (width > 0 && width == m_PictureWidth && height == m_PictureHeight)
+            return;
     }
     const bool created = width > 0 && height > 0 && m_Sink.CreatePicture(width, height);
     std::lock_guard<std::mutex> lock(m_PictureMutex);

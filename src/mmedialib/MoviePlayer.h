@@ -25,7 +25,7 @@ public:
     // A picture of that size follows; false when it cannot be shown (ends the video).
     virtual bool CreatePicture(int width, int height) = 0;
     virtual void BeginFrame() = 0;
-    // Red, green, blue and an unused byte a pixel, top row first, rows without padding,
+    // Blue, green, red and an opaque alpha a pixel, top row first, rows without padding,
     // of the size given to CreatePicture;
     // `due` is when it was to be shown, in seconds of NowMilliseconds' clock.
     virtual void DrawPicture(const uint8_t* pixels, double due) = 0;

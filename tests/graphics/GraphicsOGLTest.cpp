@@ -364,13 +364,28 @@ TEST_F(GraphicsOGLTest, KeptScreenshotsSurviveLaterCaptures)
 
 TEST_F(GraphicsOGLTest, VideoTextureSizesAndPlacement)
 {
+    {
+        // A driver that wants powers of two gets the smallest square that holds the frame.
+        Options options;
+        options.limits.noNonPowerOfTwo = true;
+        QZ_OPEN_OR_RETURN(options);
+        ASSERT_TRUE(graphics->CreateVideoTexture(320, 240, true));
+        const TVideoTexture* square = graphics->GetVideoTexture();
+        ASSERT_NE(square, nullptr);
+        EXPECT_EQ(square->textureWidth, 512);
+        EXPECT_EQ(square->textureHeight, 512);
+        EXPECT_FLOAT_EQ(square->u, 0.625f);
+        EXPECT_FLOAT_EQ(square->v, 0.46875f);
+        graphics->DeleteVideoTexture();
+    }
     QZ_OPEN_OR_RETURN(64, 48);
     ASSERT_TRUE(graphics->CreateVideoTexture(320, 240, true));
     const TVideoTexture* video = graphics->GetVideoTexture();
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->side, 512);
-    EXPECT_FLOAT_EQ(video->u, 0.625f);
-    EXPECT_FLOAT_EQ(video->v, 0.46875f);
+    EXPECT_EQ(video->textureWidth, 320);
+    EXPECT_EQ(video->textureHeight, 240);
+    EXPECT_FLOAT_EQ(video->u, 1.0f);
+    EXPECT_FLOAT_EQ(video->v, 1.0f);
     EXPECT_FLOAT_EQ(video->left, 0.0f);
     EXPECT_FLOAT_EQ(video->right, 64.0f);
     EXPECT_FLOAT_EQ(video->top, 0.0f);
@@ -390,7 +405,7 @@ TEST_F(GraphicsOGLTest, VideoTextureSizesAndPlacement)
     EXPECT_FLOAT_EQ(video->left, 22.0f);
     EXPECT_FLOAT_EQ(video->top, 19.0f);
     EXPECT_FLOAT_EQ(video->right, 43.0f);
-    EXPECT_EQ(video->side, 32);
+    EXPECT_EQ(video->textureWidth, 21);
 
     graphics->DeleteVideoTexture();
     EXPECT_EQ(graphics->GetVideoTexture(), nullptr);
@@ -400,31 +415,43 @@ TEST_F(GraphicsOGLTest, VideoTextureSizesAndPlacement)
     ExpectNoGLError();
 }
 
-// Four bytes a pixel, the fourth unused: with or without the driver's channel swizzle
-// the picture is opaque and has the frame's colours.
-TEST_F(GraphicsOGLTest, VideoFramesShowTheirColoursWhateverTheFourthByte)
+// Four bytes a pixel, blue first: whether the frame is copied at its own size (into the
+// window or the render framebuffer) or drawn as a textured quad, it shows its colours,
+// right way up, in its place.
+TEST_F(GraphicsOGLTest, VideoFramesShowTheirColoursCopiedOrDrawn)
 {
-    TGLLimits noSwizzle;
-    noSwizzle.noTextureSwizzle = true;
-    for (const TGLLimits& limits : {TGLLimits(), noSwizzle}) {
-        SCOPED_TRACE(limits.noTextureSwizzle ? "without swizzle" : "with swizzle");
-        Options options;
-        options.renderWidth = 64;
-        options.renderHeight = 48;
-        options.surfaceWidth = 64;
-        options.surfaceHeight = 48;
-        options.limits = limits;
+    TGLLimits noBlit;
+    noBlit.noFramebufferBlit = true;
+    TGLLimits square = noBlit; // and a texture larger than the frame
+    square.noNonPowerOfTwo = true;
+    const struct {
+        const char* name;
+        int surfaceWidth, surfaceHeight;
+        bool useTexture;
+        TGLLimits limits;
+    } cases[] = {
+        {"copied into the window", 64, 48, false, TGLLimits()},
+        {"drawn into the window", 64, 48, false, noBlit},
+        {"drawn from a square texture", 64, 48, false, square},
+        {"copied into the render framebuffer", 128, 96, false, TGLLimits()},
+        {"copied into the render texture", 100, 48, true, TGLLimits()},
+        {"drawn into the render texture", 100, 48, true, noBlit},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Options options = Sizes(c.surfaceWidth, c.surfaceHeight, 64, 48, c.useTexture);
+        options.limits = c.limits;
         QZ_OPEN_OR_RETURN(options);
         ASSERT_TRUE(graphics->CreateVideoTexture(21, 10, false));
         std::vector<uint8_t> frame(21 * 10 * 4);
         for (size_t i = 0; i < frame.size(); i += 4) {
-            frame[i] = 10;
+            frame[i] = 30;
             frame[i + 1] = 200;
-            frame[i + 2] = 30;
-            frame[i + 3] = uint8_t(i % 3 == 0 ? 0 : 77); // not part of the picture
+            frame[i + 2] = 10;
+            frame[i + 3] = 255;
         }
-        frame[0] = 255; // top-left pixel
-        frame[(9 * 21 + 20) * 4 + 2] = 250; // bottom-right pixel
+        frame[2] = 255; // top-left pixel
+        frame[(9 * 21 + 20) * 4] = 250; // bottom-right pixel
         graphics->BeginFrame();
         graphics->DrawVideoFrame(frame.data());
         const TestImage image = Capture();
@@ -438,11 +465,12 @@ TEST_F(GraphicsOGLTest, VideoFramesShowTheirColoursWhateverTheFourthByte)
         EXPECT_EQ(image.At(21, 19), 0u);
         EXPECT_EQ(image.At(43, 24), 0u);
         EXPECT_EQ(image.At(30, 29), 0u);
+        EXPECT_EQ(image.At(30, 18), 0u);
 
         // Each following frame shows its own pixels, and what is drawn over it blends.
         for (uint8_t red : {40, 90, 140}) {
             for (size_t i = 0; i < frame.size(); i += 4)
-                frame[i] = red;
+                frame[i + 2] = red;
             graphics->BeginFrame();
             graphics->DrawVideoFrame(frame.data());
             graphics->FillRect({22, 19, 4, 4}, 0x000000, 0.5f);

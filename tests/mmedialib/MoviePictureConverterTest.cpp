@@ -1,9 +1,11 @@
-// Video frames become four-byte pictures with the colours of the RGB24 conversion, at
-// sizes whose rows end inside a block of the converter's vector code too.
+// Video frames become opaque four-byte pictures, blue first, with the colours of the
+// RGB24 conversion, at sizes whose rows end inside a block of the converter's vector code
+// too.
 #include <gtest/gtest.h>
 
 extern "C" {
 #include <libavutil/frame.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -15,17 +17,19 @@ extern "C" {
 namespace {
 
 // A frame in the decoder's usual layout with a pattern in every plane.
-AVFrame* PatternFrame(int width, int height)
+AVFrame* PatternFrame(int width, int height, AVPixelFormat format = AV_PIX_FMT_YUV420P)
 {
     AVFrame* frame = av_frame_alloc();
     frame->width = width;
     frame->height = height;
-    frame->format = AV_PIX_FMT_YUV420P;
+    frame->format = format;
     if (av_frame_get_buffer(frame, 0) < 0) {
         av_frame_free(&frame);
         return nullptr;
     }
-    for (int plane = 0; plane < 3; ++plane) {
+    // The fourth plane (transparency) is as high as the picture.
+    const int planes = format == AV_PIX_FMT_YUVA420P ? 4 : 3;
+    for (int plane = 0; plane < planes; ++plane) {
         const int rows = plane == 0 ? height : (height + 1) / 2;
         for (int y = 0; y < rows; ++y) {
             for (int x = 0; x < frame->linesize[plane]; ++x)
@@ -52,12 +56,16 @@ TEST(MoviePictureConverter, PicturesHaveTheColoursOfRgb24AndStayInTheirBuffer)
 {
     const struct {
         int width, height;
-    } sizes[] = {{1, 1}, {2, 2}, {8, 8}, {21, 10}, {24, 10}, {40, 20}, {160, 120}, {1279, 719}, {1280, 720}};
+        AVPixelFormat format = AV_PIX_FMT_YUV420P;
+    } sizes[] = {{1, 1}, {2, 2}, {8, 8}, {21, 10}, {24, 10}, {40, 20}, {160, 120}, {1279, 719}, {1280, 720},
+        // A frame with its own transparency still makes an opaque picture.
+        {21, 10, AV_PIX_FMT_YUVA420P}, {160, 120, AV_PIX_FMT_YUVA420P}};
     constexpr uint8_t kGuard = 0xAB;
     TMoviePictureConverter converter;
     for (const auto& size : sizes) {
-        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
-        AVFrame* frame = PatternFrame(size.width, size.height);
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height) + " " +
+            av_get_pix_fmt_name(size.format));
+        AVFrame* frame = PatternFrame(size.width, size.height, size.format);
         ASSERT_NE(frame, nullptr);
         const size_t bytes = TMoviePictureConverter::GetBufferSize(size.width, size.height);
         ASSERT_GE(bytes, size_t(size.width) * size_t(size.height) * 4);
@@ -67,11 +75,14 @@ TEST(MoviePictureConverter, PicturesHaveTheColoursOfRgb24AndStayInTheirBuffer)
         ASSERT_TRUE(converter.Convert(*frame, picture.data()));
         const std::vector<uint8_t> rgb = Rgb24(*frame);
         int differences = 0;
+        int seeThrough = 0;
         for (size_t i = 0; i < size_t(size.width) * size_t(size.height); ++i) {
             for (size_t c = 0; c < 3; ++c)
-                differences += picture[i * 4 + c] != rgb[i * 3 + c] ? 1 : 0;
+                differences += picture[i * 4 + c] != rgb[i * 3 + 2 - c] ? 1 : 0;
+            seeThrough += picture[i * 4 + 3] != 255 ? 1 : 0;
         }
         EXPECT_EQ(differences, 0);
+        EXPECT_EQ(seeThrough, 0);
         for (size_t i = bytes; i < picture.size(); ++i)
             ASSERT_EQ(picture[i], kGuard) << "written past the buffer at " << i - bytes;
         av_frame_free(&frame);

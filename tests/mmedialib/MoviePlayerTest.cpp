@@ -397,7 +397,9 @@ TEST_F(MoviePlayerTest, ThePicturesHaveTheColoursOfTheTestPattern)
     ASSERT_EQ(sink.first.size(), size_t(160 * 120 * kPictureBytesPerPixel));
     for (const auto& pixel : pixels) {
         const uint8_t* p = &sink.first[(size_t(pixel.y) * 160 + size_t(pixel.x)) * kPictureBytesPerPixel];
-        EXPECT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], pixel.rgb) << pixel.x << "," << pixel.y;
+        // Blue first, and opaque.
+        EXPECT_EQ(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], pixel.rgb) << pixel.x << "," << pixel.y;
+        EXPECT_EQ(p[3], 255) << pixel.x << "," << pixel.y;
     }
 }
 
