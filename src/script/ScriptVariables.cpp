@@ -27,7 +27,7 @@ constexpr int kKeyNumber = LUA_TNUMBER;
 constexpr int kKeyString = LUA_TSTRING;
 
 struct TSaveWalk {
-    TQuistralen* game;
+    TQuistralen* game = nullptr;
     int objects = 0;
     bool budgetReported = false;
     // The globals whose too deep tables were reported: once each.
@@ -220,7 +220,8 @@ void SaveLuaGlobals(TQuistralen* game)
     lua_State* L = GetLuaState();
     if (!L || !game)
         return;
-    TSaveWalk walk {game};
+    TSaveWalk walk;
+    walk.game = game;
     // Metatables of stored tables may run script code while they are read.
     if (lua_cpcall(L, SaveGlobals, &walk) != 0) {
         LogError("Script variables were not all saved: %s", lua_tostring(L, -1) ? lua_tostring(L, -1) : "");

@@ -231,7 +231,8 @@ TEST_F(TTableTest, LookUpsByIdAcrossGapsLeftByDeletions)
         TQuistralenObject out;
         const bool present = std::find(kept.begin(), kept.end(), id) != kept.end();
         EXPECT_EQ(Table(kScenes).GetObjectById(TObjectKey(id, kScenes), out, true), present) << id;
-        if (present)
+        if (present) {
             EXPECT_EQ(out.GetName(), "S" + std::to_string(id)) << id;
+        }
     }
 }
