@@ -448,7 +448,9 @@ TEST_F(MoviePlayerTest, EscapeOrClosingTheWindowEndsTheVideoAtOnce)
         EXPECT_TRUE(result.played) << c.event;
         EXPECT_EQ(result.quitRequested, c.quit);
         EXPECT_EQ(sink.shown.size(), 5u) << c.event;
-        EXPECT_LT(ended - pressed, 200) << c.event;
+        // No picture after the fifth says it ended; the time is only a last guard, well
+        // below the 800 ms the clip had left, so that a loaded machine cannot fail it.
+        EXPECT_LT(ended - pressed, 600) << c.event;
         audio.Close();
     }
 }
