@@ -20,6 +20,24 @@ int32_t Wrap(int64_t value)
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
+// Most values are a few digits, perhaps after a minus: read here, the rest by the
+// general rule.
+int32_t ReadIntText(std::string_view text)
+{
+    const size_t length = text.size();
+    const size_t first = length > 0 && text[0] == '-' ? 1 : 0;
+    if (length == first || length - first > 9)
+        return ParseAttributeInt(text);
+    int32_t value = 0;
+    for (size_t i = first; i < length; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+        if (digit > 9)
+            return ParseAttributeInt(text);
+        value = value * 10 + int32_t(digit);
+    }
+    return first ? -value : value;
+}
+
 } // namespace
 
 void SetSpriteColourKeyPicker(TColourKeyPicker picker)
@@ -135,6 +153,13 @@ bool TXMLFileReader::Rewind()
 std::string_view TXMLFileReader::FindAttributeText(int attributeId)
 {
     std::string_view text;
+    if (m_Cursor == &m_Pull) {
+        // Every registered id is named "T" and the id, which is what the pull cursor
+        // matches without the name.
+        if (attributeId <= 0 || attributeId > GetXMLNameCount() || !m_Pull.FindFieldAttribute(attributeId, nullptr, text))
+            return {};
+        return text;
+    }
     if (!m_Cursor)
         return text;
     const char* name = GetXMLNameA(attributeId);
@@ -152,7 +177,7 @@ TProjectFileValue TXMLFileReader::ReadValue(int attributeId, const TProjectFileV
 int32_t TXMLFileReader::ReadInt(int attributeId, int32_t defaultValue)
 {
     std::string_view text = FindAttributeText(attributeId);
-    return text.empty() ? defaultValue : ParseAttributeInt(text);
+    return text.empty() ? defaultValue : ReadIntText(text);
 }
 
 bool TXMLFileReader::ReadBool(int attributeId, bool defaultValue)
@@ -186,22 +211,30 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 
 bool TXMLFileReader::IsElement(int id)
 {
+    if (m_Cursor == &m_Pull)
+        return id > 0 && id <= GetXMLNameCount() && m_Pull.IsFieldElement(id, nullptr);
     const char* name = GetXMLNameA(id);
     return *name && m_Cursor && m_Cursor->IsFieldElement(id, name);
 }
 
 bool TXMLFileReader::FirstChild()
 {
+    if (m_Cursor == &m_Pull)
+        return m_Pull.FirstChild();
     return m_Cursor && m_Cursor->FirstChild();
 }
 
 bool TXMLFileReader::Parent()
 {
+    if (m_Cursor == &m_Pull)
+        return m_Pull.Parent();
     return m_Cursor && m_Cursor->Parent();
 }
 
 bool TXMLFileReader::NextSibling()
 {
+    if (m_Cursor == &m_Pull)
+        return m_Pull.NextSibling();
     return m_Cursor && m_Cursor->NextSibling();
 }
 

@@ -240,6 +240,59 @@ const char* FindTagClose(const char* q, const char* end)
     return nullptr;
 }
 
+// The closing quote of the value that starts at v, before `end`; null when there is
+// none. `plain` says whether the value holds nothing to convert (no reference, tab or
+// line break).
+const char* ScanValue(const char* v, const char* end, char quote, bool& plain)
+{
+    uint8_t special = 0;
+    const char* q = v;
+    // Most values are a few bytes long: a byte at a time first.
+    for (int n = 0; n < 16; ++n, ++q) {
+        if (q >= end)
+            return nullptr;
+        const char c = *q;
+        if (c == quote) {
+            plain = !(special & kSpecialInValue);
+            return q;
+        }
+        special |= kChars.bits[static_cast<uint8_t>(c)];
+    }
+#if defined(__SSE2__)
+    const __m128i quotes = _mm_set1_epi8(quote);
+    const __m128i reference = _mm_set1_epi8('&');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    while (end - q >= 16) {
+        __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quotes)));
+        unsigned specials = unsigned(_mm_movemask_epi8(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, reference), _mm_cmpeq_epi8(bytes, tab)),
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)))));
+        if (closes) {
+            unsigned before = (closes & (0u - closes)) - 1;
+            if (specials & before)
+                special |= kSpecialInValue;
+            plain = !(special & kSpecialInValue);
+            return q + __builtin_ctz(closes);
+        }
+        if (specials)
+            special |= kSpecialInValue;
+        q += 16;
+    }
+#endif
+    for (; q < end; ++q) {
+        const char c = *q;
+        if (c == quote) {
+            plain = !(special & kSpecialInValue);
+            return q;
+        }
+        special |= kChars.bits[static_cast<uint8_t>(c)];
+    }
+    return nullptr;
+}
+
 } // namespace
 
 bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
@@ -534,51 +587,62 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
     for (;;) {
         if (space)
             q = SkipSpace(q, end);
-        if (ClosesWith(q, '>')) {
+        if (q >= end) {
+            if (!ClosesWith(q, '>'))
+                return eError;
             tag.next = After(q);
             return eStartTag;
         }
-        if (q < end && *q == '/') {
+        const char c = *q;
+        if (c == '>') {
+            tag.next = q + 1;
+            return eStartTag;
+        }
+        if (c == '/') {
             if (!ClosesWith(q + 1, '>'))
                 return eError;
             tag.empty = true;
             tag.next = After(q + 1);
             return eStartTag;
         }
-        if (q >= end)
-            return eError;
-        if (!space || !Is(q, end, kStartSymbol))
+        if (!space || !(kChars.bits[static_cast<uint8_t>(c)] & kStartSymbol))
             return eError;
         TAttribute attribute;
         attribute.name = q;
         q = SkipName(q, end);
         attribute.nameLength = uint32_t(q - attribute.name);
-        q = SkipSpace(q, end);
+        if (q < end && *q != '=')
+            q = SkipSpace(q, end);
         if (q >= end || *q != '=')
             return eError;
-        q = SkipSpace(q + 1, end);
+        ++q;
+        if (q < end && *q != '"' && *q != '\'')
+            q = SkipSpace(q, end);
         if (q >= end || (*q != '"' && *q != '\''))
             return eError;
-        char quote = *q++;
+        const char quote = *q++;
         attribute.value = q;
-        q = static_cast<const char*>(std::memchr(q, quote, size_t(end - q)));
+        bool plain = true;
+        q = ScanValue(q, end, quote, plain);
         if (!q)
             return eError;
         attribute.valueLength = uint32_t(q - attribute.value);
         // The checking pass needs only where the value ends.
         if (attributes) {
-            uint8_t special = 0;
-            for (const char* v = attribute.value; v < q; ++v)
-                special |= kChars.bits[static_cast<uint8_t>(*v)];
-            attribute.plain = !(special & kSpecialInValue);
+            attribute.plain = plain;
             attribute.fieldId = FieldIdOfName(attribute.name, attribute.nameLength);
             attributes->push_back(attribute);
         }
         ++q;
         // The next attribute needs white space before it; '/' and '>' do not.
-        space = Is(q, end, kSpace);
-        if (Is(q, end, kStartSymbol))
+        if (q >= end) {
+            space = false;
+            continue;
+        }
+        const uint8_t next = kChars.bits[static_cast<uint8_t>(*q)];
+        if (next & kStartSymbol)
             return eError;
+        space = (next & kSpace) != 0;
     }
 }
 
@@ -690,10 +754,8 @@ void TXMLPullCursor::LoadAttributes()
     m_AttributesLoaded = true;
 }
 
-std::string_view TXMLPullCursor::Value(const TAttribute& attribute)
+std::string_view TXMLPullCursor::Decoded(const TAttribute& attribute)
 {
-    if (attribute.plain)
-        return std::string_view(attribute.value, attribute.valueLength);
     DecodeValue(attribute.value, attribute.valueLength, m_Value);
     return m_Value;
 }
@@ -729,24 +791,6 @@ const char* TXMLPullCursor::FindAttribute(const char* name)
     if (value.data() != m_Value.data())
         m_Value.assign(value.data(), value.size());
     return m_Value.c_str();
-}
-
-bool TXMLPullCursor::FindFieldAttribute(int id, const char* name, std::string_view& text)
-{
-    (void)name;
-    if (m_Path.size() < 2 || id < 0)
-        return false;
-    const TAttribute* attribute = FindLoaded([&](const TAttribute& a) { return a.fieldId == id; });
-    if (!attribute)
-        return false;
-    text = Value(*attribute);
-    return true;
-}
-
-bool TXMLPullCursor::IsFieldElement(int id, const char* name) const
-{
-    (void)name;
-    return m_Path.size() >= 2 && id >= 0 && m_Path.back().fieldId == id;
 }
 
 bool TXMLPullCursor::FirstChild()

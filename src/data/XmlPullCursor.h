@@ -45,8 +45,33 @@ public:
     bool Rewind() override;
     std::string_view Name() const override;
     const char* FindAttribute(const char* name) override;
-    bool FindFieldAttribute(int id, const char* name, std::string_view& text) override;
-    bool IsFieldElement(int id, const char* name) const override;
+    // Both called for every field a load reads: kept where they inline.
+    bool FindFieldAttribute(int id, const char* name, std::string_view& text) override
+    {
+        (void)name;
+        if (m_Path.size() < 2 || id < 0)
+            return false;
+        if (!m_AttributesLoaded)
+            LoadAttributes();
+        const size_t count = m_Attributes.size();
+        size_t i = m_AttributeHint;
+        for (size_t n = 0; n < count; ++n, ++i) {
+            if (i >= count)
+                i -= count;
+            const TAttribute& attribute = m_Attributes[i];
+            if (attribute.fieldId == id) {
+                m_AttributeHint = i + 1;
+                text = Value(attribute);
+                return true;
+            }
+        }
+        return false;
+    }
+    bool IsFieldElement(int id, const char* name) const override
+    {
+        (void)name;
+        return m_Path.size() >= 2 && id >= 0 && m_Path.back().fieldId == id;
+    }
     bool FirstChild() override;
     bool Parent() override;
     bool NextSibling() override;
@@ -112,7 +137,11 @@ private:
     template <typename TMatch>
     const TAttribute* FindLoaded(TMatch match);
     // The decoded text of an attribute (in the document when nothing needs decoding).
-    std::string_view Value(const TAttribute& attribute);
+    std::string_view Value(const TAttribute& attribute)
+    {
+        return attribute.plain ? std::string_view(attribute.value, attribute.valueLength) : Decoded(attribute);
+    }
+    std::string_view Decoded(const TAttribute& attribute);
 
     const char* m_Begin = nullptr; // after a byte-order mark
     const char* m_End = nullptr;   // before the last byte, or at the first NUL byte
