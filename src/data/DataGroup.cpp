@@ -102,20 +102,6 @@ void WriteFieldElement(TProjectFileWriter& writer, int type, int id, void* slot)
     }
 }
 
-// Reads the attributes of a link element; the link's field id is the holder's field.
-TLink ReadLinkAttributes(TProjectFileReader& reader, int fieldId)
-{
-    TLink link;
-    link.SetOwning(reader.ReadBool(eXmlOwning, false));
-    TObjectKey key;
-    key.tableId = reader.ReadInt(eXmlTableId, -1);
-    key.objectId = reader.ReadInt(eXmlObjectId, -1);
-    link.SetKey(key);
-    link.SetAny(reader.ReadBool(eXmlAny, false));
-    link.SetFieldId(fieldId);
-    return link;
-}
-
 // Whether the field is read from an element at this point: the element kinds of field
 // only, and the optional field only where its element stands.
 bool ReadsElement(const TFieldEntry& entry, TProjectFileReader& reader)
@@ -134,7 +120,7 @@ void ReadLinkEntries(TProjectFileReader& reader, int fieldId, std::vector<TLink>
     if (!reader.FirstChild())
         return;
     do {
-        TLink link = ReadLinkAttributes(reader, fieldId);
+        TLink link = reader.ReadLinkAttributes(fieldId);
         if (!link.IsEmpty())
             links.push_back(link);
     } while (reader.NextSibling());
@@ -520,7 +506,7 @@ bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor&
             break;
         }
         if (type == eFieldLink)
-            links.push_back(ReadLinkAttributes(reader, id));
+            links.push_back(reader.ReadLinkAttributes(id));
         else if (type == eFieldLinkList)
             ReadLinkEntries(reader, id, links);
         reader.NextSibling();
@@ -536,7 +522,7 @@ bool TDataGroup::ReadLink(TProjectFileReader& reader, int fieldId, TLink& link)
         DropReverseLink(link);
     bool found = reader.IsElement(fieldId);
     if (found)
-        link = ReadLinkAttributes(reader, fieldId);
+        link = reader.ReadLinkAttributes(fieldId);
     reader.NextSibling();
     if (found)
         RecordReadLink(link);

@@ -48,6 +48,10 @@ public:
     // when the document is malformed.
     virtual bool CheckDocument() { return true; }
     virtual bool IsElement(int id) = 0;
+    // The current element's attributes as a link of the field `fieldId`: whether it
+    // owns, the table and object it names, whether it stands for any object. Read once
+    // for every link of a project: a reader may do it in one go.
+    virtual TLink ReadLinkAttributes(int fieldId);
     // Moves to the first child element; false, without moving, when there is none.
     virtual bool FirstChild() = 0;
     // Moves to the parent element; false, without moving, at the root.

@@ -209,6 +209,20 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
         out.Clear();
 }
 
+TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
+{
+    // Asked in the order a link element's attributes are written, with direct calls.
+    TLink link;
+    link.SetOwning(TXMLFileReader::ReadBool(eXmlOwning, false));
+    TObjectKey key;
+    key.objectId = TXMLFileReader::ReadInt(eXmlObjectId, -1);
+    key.tableId = TXMLFileReader::ReadInt(eXmlTableId, -1);
+    link.SetKey(key);
+    link.SetAny(TXMLFileReader::ReadBool(eXmlAny, false));
+    link.SetFieldId(fieldId);
+    return link;
+}
+
 bool TXMLFileReader::IsElement(int id)
 {
     if (m_Cursor == &m_Pull)

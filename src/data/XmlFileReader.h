@@ -50,6 +50,7 @@ public:
     void ReadString(int attributeId, std::string& out) override;
     void ReadPath(int attributeId, TFileName& out) override;
     bool IsElement(int id) override;
+    TLink ReadLinkAttributes(int fieldId) override;
     bool FirstChild() override;
     bool Parent() override;
     bool NextSibling() override;

@@ -22,6 +22,7 @@ void AddXMLName(const std::string& name, int id)
     if (id != static_cast<int>(names.size()) + 1 || id > kMaxFieldId)
         LogFatal(-1, "AddXMLName failed: %s", name.c_str());
     names.push_back(name);
+    XmlNamesDetail::g_Count = static_cast<int>(names.size());
 }
 
 void RegisterBaseXMLNames()
@@ -33,11 +34,6 @@ void RegisterXMLNamesUpTo(int lastId)
 {
     for (int id = GetXMLNameCount() + 1; id <= lastId; ++id)
         AddXMLName("T" + std::to_string(id), id);
-}
-
-int GetXMLNameCount()
-{
-    return static_cast<int>(Names().size());
 }
 
 const std::string& GetXMLName(int id)
@@ -67,4 +63,5 @@ void FreeXMLNames()
 {
     Names().clear();
     Names().shrink_to_fit();
+    XmlNamesDetail::g_Count = 0;
 }

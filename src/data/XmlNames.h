@@ -14,7 +14,14 @@ void AddXMLName(const std::string& name, int id);
 void RegisterBaseXMLNames();
 // Registers "T" + id for every id after the last registered one up to lastId.
 void RegisterXMLNamesUpTo(int lastId);
-int GetXMLNameCount();
+namespace XmlNamesDetail {
+// Asked for every attribute a load reads: kept where it inlines.
+inline int g_Count = 0;
+} // namespace XmlNamesDetail
+inline int GetXMLNameCount()
+{
+    return XmlNamesDetail::g_Count;
+}
 
 // The name; an empty string for ids that are not registered.
 const std::string& GetXMLName(int id);

@@ -194,25 +194,63 @@ int32_t FieldIdOfName(const char* name, uint32_t length)
     return id;
 }
 
+#if defined(__SSE2__)
+// Bit i set where byte i of the 16 at p equals c.
+unsigned Matches(__m128i bytes, char c)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(c))));
+}
+
+// Bit i set where an odd number of the bits up to and including i are set.
+unsigned PrefixParity(unsigned bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    return bits & 0xFFFFu;
+}
+#endif
+
+// The first `c` at or after p; null when there is none before `end`. Mostly near:
+// searched here before asking memchr.
+const char* FindNear(const char* p, const char* end, char c)
+{
+#if defined(__SSE2__)
+    if (end - p >= 16) {
+        unsigned found = Matches(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), c);
+        if (found)
+            return p + __builtin_ctz(found);
+        p += 16;
+    }
+#endif
+    return static_cast<const char*>(std::memchr(p, c, size_t(end - p)));
+}
+
 // The '>' that closes the start tag whose name begins at q: the first outside quoted
 // values. Null when there is none before `end`.
 const char* FindTagClose(const char* q, const char* end)
 {
     char quote = 0;
 #if defined(__SSE2__)
-    const __m128i close = _mm_set1_epi8('>');
-    const __m128i doubleQuote = _mm_set1_epi8('"');
-    const __m128i singleQuote = _mm_set1_epi8('\'');
     while (end - q >= 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, close)));
-        unsigned quotes = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, doubleQuote), _mm_cmpeq_epi8(bytes, singleQuote))));
-        if (!quote && !quotes) {
-            if (closes)
-                return q + __builtin_ctz(closes);
+        unsigned closes = Matches(bytes, '>');
+        unsigned doubleQuotes = Matches(bytes, '"');
+        unsigned singleQuotes = Matches(bytes, '\'');
+        if (!singleQuotes && quote != '\'') {
+            // Values in double quotes only: a '>' is inside one where the quotes before
+            // it are odd in number, counting an open one from before.
+            unsigned inside = PrefixParity(doubleQuotes);
+            if (quote)
+                inside ^= 0xFFFFu;
+            unsigned outside = closes & ~inside;
+            if (outside)
+                return q + __builtin_ctz(outside);
+            if (__builtin_popcount(doubleQuotes) & 1)
+                quote = quote ? 0 : '"';
         } else {
-            for (unsigned events = closes | quotes; events; events &= events - 1) {
+            for (unsigned events = closes | doubleQuotes | singleQuotes; events; events &= events - 1) {
                 const char* at = q + __builtin_ctz(events);
                 if (quote) {
                     if (*at == quote)
@@ -452,7 +490,7 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
         for (int n = 0; n < 16 && p < end && *p != '<' && Is(p, end, kSpace); ++n)
             ++p;
         if (p < end && *p != '<') {
-            p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+            p = FindNear(p, end, '<');
             if (!p)
                 return eFinished;
         }
@@ -539,12 +577,12 @@ const char* TXMLPullCursor::SkipContent(const char* p) const
     const char* end = m_End;
     size_t depth = 0;
     while (p < end) {
-        p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p)));
+        p = FindNear(p, end, '<');
         if (!p || end - p < 2)
             return m_End;
         const char* q = p + 1;
         if (*q == '/') {
-            const char* close = static_cast<const char*>(std::memchr(q, '>', size_t(end - q)));
+            const char* close = FindNear(q, end, '>');
             if (!close)
                 return m_End;
             if (depth == 0)
@@ -609,7 +647,23 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
             return eError;
         TAttribute attribute;
         attribute.name = q;
-        q = SkipName(q, end);
+        // A field's name ("T" and the id) gives its id on the way.
+        int32_t fieldId = -1;
+        if (c == 'T') {
+            const char* digits = ++q;
+            uint32_t id = 0;
+            while (q < end && static_cast<unsigned>(static_cast<uint8_t>(*q) - '0') <= 9) {
+                id = id * 10 + uint32_t(static_cast<uint8_t>(*q) - '0');
+                ++q;
+            }
+            const size_t count = size_t(q - digits);
+            if (Is(q, end, kSymbol))
+                q = SkipName(q, end);
+            else if (count >= 1 && count <= 9 && *digits != '0')
+                fieldId = int32_t(id);
+        } else {
+            q = SkipName(q, end);
+        }
         attribute.nameLength = uint32_t(q - attribute.name);
         if (q < end && *q != '=')
             q = SkipSpace(q, end);
@@ -630,7 +684,7 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
         // The checking pass needs only where the value ends.
         if (attributes) {
             attribute.plain = plain;
-            attribute.fieldId = FieldIdOfName(attribute.name, attribute.nameLength);
+            attribute.fieldId = fieldId;
             attributes->push_back(attribute);
         }
         ++q;
