@@ -211,14 +211,44 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 
 TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
 {
-    // Asked in the order a link element's attributes are written, with direct calls.
+    if (m_Cursor == &m_Pull && GetXMLNameCount() >= eXmlAny) {
+        // One walk over the attributes; the first of a name counts, as in the tree.
+        TLink link;
+        TObjectKey key(-1, -1);
+        unsigned seen = 0;
+        m_Pull.ForEachFieldAttribute([&](int id, std::string_view text) {
+            unsigned bit = 0;
+            switch (id) {
+            case eXmlOwning: bit = 1; break;
+            case eXmlObjectId: bit = 2; break;
+            case eXmlTableId: bit = 4; break;
+            case eXmlAny: bit = 8; break;
+            default: return true;
+            }
+            if (seen & bit)
+                return true;
+            seen |= bit;
+            if (bit == 1)
+                link.SetOwning(ParseAttributeBool(text, false));
+            else if (bit == 2)
+                key.objectId = text.empty() ? -1 : ReadIntText(text);
+            else if (bit == 4)
+                key.tableId = text.empty() ? -1 : ReadIntText(text);
+            else
+                link.SetAny(ParseAttributeBool(text, false));
+            return seen != 15;
+        });
+        link.SetKey(key);
+        link.SetFieldId(fieldId);
+        return link;
+    }
     TLink link;
-    link.SetOwning(TXMLFileReader::ReadBool(eXmlOwning, false));
+    link.SetOwning(ReadBool(eXmlOwning, false));
     TObjectKey key;
-    key.objectId = TXMLFileReader::ReadInt(eXmlObjectId, -1);
-    key.tableId = TXMLFileReader::ReadInt(eXmlTableId, -1);
+    key.tableId = ReadInt(eXmlTableId, -1);
+    key.objectId = ReadInt(eXmlObjectId, -1);
     link.SetKey(key);
-    link.SetAny(TXMLFileReader::ReadBool(eXmlAny, false));
+    link.SetAny(ReadBool(eXmlAny, false));
     link.SetFieldId(fieldId);
     return link;
 }

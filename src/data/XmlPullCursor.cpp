@@ -279,54 +279,39 @@ const char* FindTagClose(const char* q, const char* end)
 }
 
 // The closing quote of the value that starts at v, before `end`; null when there is
-// none. `plain` says whether the value holds nothing to convert (no reference, tab or
-// line break).
+// none. `plain` is cleared where the value may hold something to convert: a reference,
+// or a tab or line break (any control byte is taken as one, to decode).
 const char* ScanValue(const char* v, const char* end, char quote, bool& plain)
 {
-    uint8_t special = 0;
     const char* q = v;
-    // Most values are a few bytes long: a byte at a time first.
-    for (int n = 0; n < 16; ++n, ++q) {
-        if (q >= end)
-            return nullptr;
-        const char c = *q;
-        if (c == quote) {
-            plain = !(special & kSpecialInValue);
-            return q;
-        }
-        special |= kChars.bits[static_cast<uint8_t>(c)];
-    }
 #if defined(__SSE2__)
-    const __m128i quotes = _mm_set1_epi8(quote);
-    const __m128i reference = _mm_set1_epi8('&');
-    const __m128i tab = _mm_set1_epi8('\t');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i controls = _mm_set1_epi8(0x1F);
+    bool special = false;
     while (end - q >= 16) {
         __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        unsigned closes = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quotes)));
-        unsigned specials = unsigned(_mm_movemask_epi8(
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, reference), _mm_cmpeq_epi8(bytes, tab)),
-                _mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)))));
+        unsigned closes = Matches(bytes, quote);
+        unsigned specials = Matches(bytes, '&') |
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(bytes, controls), bytes)));
         if (closes) {
             unsigned before = (closes & (0u - closes)) - 1;
-            if (specials & before)
-                special |= kSpecialInValue;
-            plain = !(special & kSpecialInValue);
+            plain = !special && !(specials & before);
             return q + __builtin_ctz(closes);
         }
-        if (specials)
-            special |= kSpecialInValue;
+        special = special || specials;
         q += 16;
     }
+    if (special)
+        plain = false;
 #endif
+    uint8_t bits = 0;
     for (; q < end; ++q) {
         const char c = *q;
         if (c == quote) {
-            plain = !(special & kSpecialInValue);
+            if (bits & kSpecialInValue)
+                plain = false;
             return q;
         }
-        special |= kChars.bits[static_cast<uint8_t>(c)];
+        bits |= kChars.bits[static_cast<uint8_t>(c)];
     }
     return nullptr;
 }
@@ -485,11 +470,7 @@ TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::ve
     for (;;) {
         if (p >= end)
             return eFinished;
-        // Between tags there is mostly a line break and some tabs: passed over here
-        // before asking memchr to search.
-        for (int n = 0; n < 16 && p < end && *p != '<' && Is(p, end, kSpace); ++n)
-            ++p;
-        if (p < end && *p != '<') {
+        if (*p != '<') {
             p = FindNear(p, end, '<');
             if (!p)
                 return eFinished;

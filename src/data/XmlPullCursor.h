@@ -67,6 +67,20 @@ public:
         }
         return false;
     }
+    // Calls take(id, text) for each attribute of the current element named after a
+    // field id, in the order they stand; reading stops where take returns false.
+    template <typename TTake>
+    void ForEachFieldAttribute(TTake take)
+    {
+        if (m_Path.size() < 2)
+            return;
+        if (!m_AttributesLoaded)
+            LoadAttributes();
+        for (const TAttribute& attribute : m_Attributes) {
+            if (attribute.fieldId >= 0 && !take(attribute.fieldId, Value(attribute)))
+                return;
+        }
+    }
     bool IsFieldElement(int id, const char* name) const override
     {
         (void)name;
