@@ -139,7 +139,7 @@ std::string TProjectFileValue::ToText() const
     }
 }
 
-int32_t ParseAttributeInt(std::string_view text)
+int32_t ParseAttributeIntInFull(std::string_view text)
 {
     bool negative = TakeSign(text);
     int64_t value = 0;

@@ -49,7 +49,24 @@ private:
 
 // Attribute text parsers: blanks and a sign allowed, stopping at the first character
 // that does not fit, 0 when nothing fits. Ints saturate at the 32-bit range.
-int32_t ParseAttributeInt(std::string_view text);
+int32_t ParseAttributeIntInFull(std::string_view text);
+inline int32_t ParseAttributeInt(std::string_view text)
+{
+    // Most values are a few digits, perhaps after a minus: read here, the rest by the
+    // whole rule.
+    const size_t length = text.size();
+    const size_t first = length > 0 && text[0] == '-' ? 1 : 0;
+    if (length == first || length - first > 9)
+        return ParseAttributeIntInFull(text);
+    int32_t value = 0;
+    for (size_t i = first; i < length; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
+        if (digit > 9)
+            return ParseAttributeIntInFull(text);
+        value = value * 10 + int32_t(digit);
+    }
+    return first ? -value : value;
+}
 float ParseAttributeFloat(std::string_view text);
 // One letter, T or F in either case; anything else gives the default.
 bool ParseAttributeBool(std::string_view text, bool defaultValue);

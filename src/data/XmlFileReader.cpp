@@ -20,24 +20,6 @@ int32_t Wrap(int64_t value)
     return static_cast<int32_t>(static_cast<uint32_t>(value));
 }
 
-// Most values are a few digits, perhaps after a minus: read here, the rest by the
-// general rule.
-int32_t ReadIntText(std::string_view text)
-{
-    const size_t length = text.size();
-    const size_t first = length > 0 && text[0] == '-' ? 1 : 0;
-    if (length == first || length - first > 9)
-        return ParseAttributeInt(text);
-    int32_t value = 0;
-    for (size_t i = first; i < length; ++i) {
-        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned('0');
-        if (digit > 9)
-            return ParseAttributeInt(text);
-        value = value * 10 + int32_t(digit);
-    }
-    return first ? -value : value;
-}
-
 } // namespace
 
 void SetSpriteColourKeyPicker(TColourKeyPicker picker)
@@ -177,7 +159,7 @@ TProjectFileValue TXMLFileReader::ReadValue(int attributeId, const TProjectFileV
 int32_t TXMLFileReader::ReadInt(int attributeId, int32_t defaultValue)
 {
     std::string_view text = FindAttributeText(attributeId);
-    return text.empty() ? defaultValue : ReadIntText(text);
+    return text.empty() ? defaultValue : ParseAttributeInt(text);
 }
 
 bool TXMLFileReader::ReadBool(int attributeId, bool defaultValue)
@@ -231,9 +213,9 @@ TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
             if (bit == 1)
                 link.SetOwning(ParseAttributeBool(text, false));
             else if (bit == 2)
-                key.objectId = text.empty() ? -1 : ReadIntText(text);
+                key.objectId = text.empty() ? -1 : ParseAttributeInt(text);
             else if (bit == 4)
-                key.tableId = text.empty() ? -1 : ReadIntText(text);
+                key.tableId = text.empty() ? -1 : ParseAttributeInt(text);
             else
                 link.SetAny(ParseAttributeBool(text, false));
             return seen != 15;
