@@ -224,15 +224,7 @@ TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
         link.SetFieldId(fieldId);
         return link;
     }
-    TLink link;
-    link.SetOwning(ReadBool(eXmlOwning, false));
-    TObjectKey key;
-    key.tableId = ReadInt(eXmlTableId, -1);
-    key.objectId = ReadInt(eXmlObjectId, -1);
-    link.SetKey(key);
-    link.SetAny(ReadBool(eXmlAny, false));
-    link.SetFieldId(fieldId);
-    return link;
+    return TProjectFileReader::ReadLinkAttributes(fieldId);
 }
 
 bool TXMLFileReader::IsElement(int id)
