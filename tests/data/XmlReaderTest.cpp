@@ -146,3 +146,42 @@ TEST(ProjectReader, AMissingOptionalFieldIsPassedOver)
     EXPECT_FALSE(ReadProject(project, moved));
     EXPECT_TRUE(capture.Contains("Problem reading from field T121"));
 }
+
+// A link element's attributes come out as the tree reads them, whichever reader walks
+// the bytes: in any order, missing (their defaults), encoded, or named twice (the first
+// counts).
+TEST(ProjectReader, LinkAttributesReadAsInTheTree)
+{
+    EnsureXMLNames();
+    struct TCase {
+        const char* element;
+        bool owning;
+        int table;
+        int object;
+        bool any;
+    };
+    const TCase cases[] = {
+        {"<T15 T21=\"T\" T13=\"7\" T19=\"2\" T36=\"F\"/>", true, 2, 7, false},
+        {"<T15 T36=\"T\" T19=\"3\" T21=\"F\" T13=\"-4\"/>", false, 3, -4, true},
+        {"<T15 T13=\"9\"/>", false, -1, 9, false},
+        {"<T15/>", false, -1, -1, false},
+        {"<T15 T13=\"&#49;2\" T19 = '5' T21=\"t\"/>", true, 5, 12, false},
+        {"<T15 T13=\"1\" T13=\"2\" T21=\"T\" T21=\"F\"/>", true, -1, 1, false},
+        {"<T15 T13=\"\" T19=\"x\" T210=\"T\" T1300=\"8\"/>", false, 0, -1, false},
+    };
+    for (const TCase& c : cases) {
+        const std::string text = std::string("<T9>") + c.element + "</T9>";
+        for (bool tree : {false, true}) {
+            TXMLFileReader reader;
+            reader.SetTreeOnly(tree);
+            ASSERT_TRUE(reader.OpenFromString(text)) << c.element;
+            ASSERT_EQ(reader.IsReadFromTree(), tree);
+            ASSERT_TRUE(reader.FirstChild()) << c.element;
+            const TLink link = reader.ReadLinkAttributes(42);
+            EXPECT_EQ(link.IsOwning(), c.owning) << c.element << (tree ? " (tree)" : "");
+            EXPECT_EQ(link.GetKey(), TObjectKey(c.object, c.table)) << c.element << (tree ? " (tree)" : "");
+            EXPECT_EQ(link.IsAny(), c.any) << c.element << (tree ? " (tree)" : "");
+            EXPECT_EQ(link.GetFieldId(), 42);
+        }
+    }
+}
