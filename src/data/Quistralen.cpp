@@ -576,7 +576,7 @@ void TQuistralen::SortLinks()
     std::vector<TIncomingLink>* last = nullptr;
     TObjectKey lastTarget;
     // The targets are spread over the memory: each is asked for a few links ahead.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < m_ReadLinks.size(); ++i) {
         const TReverseLink& entry = m_ReadLinks[i];
         if (i + kAhead < m_ReadLinks.size())
@@ -644,7 +644,7 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
         return child->m_LoadSlot >= 0 && size_t(child->m_LoadSlot) < owned.size() && owned[child->m_LoadSlot] == child;
     };
     // The children are spread over the memory: each is asked for a few entries ahead.
-    constexpr size_t kAhead = 8;
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < pending.size(); ++i) {
         const TPendingParent& entry = pending[i];
         if (i + kAhead < pending.size())
