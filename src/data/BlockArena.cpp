@@ -1,5 +1,6 @@
 #include "data/BlockArena.h"
 
+#include <cstdint>
 #include <new>
 
 #if defined(__has_include)
@@ -14,9 +15,10 @@
 
 class TBlockArena::TChunk {
 public:
-    explicit TChunk(size_t bytes) : size(bytes) {}
-    // The arena's own hold while it carves, and one for each piece carved.
-    std::atomic<size_t> holds{1};
+    TChunk(size_t bytes, size_t initialHolds) : holds(initialHolds), size(bytes) {}
+    // One for each piece carved and not freed, and while the arena carves, a hold of its
+    // own that stands in for the pieces it carves meanwhile (see Finish).
+    std::atomic<size_t> holds;
     size_t size; // after the header
 };
 
@@ -36,6 +38,10 @@ constexpr size_t kPieceHeader = Rounded(sizeof(TPieceHeader));
 // objects hold little, and below the size the heap maps on its own: a mapped chunk
 // would cost fresh pages at every load instead of reusing the freed ones.
 constexpr size_t kChunkBytes = 64 * 1024 - kChunkHeader - 2 * kAlign;
+// The arena's hold on the chunk it carves: more than it could ever carve, so that the
+// pieces freed meanwhile never bring the count to zero, and no piece carved needs an
+// atomic count of its own.
+constexpr size_t kCarvingHold = SIZE_MAX / 2;
 
 thread_local TBlockArena* t_Scoped = nullptr;
 
@@ -57,17 +63,18 @@ void* TBlockArena::Carve(size_t bytes, TChunk*& chunk)
         // A piece too large for a chunk's tail gets a chunk of its own.
         if (bytes > kChunkBytes / 4) {
             void* memory = ::operator new(kChunkHeader + bytes);
-            chunk = new (memory) TChunk(bytes);
+            chunk = new (memory) TChunk(bytes, 1);
             return static_cast<unsigned char*>(memory) + kChunkHeader;
         }
         Finish();
-        m_Chunk = new (::operator new(kChunkHeader + kChunkBytes)) TChunk(kChunkBytes);
+        m_Chunk = new (::operator new(kChunkHeader + kChunkBytes)) TChunk(kChunkBytes, kCarvingHold);
         m_Used = 0;
         m_Size = kChunkBytes;
+        m_Carved = 0;
     }
     void* piece = reinterpret_cast<unsigned char*>(m_Chunk) + kChunkHeader + m_Used;
     m_Used += bytes;
-    m_Chunk->holds.fetch_add(1, std::memory_order_relaxed);
+    ++m_Carved;
     chunk = m_Chunk;
     return piece;
 }
@@ -76,15 +83,17 @@ void TBlockArena::Finish()
 {
     if (!m_Chunk)
         return;
-    Release(m_Chunk);
+    // The carving hold becomes one hold for each piece carved.
+    Release(m_Chunk, kCarvingHold - m_Carved);
     m_Chunk = nullptr;
     m_Used = 0;
     m_Size = 0;
+    m_Carved = 0;
 }
 
-void TBlockArena::Release(TChunk* chunk)
+void TBlockArena::Release(TChunk* chunk, size_t holds)
 {
-    if (chunk->holds.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    if (chunk->holds.fetch_sub(holds, std::memory_order_acq_rel) == holds) {
         ASAN_UNPOISON_MEMORY_REGION(chunk, kChunkHeader + chunk->size);
         chunk->~TChunk();
         ::operator delete(static_cast<void*>(chunk));
@@ -112,5 +121,5 @@ void TBlockArena::FreePiece(void* piece)
         return;
     }
     ASAN_POISON_MEMORY_REGION(memory, header.bytes);
-    Release(header.chunk);
+    Release(header.chunk, 1);
 }

@@ -39,9 +39,11 @@ public:
 
 private:
     void* Carve(size_t bytes, TChunk*& chunk);
-    static void Release(TChunk* chunk);
+    static void Release(TChunk* chunk, size_t holds);
 
     TChunk* m_Chunk = nullptr;
     size_t m_Used = 0;
     size_t m_Size = 0;
+    // Pieces carved from the current chunk.
+    size_t m_Carved = 0;
 };

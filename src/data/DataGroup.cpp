@@ -134,7 +134,9 @@ TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuis
 {
     if (m_Descriptor) {
         ConstructBlock(m_Current, m_Descriptor->GetCurrentLayout());
-        ConstructBlock(m_Obsolete, m_Descriptor->GetObsoleteLayout());
+        // Most tables have no obsolete fields: their layout is not even shared.
+        if (m_Descriptor->GetObsoleteDataSize() > 0)
+            ConstructBlock(m_Obsolete, m_Descriptor->GetObsoleteLayout());
     }
 }
 
@@ -164,6 +166,8 @@ void TDataGroup::ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayou
     unsigned char* heap = base + blockCells * cell;
     for (const TBlockLayout::Slot& slot : block.layout->slots)
         ConstructFieldValueAt(slot.type, base + slot.offset, slot.heapOffset >= 0 ? heap + slot.heapOffset : nullptr);
+    if (&block == &m_Obsolete && m_Project)
+        m_Project->CountObsoleteBlocks(1);
 }
 
 void TDataGroup::DestroyBlock(TBlock& block)
@@ -184,6 +188,8 @@ void TDataGroup::DestroyBlock(TBlock& block)
     TBlockArena::FreePiece(block.data);
     block.data = nullptr;
     block.layout.reset();
+    if (&block == &m_Obsolete && m_Project)
+        m_Project->CountObsoleteBlocks(-1);
 }
 
 bool TDataGroup::MatchesLayout(TBlock& block, const std::shared_ptr<const TBlockLayout>& layout)

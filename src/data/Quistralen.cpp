@@ -4,6 +4,7 @@
 #include <atomic>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/SignalSlot.h"
 #include "data/BlockArena.h"
@@ -137,6 +138,7 @@ void TQuistralen::ClearAll()
     m_DanglingLinks.clear();
     m_ReadLinks.clear();
     m_PendingParents.clear();
+    m_ParentsOnlyPending = true;
     m_Clearing = false;
 }
 
@@ -208,10 +210,16 @@ TQuistralenObject TQuistralen::GetGameObject() const
 
 TQuistralenObject* TQuistralen::FindRealObject(const TObjectKey& key) const
 {
-    if (m_GameObject && key == m_GameObject->GetKey())
+    if (m_GameObject && key == m_GameObject->m_Key)
         return m_GameObject.get();
     TTable* table = FindTable(key.tableId);
     return table ? table->FindObject(key.objectId) : nullptr;
+}
+
+void TQuistralen::PrefetchObject(const TObjectKey& key) const
+{
+    if (TTable* table = FindTable(key.tableId))
+        table->PrefetchObject(key.objectId);
 }
 
 bool TQuistralen::GetObject(const TObjectKey& key, TQuistralenObject& out, bool warn) const
@@ -568,7 +576,12 @@ void TQuistralen::SortLinks()
     std::vector<std::vector<TIncomingLink>*> unordered;
     std::vector<TIncomingLink>* last = nullptr;
     TObjectKey lastTarget;
-    for (const TReverseLink& entry : m_ReadLinks) {
+    // The targets are spread over the memory: each is asked for a few links ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < m_ReadLinks.size(); ++i) {
+        const TReverseLink& entry = m_ReadLinks[i];
+        if (i + kAhead < m_ReadLinks.size())
+            PrefetchObject(m_ReadLinks[i + kAhead].target);
         std::vector<TIncomingLink>* links = last && entry.target == lastTarget ? last : IncomingLinks(entry.target, true);
         TIncomingLink incoming{entry.source, entry.fieldId};
         if (!links->empty() && !IncomingLess(links->back(), incoming)) {
@@ -621,11 +634,39 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
     bool ok = true;
     std::vector<TPendingParent> pending;
     pending.swap(m_PendingParents);
-    // Children given a parent here carry a mark, so that a second owner is seen
-    // without an index over every object.
+    // Each child given a parent here keeps its place in this list, so that a second
+    // owner is seen without an index over every object, and without a pass that
+    // clears marks afterwards: a place counts only where the list holds the child.
     std::vector<TQuistralenObject*> owned;
+    std::vector<TObjectKey> owners;
     owned.reserve(pending.size());
-    for (const TPendingParent& entry : pending) {
+    owners.reserve(pending.size());
+    auto ownedHere = [&](const TQuistralenObject* child) {
+        return child->m_LoadSlot >= 0 && size_t(child->m_LoadSlot) < owned.size() && owned[child->m_LoadSlot] == child;
+    };
+    // A step from a child to an owner that comes before it in the file's order goes
+    // back in that order, so a circle needs a step forward. A written project has few
+    // (an owner in a later table): they are kept and followed up their owners below.
+    std::vector<TPendingParent> forward;
+    constexpr size_t kForwardLimit = 4096;
+    bool manyForward = false;
+    std::vector<int32_t> passRank(m_Tables.size(), -2);
+    for (size_t position = 0; position < m_PassOrder.size(); ++position)
+        passRank[size_t(m_PassOrder[position]->GetTableIndex())] = static_cast<int32_t>(position);
+    auto fileOrder = [&](const TObjectKey& key) {
+        int32_t rank = -2; // no table: nothing goes on from there
+        if (key.tableId == kGameTableId)
+            rank = -1;
+        else if (key.tableId >= 0 && size_t(key.tableId) < passRank.size())
+            rank = passRank[size_t(key.tableId)];
+        return std::pair<int32_t, int32_t>(rank, key.objectId);
+    };
+    // The children are spread over the memory: each is asked for a few entries ahead.
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < pending.size(); ++i) {
+        const TPendingParent& entry = pending[i];
+        if (i + kAhead < pending.size())
+            PrefetchObject(pending[i + kAhead].child);
         TQuistralenObject* child = FindRealObject(entry.child);
         if (!child) {
             if (!wholeFileRead)
@@ -635,20 +676,95 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
             DropOwningLink(entry.parent, entry.fieldId, entry.child);
             continue;
         }
-        if (child->m_LoadMark != 0 || entry.child.tableId == kGameTableId) {
+        if (ownedHere(child) || entry.child.tableId == kGameTableId) {
             LogError("Object %d of table %d is owned more than once (by object %d of table %d); the link is dropped",
                 entry.child.objectId, entry.child.tableId, entry.parent.objectId, entry.parent.tableId);
             DropOwningLink(entry.parent, entry.fieldId, entry.child);
             ok = false;
             continue;
         }
-        child->m_LoadMark = 1;
+        child->m_LoadSlot = static_cast<int32_t>(owned.size());
         owned.push_back(child);
-        child->SetParentKey(entry.parent, entry.fieldId);
+        owners.push_back(entry.parent);
+        if (!(fileOrder(entry.parent) < fileOrder(entry.child))) {
+            manyForward = manyForward || forward.size() == kForwardLimit;
+            if (!manyForward)
+                forward.push_back(entry);
+        }
+        // A real object is its own target: its fields are set directly.
+        child->m_ParentKey = entry.parent;
+        child->m_ParentField = entry.fieldId;
     }
-    for (TQuistralenObject* child : owned)
-        child->m_LoadMark = 0;
+    // After a read into emptied tables these links are all the parents there are (the
+    // game object's aside): when they close no circle, the walk over every object is
+    // spared.
+    bool onlyPending = m_ParentsOnlyPending;
+    m_ParentsOnlyPending = false;
+    const bool gameOwned = m_GameObject && !m_GameObject->m_ParentKey.IsEmpty();
+    if (onlyPending && !gameOwned && !manyForward && !StepsForwardCloseCircle(forward, owned.size()))
+        return ok;
+    if (onlyPending && !MayCloseCircle(owned, owners))
+        return ok;
     return CheckOwnershipCycles() && ok;
+}
+
+bool TQuistralen::StepsForwardCloseCircle(const std::vector<TPendingParent>& forward, size_t steps) const
+{
+    // Each circle holds one of these links: it closes one when the owners above its
+    // owner lead back to its child. A walk that runs out of steps tells nothing.
+    for (const TPendingParent& link : forward) {
+        for (TObjectKey key = link.parent; !key.IsEmpty();) {
+            if (key == link.child || steps-- == 0)
+                return true;
+            const TQuistralenObject* owner = FindRealObject(key);
+            if (!owner)
+                break;
+            key = owner->m_ParentKey;
+        }
+    }
+    return false;
+}
+
+bool TQuistralen::MayCloseCircle(
+    const std::vector<TQuistralenObject*>& owned, const std::vector<TObjectKey>& owners) const
+{
+    // Each child's owner as a place in the list (-1 for an owner without a parent), so
+    // that the walks below run over two small arrays instead of the objects.
+    const size_t count = owned.size();
+    std::vector<int32_t> next(count, -1);
+    TObjectKey lastOwner;
+    int32_t lastNext = -1;
+    for (size_t i = 0; i < count; ++i) {
+        const TObjectKey& ownerKey = owners[i];
+        // The links of one owner come together.
+        if (i == 0 || !(ownerKey == lastOwner)) {
+            const TQuistralenObject* owner = ownerKey.IsEmpty() ? nullptr : FindRealObject(ownerKey);
+            lastNext = -1;
+            if (owner) {
+                const int32_t slot = owner->m_LoadSlot;
+                if (slot >= 0 && size_t(slot) < count && owned[slot] == owner)
+                    lastNext = slot;
+                else if (!owner->m_ParentKey.IsEmpty())
+                    return true; // a parent from elsewhere (the game object's): the full walk decides
+            }
+            lastOwner = ownerKey;
+        }
+        next[i] = lastNext;
+    }
+    enum : uint8_t { kOpen = 1, kDone = 2 };
+    std::vector<uint8_t> state(count, 0);
+    for (size_t start = 0; start < count; ++start) {
+        int32_t current = static_cast<int32_t>(start);
+        while (current >= 0 && state[current] == 0) {
+            state[current] = kOpen;
+            current = next[current];
+        }
+        if (current >= 0 && state[current] == kOpen)
+            return true;
+        for (current = static_cast<int32_t>(start); current >= 0 && state[current] == kOpen; current = next[current])
+            state[current] = kDone;
+    }
+    return false;
 }
 
 bool TQuistralen::CheckOwnershipCycles()
@@ -724,6 +840,8 @@ void TQuistralen::AllocateObsoleteBlocks()
 
 void TQuistralen::FreeObsoleteBlocks()
 {
+    if (m_ObsoleteBlocks == 0)
+        return;
     if (m_GameObject)
         m_GameObject->FreeObsoleteBlock();
     for (auto& table : m_Tables) {

@@ -105,6 +105,8 @@ public:
     bool GetObject(const TObjectKey& key, TQuistralenObject& out, bool warn) const;
     // The real object of a key; null when there is none.
     TQuistralenObject* FindRealObject(const TObjectKey& key) const;
+    // Starts bringing a table object into the cache, for a FindRealObject soon after.
+    void PrefetchObject(const TObjectKey& key) const;
     bool GetObjectByName(const std::string& name, int tableIndex, TQuistralenObject& out) const;
     bool GetObjects(int tableIndex, TQuistralenObjectList& list, bool sorted) const;
     TQuistralenObject CreateObject(int tableIndex, const TQuistralenObject& parent, int parentFieldId);
@@ -137,10 +139,15 @@ public:
     // itself through its children, is refused with an error and its extra or closing
     // owning link dropped. False after a refusal.
     bool SetupParents(bool wholeFileRead = true);
+    // An object got a parent other than from the owning links of a read.
+    void NoteParentChange() { m_ParentsOnlyPending = false; }
     void SortLinks();
     void ReorderTables();
     void AllocateObsoleteBlocks();
     void FreeObsoleteBlocks();
+    // Kept by the data groups of this project's objects, so that freeing the obsolete
+    // blocks passes over the objects only when there are any.
+    void CountObsoleteBlocks(int change) { m_ObsoleteBlocks += change; }
 
     bool Load(TProjectFileReader& reader, bool savegame, int* outFileVersion, bool gameObjectOnly, bool preloadPass,
         TSignalSlot* progress, const TLoadSaveProgressHandler* events);
@@ -187,6 +194,13 @@ private:
     bool WriteVersion(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events, int version);
     void DeleteOwnedTree(const TObjectKey& root);
     bool CheckOwnershipCycles();
+    // Whether one of these applied owning links, each to an owner that does not come
+    // before its child in the file, closes a circle; true also when the walk up the
+    // owners takes more than `steps` steps.
+    bool StepsForwardCloseCircle(const std::vector<TPendingParent>& forward, size_t steps) const;
+    // Whether the owning links SetupParents applied (the children and their owners, in
+    // the same order) may close a circle; true also where they alone cannot tell.
+    bool MayCloseCircle(const std::vector<TQuistralenObject*>& owned, const std::vector<TObjectKey>& owners) const;
     // The parent links of a checked savegame's owning links close no circle.
     bool CheckSavegameParents(const TSavegameCheck& check) const;
     void DropOwningLink(const TObjectKey& holder, int fieldId, const TObjectKey& child);
@@ -197,6 +211,10 @@ private:
     int m_VersionPair[2] = {-1, -1};
     TFileName m_ProjectPath;
     std::vector<TPendingParent> m_PendingParents;
+    // No object has a parent but those the pending owning links give: the tables were
+    // emptied since the last SetupParents, and no object got one otherwise.
+    bool m_ParentsOnlyPending = false;
+    int64_t m_ObsoleteBlocks = 0;
     // The reverse links of an object that exists: kept by the object itself; of a key
     // that names no object: here. A read appends to m_ReadLinks and sorts them in once.
     std::vector<TIncomingLink>* IncomingLinks(const TObjectKey& target, bool create);

@@ -13,6 +13,7 @@
 #include "data/ProjectUpgrade.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
+#include "data/Table.h"
 #include "data/TableDescriptor.h"
 #include "data/XmlFileReader.h"
 #include "data/XmlNames.h"
@@ -20,6 +21,30 @@
 #include "platform/Log.h"
 
 namespace {
+
+// The ids of a table's objects, in its order.
+std::vector<int> ObjectIds(const TQuistralen& project, int tableIndex)
+{
+    std::vector<int> ids;
+    if (const TTable* table = project.FindTable(tableIndex)) {
+        ids.reserve(table->GetObjectVector().size());
+        for (const auto& object : table->GetObjectVector())
+            ids.push_back(object->GetKey().objectId);
+    }
+    return ids;
+}
+
+// The real object a link field names, found without making a handle of it; null for an
+// empty link, an any-link, or a field that holds no link (as GetLink finds none).
+TQuistralenObject* LinkedRealObject(const TQuistralenObject& object, int fieldId)
+{
+    if (object.IsInvalid() || object.GetFieldType(fieldId) != eFieldLink)
+        return nullptr;
+    const TLink& link = FieldValue<TLink>(object.GetValue(fieldId, eFieldLink));
+    if (link.IsAny() || link.IsEmpty())
+        return nullptr;
+    return object.GetOwner()->FindRealObject(link.GetKey());
+}
 
 void SortAnimationList(TQuistralenObject& outfit, int fieldId)
 {
@@ -150,14 +175,23 @@ bool TQuistralenGame::UpdateVersion(int fileVersion, bool unresolved)
 
 bool TQuistralenGame::RunLoadFixUps(bool unresolved)
 {
-    TQuistralenObjectList objects;
-    GetObjects(eTableObjects, objects, false);
-    for (TQuistralenObject& object : objects) {
-        TQuistralenObject picture = object.GetLink(kFieldObjectPicture);
-        if (picture.IsValid() && picture.GetSprite(kFieldSpritePicture).IsEmpty()) {
-            picture.Remove();
-            object.ClearLink(kFieldObjectPicture, false);
+    // Every object of a large project passes here: they are walked by id and used as
+    // they are, not through a list of handles, and one removed on the way is not found.
+    for (int id : ObjectIds(*this, eTableObjects)) {
+        const TObjectKey key(id, eTableObjects);
+        TQuistralenObject* real = FindRealObject(key);
+        if (!real)
+            continue;
+        TQuistralenObject* picture = LinkedRealObject(*real, kFieldObjectPicture);
+        if (picture && picture->IsValid() && picture->GetSprite(kFieldSpritePicture).IsEmpty()) {
+            TQuistralenObject(picture).Remove();
+            // Gone with the picture when the picture owned it.
+            real = FindRealObject(key);
+            if (!real)
+                continue;
+            real->ClearLink(kFieldObjectPicture, false);
         }
+        TQuistralenObject& object = *real;
         if (object.GetBool(kFieldObjectIsItem) || object.GetPoint(kFieldObjectWalkTo) != TPoint(-1, -1))
             continue;
         TQuistralenObject waySystem = object.GetParent().GetLink(kFieldSceneActiveWaySystem);

@@ -160,18 +160,6 @@ void TQuistralenObject::RemoveHandle(TQuistralenObject* handle)
         m_Handles.erase(std::next(it).base());
 }
 
-TQuistralenObject* TQuistralenObject::Resolve()
-{
-    if (!m_Target || !IsDataObjectThread())
-        return this;
-    return m_Target;
-}
-
-const TQuistralenObject* TQuistralenObject::Resolve() const
-{
-    return const_cast<TQuistralenObject*>(this)->Resolve();
-}
-
 bool TQuistralenObject::IsInvalid() const
 {
     return Resolve()->m_Key.objectId == -1 || !m_DataGroup || !IsDataObjectThread();
@@ -195,37 +183,12 @@ bool TQuistralenObject::operator==(const TQuistralenObject& other) const
     return GetKey() == other.GetKey();
 }
 
-const TObjectKey& TQuistralenObject::GetKey() const
-{
-    return Resolve()->m_Key;
-}
-
-int TQuistralenObject::GetIndex() const
-{
-    return Resolve()->m_Index;
-}
-
 void TQuistralenObject::SetIndex(int index)
 {
     if (IsInvalid())
         return;
     Resolve()->m_Index = index;
     m_Index = index;
-}
-
-int TQuistralenObject::GetParentField() const
-{
-    return Resolve()->m_ParentField;
-}
-
-const TObjectKey& TQuistralenObject::GetParentKey() const
-{
-    return Resolve()->m_ParentKey;
-}
-
-TQuistralen* TQuistralenObject::GetOwner() const
-{
-    return m_Owner;
 }
 
 TDataGroup* TQuistralenObject::GetDataGroup() const
@@ -265,6 +228,8 @@ void TQuistralenObject::SetReadIdentity(int objectId, int tableId, int index)
 
 void TQuistralenObject::SetParentKey(const TObjectKey& parent, int fieldId)
 {
+    if (m_Owner)
+        m_Owner->NoteParentChange();
     TQuistralenObject* self = Resolve();
     self->m_ParentKey = parent;
     self->m_ParentField = fieldId;

@@ -58,7 +58,7 @@ public:
     void RemoveHandle(TQuistralenObject* handle);
 
     TQuistralenObject* Resolve();
-    const TQuistralenObject* Resolve() const;
+    const TQuistralenObject* Resolve() const { return const_cast<TQuistralenObject*>(this)->Resolve(); }
     bool IsInvalid() const;
     bool IsValid() const { return !IsInvalid(); }
     bool IsAny() const;
@@ -68,12 +68,12 @@ public:
     bool operator==(const TQuistralenObject& other) const;
     bool operator!=(const TQuistralenObject& other) const { return !(*this == other); }
 
-    const TObjectKey& GetKey() const;
-    int GetIndex() const;
+    const TObjectKey& GetKey() const { return Resolve()->m_Key; }
+    int GetIndex() const { return Resolve()->m_Index; }
     void SetIndex(int index);
-    int GetParentField() const;
-    const TObjectKey& GetParentKey() const;
-    TQuistralen* GetOwner() const;
+    int GetParentField() const { return Resolve()->m_ParentField; }
+    const TObjectKey& GetParentKey() const { return Resolve()->m_ParentKey; }
+    TQuistralen* GetOwner() const { return m_Owner; }
     int GetFieldType(int fieldId) const;
     // The raw slot of a field; null when invalid.
     void* GetValue(int fieldId, int type) const;
@@ -163,17 +163,21 @@ private:
     void NotifyLinkChange(int fieldId, const TObjectKey& oldKey, bool notify);
     bool EraseLinkEntry(TLinkList& list, size_t position, int fieldId, TObjectKey* child);
 
+    // What the passes over all objects after a read use comes first, mostly within
+    // one cache line.
     TObjectKey m_Key;
     int32_t m_Index = -1;
-    std::vector<TQuistralenObject*> m_Handles;
-    TQuistralenObject* m_Target = nullptr;
-    TDataGroup* m_DataGroup = nullptr;
+    // Scratch state of those passes: a place in a list of the pass (stale unless that
+    // list holds this object there), and a mark that is cleared again after its pass.
+    int32_t m_LoadSlot = -1;
     TObjectKey m_ParentKey;
     int32_t m_ParentField = -1;
     bool m_Any = false;
     bool m_Real = false;
-    // Scratch state of the project's passes over all objects after a read.
     uint8_t m_LoadMark = 0;
+    TDataGroup* m_DataGroup = nullptr;
+    TQuistralenObject* m_Target = nullptr;
+    std::vector<TQuistralenObject*> m_Handles;
     TQuistralen* m_Owner = nullptr;
 };
 
@@ -184,3 +188,9 @@ bool IsDataObjectRestrictionOn();
 void RegisterDataObjectThread();
 // True when the calling thread may use data objects.
 bool IsDataObjectThread();
+
+inline TQuistralenObject* TQuistralenObject::Resolve()
+{
+    // Real objects, the most asked, have no target and ask nothing further.
+    return m_Target && IsDataObjectThread() ? m_Target : this;
+}

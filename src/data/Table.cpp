@@ -89,6 +89,19 @@ TQuistralenObject* TTable::FindObject(int objectId) const
     return it->get();
 }
 
+void TTable::PrefetchObject(int objectId) const
+{
+    // Where a table without gaps has it; the hint costs nothing when it is elsewhere.
+    if (m_Objects.empty() || objectId < 0)
+        return;
+    const size_t place = size_t(objectId) - size_t(m_Objects.front()->m_Key.objectId);
+    if (place < m_Objects.size()) {
+        const char* object = reinterpret_cast<const char*>(m_Objects[place].get());
+        __builtin_prefetch(object);
+        __builtin_prefetch(object + sizeof(TQuistralenObject) / 2);
+    }
+}
+
 bool TTable::GetObjectById(const TObjectKey& key, TQuistralenObject& out, bool quiet) const
 {
     if (TQuistralenObject* object = FindObject(key.objectId)) {
@@ -432,6 +445,10 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
     reader.ReadInt(eXmlTableId, -1);
 
     bool ok = true;
+    // Ids read ascending into an empty table, as a written project has them, leave the
+    // order check nothing to do: it is spared the pass over the objects.
+    size_t added = 0;
+    bool ascending = !savegame && m_Objects.empty();
     if (reader.FirstChild()) {
         do {
             TQuistralenObject* object = nullptr;
@@ -482,6 +499,12 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                     break;
                 }
                 m_NextId = std::max(m_NextId, object->GetKey().objectId + 1);
+                // Against the one before it in the table, in case a loaded call of an
+                // earlier object changed the table.
+                ++added;
+                const size_t count = m_Objects.size();
+                ascending = ascending && count == added && object->m_Key.objectId >= 0 &&
+                    (count == 1 || m_Objects[count - 2]->m_Key.objectId < object->m_Key.objectId);
                 m_Descriptor->CallLoaded(*object);
             }
         } while (reader.NextSibling());
@@ -491,6 +514,10 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
     m_NameIndex.clear();
     m_PendingNames.clear();
     m_NameIndexBuilt = false;
+    if (ascending && ok && m_Objects.size() == added) {
+        RaiseNextId();
+        return true;
+    }
     if (!CheckObjectOrder())
         return false;
     return ok;

@@ -33,6 +33,8 @@ public:
     bool GetObjectById(const TObjectKey& key, TQuistralenObject& out, bool quiet) const;
     // The real object of an id; null when there is none.
     TQuistralenObject* FindObject(int objectId) const;
+    // Starts bringing the object of an id into the cache, for a look-up soon after.
+    void PrefetchObject(int objectId) const;
     bool GetObjectByName(const std::string& name, TQuistralenObject& out);
     bool GetObjects(TQuistralenObjectList& list, bool sorted) const;
     bool GetActiveObject(const TObjectKey& dataObject, TQuistralenObject& out) const;

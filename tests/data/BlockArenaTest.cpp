@@ -46,3 +46,26 @@ TEST(BlockArena, PiecesOutliveTheArenaAndAreFreedInAnyOrder)
     }
     TBlockArena::FreePiece(nullptr);
 }
+
+// A chunk stays while the arena still carves from it, even when every piece carved so
+// far is freed: the pieces carved after them are whole (a sanitizer build reports a
+// chunk given back too early), and the chunk goes with the last of them.
+TEST(BlockArena, AChunkStaysWhileItIsCarvedFromAfterItsPiecesAreFreed)
+{
+    std::vector<unsigned char*> later;
+    {
+        TBlockArena arena;
+        TBlockArena::TScope scope(arena);
+        for (int round = 0; round < 3; ++round)
+            TBlockArena::FreePiece(TBlockArena::AllocatePiece(64));
+        for (size_t i = 0; i < 100; ++i) {
+            later.push_back(static_cast<unsigned char*>(TBlockArena::AllocatePiece(64)));
+            std::memset(later.back(), int(i), 64);
+        }
+    }
+    for (size_t i = 0; i < later.size(); ++i) {
+        EXPECT_EQ(later[i][0], i) << i;
+        EXPECT_EQ(later[i][63], i) << i;
+        TBlockArena::FreePiece(later[i]);
+    }
+}

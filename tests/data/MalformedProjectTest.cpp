@@ -151,3 +151,70 @@ TEST(MalformedProject, ValuesOfTheRecoveredCasesAreSound)
     EXPECT_FALSE(hall.GetBool(kSceneVisited));
     EXPECT_EQ(hall.GetListSize(kSceneItems), 1); // the link to the missing item is gone
 }
+
+// A chain of scenes, each owned by the scene after it (an owner that comes after its
+// child in the file), the last owned by the game: long chains (more such links than
+// the load follows one by one) and short ones get the same parents, and closing the
+// chain into a circle refuses the load as any other circle.
+TEST(MalformedProject, ChainsOfOwnersAfterTheirChildrenLoadAndTheirCirclesAreRefused)
+{
+    const std::string golden = ReadTextFile(GoldenPath("fixture.qmd"));
+    ASSERT_FALSE(golden.empty());
+    const size_t cellar = golden.find("\t\t<T202 T12=\"Cellar\"");
+    const size_t cellarEnd = golden.find("\t\t</T202>\r\n", cellar) + 11;
+    const std::string templateScene = golden.substr(cellar, cellarEnd - cellar);
+    auto ownerLink = [](int id) {
+        return "\t\t\t\t<T15 T21=\"T\" T13=\"" + std::to_string(id) + "\" T19=\"0\" T36=\"F\"/>\r\n";
+    };
+    struct TChain {
+        int count;
+        bool closed;
+    };
+    for (const TChain chain :
+        {TChain{3, false}, TChain{10, false}, TChain{5000, false}, TChain{3, true}, TChain{5000, true}}) {
+        SCOPED_TRACE(std::to_string(chain.count) + (chain.closed ? " closed" : " open"));
+        std::string text = golden;
+        // The game owns the last scene only (or none, when the first closes the chain).
+        Replace(text, "\t\t\t<T15 T21=\"T\" T13=\"0\" T19=\"0\" T36=\"F\"/>\r\n", "");
+        Replace(text, "\t\t\t<T15 T21=\"T\" T13=\"1\" T19=\"0\" T36=\"F\"/>\r\n",
+            chain.closed ? "" : ownerLink(chain.count - 1).substr(1));
+        std::string scenes;
+        for (int id = 0; id < chain.count; ++id) {
+            std::string scene = templateScene;
+            Replace(scene, "T12=\"Cellar\" T13=\"1\" T14=\"1\"",
+                "T12=\"S" + std::to_string(id) + "\" T13=\"" + std::to_string(id) + "\" T14=\"0\"");
+            std::string owned;
+            if (id > 0)
+                owned = ownerLink(id - 1);
+            else if (chain.closed)
+                owned = ownerLink(chain.count - 1);
+            Replace(scene, "\t\t\t<T203>\r\n\t\t\t\t<T15 T21=\"T\" T13=\"1\" T19=\"2\" T36=\"F\"/>\r\n",
+                "\t\t\t<T203>\r\n" + owned);
+            scenes += scene;
+        }
+        const size_t first = text.find("\t\t<T202 T12=\"Hall\"");
+        const size_t end = text.find("\t</T201>");
+        text.replace(first, end - first, scenes);
+        Replace(text, "<T201 T18=\"2\"", "<T201 T18=\"" + std::to_string(chain.count) + "\"");
+
+        TTestProject project;
+        TLogCapture capture;
+        EXPECT_EQ(ReadProject(project, text), !chain.closed);
+        ASSERT_EQ(project.GetTableSize(kScenes), chain.count);
+        if (chain.closed) {
+            EXPECT_TRUE(capture.Contains("owns itself through its children"));
+            continue;
+        }
+        EXPECT_FALSE(capture.Contains("owns itself"));
+        EXPECT_FALSE(capture.Contains("owned more than once"));
+        for (int id : {0, chain.count / 2, chain.count - 2}) {
+            TQuistralenObject scene;
+            ASSERT_TRUE(project.GetObject(TObjectKey(id, kScenes), scene, false));
+            EXPECT_EQ(scene.GetParent().GetKey(), TObjectKey(id + 1, kScenes));
+            EXPECT_EQ(scene.GetParentField(), kSceneItems);
+        }
+        TQuistralenObject last;
+        ASSERT_TRUE(project.GetObject(TObjectKey(chain.count - 1, kScenes), last, false));
+        EXPECT_EQ(last.GetParent().GetKey(), project.GetGameObject().GetKey());
+    }
+}
