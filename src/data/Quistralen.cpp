@@ -4,7 +4,6 @@
 #include <atomic>
 #include <unordered_map>
 #include <unordered_set>
-#include <utility>
 
 #include "platform/SignalSlot.h"
 #include "data/BlockArena.h"
@@ -644,23 +643,6 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
     auto ownedHere = [&](const TQuistralenObject* child) {
         return child->m_LoadSlot >= 0 && size_t(child->m_LoadSlot) < owned.size() && owned[child->m_LoadSlot] == child;
     };
-    // A step from a child to an owner that comes before it in the file's order goes
-    // back in that order, so a circle needs a step forward. A written project has few
-    // (an owner in a later table): they are kept and followed up their owners below.
-    std::vector<TPendingParent> forward;
-    constexpr size_t kForwardLimit = 4096;
-    bool manyForward = false;
-    std::vector<int32_t> passRank(m_Tables.size(), -2);
-    for (size_t position = 0; position < m_PassOrder.size(); ++position)
-        passRank[size_t(m_PassOrder[position]->GetTableIndex())] = static_cast<int32_t>(position);
-    auto fileOrder = [&](const TObjectKey& key) {
-        int32_t rank = -2; // no table: nothing goes on from there
-        if (key.tableId == kGameTableId)
-            rank = -1;
-        else if (key.tableId >= 0 && size_t(key.tableId) < passRank.size())
-            rank = passRank[size_t(key.tableId)];
-        return std::pair<int32_t, int32_t>(rank, key.objectId);
-    };
     // The children are spread over the memory: each is asked for a few entries ahead.
     constexpr size_t kAhead = 16;
     for (size_t i = 0; i < pending.size(); ++i) {
@@ -686,11 +668,6 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
         child->m_LoadSlot = static_cast<int32_t>(owned.size());
         owned.push_back(child);
         owners.push_back(entry.parent);
-        if (!(fileOrder(entry.parent) < fileOrder(entry.child))) {
-            manyForward = manyForward || forward.size() == kForwardLimit;
-            if (!manyForward)
-                forward.push_back(entry);
-        }
         // A real object is its own target: its fields are set directly.
         child->m_ParentKey = entry.parent;
         child->m_ParentField = entry.fieldId;
@@ -700,29 +677,9 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
     // spared.
     bool onlyPending = m_ParentsOnlyPending;
     m_ParentsOnlyPending = false;
-    const bool gameOwned = m_GameObject && !m_GameObject->m_ParentKey.IsEmpty();
-    if (onlyPending && !gameOwned && !manyForward && !StepsForwardCloseCircle(forward, owned.size()))
-        return ok;
     if (onlyPending && !MayCloseCircle(owned, owners))
         return ok;
     return CheckOwnershipCycles() && ok;
-}
-
-bool TQuistralen::StepsForwardCloseCircle(const std::vector<TPendingParent>& forward, size_t steps) const
-{
-    // Each circle holds one of these links: it closes one when the owners above its
-    // owner lead back to its child. A walk that runs out of steps tells nothing.
-    for (const TPendingParent& link : forward) {
-        for (TObjectKey key = link.parent; !key.IsEmpty();) {
-            if (key == link.child || steps-- == 0)
-                return true;
-            const TQuistralenObject* owner = FindRealObject(key);
-            if (!owner)
-                break;
-            key = owner->m_ParentKey;
-        }
-    }
-    return false;
 }
 
 bool TQuistralen::MayCloseCircle(

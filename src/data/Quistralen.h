@@ -194,10 +194,6 @@ private:
     bool WriteVersion(bool savegame, TProjectFileWriter& writer, const TLoadSaveProgressHandler* events, int version);
     void DeleteOwnedTree(const TObjectKey& root);
     bool CheckOwnershipCycles();
-    // Whether one of these applied owning links, each to an owner that does not come
-    // before its child in the file, closes a circle; true also when the walk up the
-    // owners takes more than `steps` steps.
-    bool StepsForwardCloseCircle(const std::vector<TPendingParent>& forward, size_t steps) const;
     // Whether the owning links SetupParents applied (the children and their owners, in
     // the same order) may close a circle; true also where they alone cannot tell.
     bool MayCloseCircle(const std::vector<TQuistralenObject*>& owned, const std::vector<TObjectKey>& owners) const;

@@ -40,7 +40,10 @@ TQuistralenObject* LinkedRealObject(const TQuistralenObject& object, int fieldId
 {
     if (object.IsInvalid() || object.GetFieldType(fieldId) != eFieldLink)
         return nullptr;
-    const TLink& link = FieldValue<TLink>(object.GetValue(fieldId, eFieldLink));
+    void* slot = object.GetValue(fieldId, eFieldLink);
+    if (!slot)
+        return nullptr;
+    const TLink& link = FieldValue<TLink>(slot);
     if (link.IsAny() || link.IsEmpty())
         return nullptr;
     return object.GetOwner()->FindRealObject(link.GetKey());
