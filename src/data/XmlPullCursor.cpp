@@ -628,7 +628,6 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
             return eError;
         TAttribute attribute;
         attribute.name = q;
-        // A field's name ("T" and the id) gives its id on the way.
         int32_t fieldId = -1;
         bool named = false;
 #if defined(__SSE2__)
@@ -651,20 +650,9 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
             }
         }
 #endif
-        if (!named && c == 'T') {
-            const char* digits = ++q;
-            uint32_t id = 0;
-            while (q < end && static_cast<unsigned>(static_cast<uint8_t>(*q) - '0') <= 9) {
-                id = id * 10 + uint32_t(static_cast<uint8_t>(*q) - '0');
-                ++q;
-            }
-            const size_t count = size_t(q - digits);
-            if (Is(q, end, kSymbol))
-                q = SkipName(q, end);
-            else if (count >= 1 && count <= 9 && *digits != '0')
-                fieldId = int32_t(id);
-        } else if (!named) {
+        if (!named) {
             q = SkipName(q, end);
+            fieldId = FieldIdOfName(attribute.name, uint32_t(q - attribute.name));
         }
         attribute.nameLength = uint32_t(q - attribute.name);
         if (q < end && *q != '=')
