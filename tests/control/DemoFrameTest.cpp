@@ -203,17 +203,7 @@ protected:
         }
         return polygons;
     }
-    static TRect Bounds(const std::vector<TPoint>& polygon)
-    {
-        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-        for (const TPoint& point : polygon) {
-            left = std::min(left, point.x);
-            top = std::min(top, point.y);
-            right = std::max(right, point.x);
-            bottom = std::max(bottom, point.y);
-        }
-        return TRect(left, top, right - left + 1, bottom - top + 1);
-    }
+    static TRect Bounds(const std::vector<TPoint>& polygon) { return BoundingBox(TPolygonList{polygon}); }
     // The crates' foot, cut out of the floor.
     TRect Crates() const { return Bounds(WalkBorder().at(1)); }
     std::vector<TPoint> WayPoints() const

@@ -30,6 +30,7 @@
 #include "graphics/PictureIO.h"
 #include "platform/UserFolders.h"
 #include "runtime/ActionInterpreter.h"
+#include "runtime/Polygon.h"
 #include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "XSession.h"
@@ -168,21 +169,9 @@ std::string TextOf(const TQuistralenObject& text)
     return versions.empty() ? std::string() : versions.Front().GetString(kFieldTextLanguageText);
 }
 
-bool Contains(const TRect& rect, TPoint point)
-{
-    return point.x >= rect.x && point.y >= rect.y && point.x < rect.x + rect.width && point.y < rect.y + rect.height;
-}
-
 TRect Bounds(const TPointList& points)
 {
-    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
-    for (const TPoint& point : points) {
-        left = std::min(left, point.x);
-        top = std::min(top, point.y);
-        right = std::max(right, point.x);
-        bottom = std::max(bottom, point.y);
-    }
-    return TRect(left, top, right - left + 1, bottom - top + 1);
+    return BoundingBox(TPolygonList{points});
 }
 
 class DemoPlaythroughTest : public ::testing::Test {
@@ -347,7 +336,7 @@ protected:
             const int x = left ? 10 + step * 10 : 630 - step * 10;
             for (int y = SandRow(); y < barTop - 4; y += 8) {
                 const TPoint at(x + scroll, y);
-                if (std::none_of(taken.begin(), taken.end(), [&](const TRect& box) { return Contains(box, at); }))
+                if (std::none_of(taken.begin(), taken.end(), [&](const TRect& box) { return InsideBox(box, at); }))
                     return TPoint(x, y);
             }
         }
@@ -413,7 +402,7 @@ protected:
         std::vector<TPoint> pixels;
         for (int y = std::max(area.y, 0); y < std::min(area.y + area.height, capture.height); ++y) {
             for (int x = std::max(area.x, 0); x < std::min(area.x + area.width, capture.width); ++x) {
-                if (!Contains(arrow, TPoint(x, y)) &&
+                if (!InsideBox(arrow, TPoint(x, y)) &&
                     Glyphish(capture.At(x, y)) && !Glyphish(before.At(x, y))) {
                     label[size_t(y) * size_t(capture.width) + size_t(x)] = -1;
                     pixels.push_back(TPoint(x, y));
