@@ -18,7 +18,6 @@ struct TGLLimits {
     bool noFramebufferBlit = false;
     bool noS3tc = false;
     bool noMultitexture = false;
-    bool noTextureSwizzle = false;
     bool noNonPowerOfTwo = false; // textures of any size
 };
 
