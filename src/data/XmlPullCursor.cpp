@@ -1,10 +1,14 @@
 #include "data/XmlPullCursor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -278,6 +282,189 @@ const char* FindTagClose(const char* q, const char* end)
     return nullptr;
 }
 
+#if defined(__SSE2__)
+// Bit i set where an odd number of the bits up to and including i are set.
+uint64_t PrefixParity64(uint64_t bits)
+{
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+// Where the 64 bytes of a block hold each of the bytes a skim looks at.
+struct TBlockMasks {
+    uint64_t opens, closes, doubleQuotes, singleQuotes, slashes;
+    uint64_t marks; // '!' and '?'
+};
+
+inline TBlockMasks BlockMasksSse2(const char* p)
+{
+    TBlockMasks masks{};
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const int shift = 16 * i;
+        masks.opens |= uint64_t(Matches(bytes, '<')) << shift;
+        masks.closes |= uint64_t(Matches(bytes, '>')) << shift;
+        masks.doubleQuotes |= uint64_t(Matches(bytes, '"')) << shift;
+        masks.singleQuotes |= uint64_t(Matches(bytes, '\'')) << shift;
+        masks.slashes |= uint64_t(Matches(bytes, '/')) << shift;
+        masks.marks |= uint64_t(Matches(bytes, '!') | Matches(bytes, '?')) << shift;
+    }
+    return masks;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QZ_SKIM_TARGET __attribute__((target("avx2,popcnt,bmi,pclmul")))
+
+// PrefixParity64 in one carry-less multiplication.
+QZ_SKIM_TARGET inline uint64_t PrefixParityClmul(uint64_t bits)
+{
+    const __m128i product =
+        _mm_clmulepi64_si128(_mm_set_epi64x(0, int64_t(bits)), _mm_set1_epi8(static_cast<char>(0xFF)), 0);
+    return uint64_t(_mm_cvtsi128_si64(product));
+}
+
+QZ_SKIM_TARGET inline uint64_t Matches32(__m256i bytes, char c)
+{
+    return uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(c))));
+}
+
+// The same, 32 bytes a step, on processors that have them.
+QZ_SKIM_TARGET inline TBlockMasks BlockMasksAvx2(const char* p)
+{
+    TBlockMasks masks{};
+    for (int i = 0; i < 2; ++i) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32 * i));
+        const int shift = 32 * i;
+        masks.opens |= Matches32(bytes, '<') << shift;
+        masks.closes |= Matches32(bytes, '>') << shift;
+        masks.doubleQuotes |= Matches32(bytes, '"') << shift;
+        masks.singleQuotes |= Matches32(bytes, '\'') << shift;
+        masks.slashes |= Matches32(bytes, '/') << shift;
+        masks.marks |= (Matches32(bytes, '!') | Matches32(bytes, '?')) << shift;
+    }
+    return masks;
+}
+#endif
+
+// Where a skim by blocks stands at a block's start.
+struct TBlockSkimState {
+    size_t depth = 0;
+    bool inTag = false;       // after a tag's '<'
+    bool quoted = false;      // in a double-quoted value of that tag
+    bool inEndTag = false;    // the tag is an end tag
+    bool slashBefore = false; // the byte before the block is '/'
+};
+
+enum TBlockSkim { eBlocksNearEnd, eBlocksEnded, eBlocksUnsure };
+
+// The tags of 64 bytes at a time from `at` on, counted without a branch per tag, while
+// more than 64 bytes are left before `end`. Only plain blocks are taken: tags and text
+// alternate, the text holds no double quote, a start tag no single-quoted value, an
+// end tag no quote, and nothing is a comment, CDATA or a processing instruction; at
+// the first other block the answer is unsure, and `at` is that block. `textAt` with
+// `depthAtText` is the last place between tags passed. Ended: `ended` is the '<' of the
+// end tag that closes depth 0.
+template <TBlockMasks (*Masks)(const char*), uint64_t (*Parity)(uint64_t)>
+__attribute__((always_inline)) inline TBlockSkim SkimBlocks(const char*& at, const char* end, TBlockSkimState& state,
+    const char*& textAt, size_t& depthAtText, const char*& ended)
+{
+    const uint64_t all = ~uint64_t(0);
+    for (; end - at > 64; at += 64) {
+        const TBlockMasks m = Masks(at);
+        // In a value from its opening quote on; right as long as the text holds no quote.
+        const uint64_t quoted = Parity(m.doubleQuotes) ^ (state.quoted ? all : 0);
+        const uint64_t opens = m.opens & ~quoted;
+        const uint64_t closes = m.closes & ~quoted;
+        const uint64_t boundaries = opens | closes;
+        // From a tag's '<' up to before its '>'.
+        const uint64_t inTag = Parity(boundaries) ^ (state.inTag ? all : 0);
+        const uint64_t slashAfter = (m.slashes >> 1) | (uint64_t(at[64] == '/') << 63);
+        const uint64_t markAfter = (m.marks >> 1) | (uint64_t(at[64] == '!' || at[64] == '?') << 63);
+        // The first byte these are wrong at is caught by one of the tests, as what
+        // comes before it was read right.
+        if (((opens & ~inTag) | (closes & inTag) | (m.doubleQuotes & ~inTag) | (m.singleQuotes & inTag & ~quoted) |
+                (opens & markAfter)) != 0)
+            return eBlocksUnsure;
+        const uint64_t endOpens = opens & slashAfter;
+        // Each end tag's '>': the first boundary after its '<', reached by a carry
+        // through the bytes between.
+        const uint64_t endCloses = (~boundaries + (endOpens << 1) + (state.inEndTag ? 1 : 0)) & boundaries;
+        const uint64_t inEndTag = Parity(endOpens | endCloses) ^ (state.inEndTag ? all : 0);
+        // An end tag ends at its first '>', quoted or not.
+        if (m.doubleQuotes & inEndTag)
+            return eBlocksUnsure;
+        const uint64_t startOpens = opens & ~endOpens;
+        const uint64_t emptyCloses = closes & ((m.slashes << 1) | uint64_t(state.slashBefore)) & ~endCloses;
+        const int ends = __builtin_popcountll(endOpens);
+        // A start tag still open from the block before may close empty here.
+        if (size_t(ends) + (state.inTag ? 1 : 0) > state.depth) {
+            for (uint64_t each = endOpens; each; each &= each - 1) {
+                const int place = __builtin_ctzll(each);
+                const uint64_t before = (uint64_t(1) << place) - 1;
+                const int64_t open = int64_t(state.depth) + __builtin_popcountll(startOpens & before) -
+                    __builtin_popcountll(emptyCloses & before) - __builtin_popcountll(endOpens & before);
+                if (open == 0) {
+                    ended = at + place;
+                    return eBlocksEnded;
+                }
+            }
+        }
+        const size_t depthBefore = state.depth;
+        state.depth = size_t(
+            int64_t(state.depth) + __builtin_popcountll(startOpens) - __builtin_popcountll(emptyCloses) - ends);
+        state.inTag = (inTag >> 63) != 0;
+        state.quoted = (quoted >> 63) != 0;
+        state.inEndTag = (inEndTag >> 63) != 0;
+        state.slashBefore = (m.slashes >> 63) != 0;
+        if (!state.inTag) {
+            textAt = at + 64;
+            depthAtText = state.depth;
+        } else if (closes) {
+            const int last = 63 - __builtin_clzll(closes);
+            const uint64_t within = (uint64_t(2) << last) - 1;
+            textAt = at + last + 1;
+            depthAtText = size_t(int64_t(depthBefore) + __builtin_popcountll(startOpens & within) -
+                __builtin_popcountll(emptyCloses & within) - __builtin_popcountll(endOpens & within));
+        }
+    }
+    return eBlocksNearEnd;
+}
+
+using TSkimBlocksFunction = TBlockSkim (*)(const char*&, const char*, TBlockSkimState&, const char*&, size_t&, const char*&);
+
+TBlockSkim SkimBlocksSse2(const char*& at, const char* end, TBlockSkimState& state, const char*& textAt,
+    size_t& depthAtText, const char*& ended)
+{
+    return SkimBlocks<BlockMasksSse2, PrefixParity64>(at, end, state, textAt, depthAtText, ended);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+QZ_SKIM_TARGET TBlockSkim SkimBlocksAvx2(const char*& at, const char* end, TBlockSkimState& state,
+    const char*& textAt, size_t& depthAtText, const char*& ended)
+{
+    return SkimBlocks<BlockMasksAvx2, PrefixParityClmul>(at, end, state, textAt, depthAtText, ended);
+}
+#endif
+
+TSkimBlocksFunction ChooseSkimBlocks()
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi") &&
+        __builtin_cpu_supports("pclmul"))
+        return SkimBlocksAvx2;
+#endif
+    return SkimBlocksSse2;
+}
+
+std::atomic<TSkimBlocksFunction> g_SkimBlocks{ChooseSkimBlocks()};
+#endif
+
 // The closing quote of the value that starts at v, before `end`; null when there is
 // none. `plain` is cleared where the value may hold something to convert: a reference,
 // or a tab or line break (any control byte is taken as one, to decode).
@@ -317,6 +504,15 @@ const char* ScanValue(const char* v, const char* end, char quote, bool& plain)
 }
 
 } // namespace
+
+void TXMLPullCursor::UseBaselineSkim(bool baseline)
+{
+#if defined(__SSE2__)
+    g_SkimBlocks.store(baseline ? SkimBlocksSse2 : ChooseSkimBlocks());
+#else
+    (void)baseline;
+#endif
+}
 
 bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
 {
@@ -557,7 +753,28 @@ const char* TXMLPullCursor::SkipContent(const char* p) const
 {
     const char* end = m_End;
     size_t depth = 0;
+#if defined(__SSE2__)
+    // Plain bytes are skimmed 64 at a time; from where they are not, tag by tag up to
+    // the end of the block that was not plain.
+    const char* byTags = p;
+#endif
     while (p < end) {
+#if defined(__SSE2__)
+        if (p >= byTags && end - p > 64) {
+            TBlockSkimState state;
+            state.depth = depth;
+            const char* at = p;
+            const char* ended = nullptr;
+            const TBlockSkim skim =
+                g_SkimBlocks.load(std::memory_order_relaxed)(at, end, state, p, depth, ended);
+            if (skim == eBlocksEnded) {
+                // Read below, as the end tag at depth 0.
+                p = ended;
+                depth = 0;
+            }
+            byTags = skim == eBlocksUnsure ? at + 64 : end;
+        }
+#endif
         p = FindNear(p, end, '<');
         if (!p || end - p < 2)
             return m_End;

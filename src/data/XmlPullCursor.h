@@ -21,6 +21,9 @@
 
 class TXMLPullCursor : public TXMLCursor {
 public:
+    // Elements passed over are skimmed with the processor's wider instructions where it
+    // has them; tests run the skim on the baseline ones too.
+    static void UseBaselineSkim(bool baseline);
     enum TOpenResult { eOpened, eMalformed, eTreeNeeded };
     enum TCheckMode { eCheckFirst, eCheckWhileReading };
 

@@ -234,6 +234,113 @@ TEST(XmlCursor, CheckingWhileReadingWalksAndRefusesAsCheckingFirst)
     }
 }
 
+namespace {
+
+// Markup of every kind a skim over passed-over elements must count right, or leave to
+// the tag-by-tag reading: values holding '<', '>', "/>", an end tag or an apostrophe,
+// single-quoted values, quotes and '>' in text, comments, CDATA and processing
+// instructions holding end tags, end tags with white space, and elements inside one
+// of their own name.
+std::string SkimPiece(uint32_t& seed, int depth)
+{
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 214013 + 2531011;
+        return (seed >> 16) % range;
+    };
+    std::string padding(next(5) == 0 ? next(70) : next(3), next(2) ? ' ' : '\n');
+    switch (next(depth < 4 ? 20 : 16)) {
+    case 0: return padding + "<a v=\"x\"/>";
+    case 1: return padding + "<c v=\"x>y\" w=\"a/>b\" z=\"</e>\"/>";
+    case 2: return padding + "<d v=\"<c>\" w=\"<e n='1'>\"/>";
+    case 3: return padding + "<f t=\"it's\" u=\"don't > stop\"/>";
+    case 4: return padding + "<f t='single \"quoted\"' u='a>b'/>";
+    case 5: return padding + "<!-- </e> <e> -->";
+    case 6: return padding + "<![CDATA[</e> \"]]>";
+    case 7: return padding + "<?p </e> \"?>";
+    case 8: return padding + "text \"quoted\" > more";
+    case 9: return padding + "<g></g><h/><i\n a=\"1\"\t/>";
+    case 10: return padding + "<j k=\"" + std::string(next(150), 'v') + "\"/>";
+    case 11: return padding + "<b w=\"1\"></b >";
+    case 12: return padding + "<!-- plain -->";
+    case 13: return padding + "<?p plain?><![CDATA[ plain ]]>";
+    case 14: return padding + "text \"quoted\" and one \" more";
+    case 15: return padding + "it's";
+    default: {
+        std::string name = next(2) ? "e" : "b";
+        std::string text = padding + "<" + name + " n=\"" + std::to_string(next(1000)) + "\">";
+        for (uint32_t i = next(6); i > 0; --i)
+            text += SkimPiece(seed, depth + 1);
+        return text + "</" + name + (next(4) == 0 ? " >" : ">");
+    }
+    }
+}
+
+std::string SkimDocument(uint32_t seed)
+{
+    std::string text = "<r>";
+    for (int group = 0; group < 4; ++group) {
+        text += "\n<g i=\"" + std::to_string(group) + "\">";
+        for (int element = 0; element < 12; ++element)
+            text += SkimPiece(seed, 1);
+        text += "</g>";
+    }
+    return text + "</r>";
+}
+
+// The children of the root's children, each passed over without a look inside it.
+std::string WalkPassingOver(TXMLCursor& cursor)
+{
+    std::string out;
+    if (!cursor.Rewind() || !cursor.FirstChild())
+        return out;
+    do {
+        xmlwalk::NoteElement(cursor, out);
+        if (cursor.FirstChild()) {
+            do
+                xmlwalk::NoteElement(cursor, out);
+            while (cursor.NextSibling());
+            cursor.Parent();
+        }
+    } while (cursor.NextSibling());
+    return out;
+}
+
+} // namespace
+
+TEST(XmlCursor, ElementsPassedOverEndWhereTheTreeEndsThem)
+{
+    for (bool baseline : {false, true}) {
+        TXMLPullCursor::UseBaselineSkim(baseline);
+        for (uint32_t seed = 1; seed <= 60; ++seed) {
+            const std::string text = SkimDocument(seed);
+            const std::string label = "seed " + std::to_string(seed) + (baseline ? " baseline" : "");
+            TBothCursors both(text);
+            ASSERT_TRUE(both.pullOpen && both.treeOpen) << label;
+            const std::string expected = WalkPassingOver(both.tree);
+            EXPECT_EQ(WalkPassingOver(both.pull), expected) << label;
+            TXMLPullCursor lazy;
+            ASSERT_EQ(lazy.Open(text.data(), text.size(), TXMLPullCursor::eCheckWhileReading), TXMLPullCursor::eOpened);
+            EXPECT_EQ(WalkPassingOver(lazy), expected) << label;
+            EXPECT_EQ(lazy.CheckRest(), TXMLPullCursor::eOpened) << label;
+            ExpectSameWalks(text, label);
+            // An end tag of another name inside an element passed over is still refused
+            // after the walk.
+            size_t inside = text.find("<e n=\"", text.size() / 3);
+            if (inside == std::string::npos)
+                continue;
+            std::string damaged = text;
+            damaged.insert(text.find('>', inside) + 1, "</zz>");
+            TXMLPullCursor damagedLazy;
+            if (damagedLazy.Open(damaged.data(), damaged.size(), TXMLPullCursor::eCheckWhileReading) ==
+                TXMLPullCursor::eOpened) {
+                WalkPassingOver(damagedLazy);
+                EXPECT_EQ(damagedLazy.CheckRest(), TXMLPullCursor::eMalformed) << label;
+            }
+        }
+    }
+    TXMLPullCursor::UseBaselineSkim(false);
+}
+
 TEST(XmlCursor, AttributeValuesAreDecoded)
 {
     const struct {
