@@ -357,9 +357,7 @@ void TDataGroup::Reset()
 
 std::vector<TIncomingLink>* TDataGroup::GetIncomingLinks(bool create)
 {
-    if (!m_Incoming && create)
-        m_Incoming = std::make_unique<std::vector<TIncomingLink>>();
-    return m_Incoming.get();
+    return create || !m_Incoming.empty() ? &m_Incoming : nullptr;
 }
 
 void TDataGroup::DropReverseLink(const TLink& link)

@@ -91,7 +91,7 @@ public:
     // that changing a link costs the same in a project of any size. Null when none
     // was ever recorded (unless `create`).
     std::vector<TIncomingLink>* GetIncomingLinks(bool create);
-    void ClearIncomingLinks() { m_Incoming.reset(); }
+    void ClearIncomingLinks() { std::vector<TIncomingLink>().swap(m_Incoming); }
 
     TTableDescriptor* GetDescriptor() const { return m_Descriptor; }
     TQuistralen* GetProject() const { return m_Project; }
@@ -133,7 +133,8 @@ private:
     int32_t m_StoredInt = -1;
     TQuistralen* m_Project;
     uint8_t m_Flags = 0;
-    std::unique_ptr<std::vector<TIncomingLink>> m_Incoming;
+    // Held in the group itself: a link set or removed reaches it one step sooner.
+    std::vector<TIncomingLink> m_Incoming;
     // Lets a notification notice that a listener deleted this group (made by the first
     // notification that has listeners to tell).
     std::shared_ptr<bool> m_Alive;
