@@ -88,8 +88,8 @@ public:
 
     // The referencing links that name this group's object, in order of their holder
     // and field: the project's reverse-link index is kept by the objects it names, so
-    // that changing a link costs the same in a project of any size. Null when none
-    // was ever recorded (unless `create`).
+    // that changing a link costs the same in a project of any size. Null when it
+    // names none (unless `create`).
     std::vector<TIncomingLink>* GetIncomingLinks(bool create);
     void ClearIncomingLinks() { std::vector<TIncomingLink>().swap(m_Incoming); }
 
