@@ -462,7 +462,19 @@ TSkimBlocksFunction ChooseSkimBlocks()
     return SkimBlocksSse2;
 }
 
-std::atomic<TSkimBlocksFunction> g_SkimBlocks{ChooseSkimBlocks()};
+// Chosen at the first skim rather than at start-up, so that no order of static
+// initialisation can meet it unset.
+std::atomic<TSkimBlocksFunction> g_SkimBlocks{nullptr};
+
+TSkimBlocksFunction SkimBlocksFunction()
+{
+    TSkimBlocksFunction skim = g_SkimBlocks.load(std::memory_order_relaxed);
+    if (!skim) {
+        skim = ChooseSkimBlocks();
+        g_SkimBlocks.store(skim, std::memory_order_relaxed);
+    }
+    return skim;
+}
 #endif
 
 // The closing quote of the value that starts at v, before `end`; null when there is
@@ -765,8 +777,7 @@ const char* TXMLPullCursor::SkipContent(const char* p) const
             state.depth = depth;
             const char* at = p;
             const char* ended = nullptr;
-            const TBlockSkim skim =
-                g_SkimBlocks.load(std::memory_order_relaxed)(at, end, state, p, depth, ended);
+            const TBlockSkim skim = SkimBlocksFunction()(at, end, state, p, depth, ended);
             if (skim == eBlocksEnded) {
                 // Read below, as the end tag at depth 0.
                 p = ended;
