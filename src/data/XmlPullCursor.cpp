@@ -206,13 +206,15 @@ unsigned Matches(__m128i bytes, char c)
 }
 
 // Bit i set where an odd number of the bits up to and including i are set.
-unsigned PrefixParity(unsigned bits)
+uint64_t PrefixParity64(uint64_t bits)
 {
     bits ^= bits << 1;
     bits ^= bits << 2;
     bits ^= bits << 4;
     bits ^= bits << 8;
-    return bits & 0xFFFFu;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
 }
 #endif
 
@@ -245,7 +247,7 @@ const char* FindTagClose(const char* q, const char* end)
         if (!singleQuotes && quote != '\'') {
             // Values in double quotes only: a '>' is inside one where the quotes before
             // it are odd in number, counting an open one from before.
-            unsigned inside = PrefixParity(doubleQuotes);
+            unsigned inside = unsigned(PrefixParity64(doubleQuotes)) & 0xFFFFu;
             if (quote)
                 inside ^= 0xFFFFu;
             unsigned outside = closes & ~inside;
@@ -283,18 +285,6 @@ const char* FindTagClose(const char* q, const char* end)
 }
 
 #if defined(__SSE2__)
-// Bit i set where an odd number of the bits up to and including i are set.
-uint64_t PrefixParity64(uint64_t bits)
-{
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
-}
-
 // Where the 64 bytes of a block hold each of the bytes a skim looks at.
 struct TBlockMasks {
     uint64_t opens, closes, doubleQuotes, singleQuotes, slashes;
@@ -1030,23 +1020,6 @@ std::string_view TXMLPullCursor::Decoded(const TAttribute& attribute)
 {
     DecodeValue(attribute.value, attribute.valueLength, m_Value);
     return m_Value;
-}
-
-template <typename TMatch>
-const TXMLPullCursor::TAttribute* TXMLPullCursor::FindLoaded(TMatch match)
-{
-    LoadAttributes();
-    size_t count = m_Attributes.size();
-    for (size_t n = 0; n < count; ++n) {
-        size_t i = m_AttributeHint + n;
-        if (i >= count)
-            i -= count;
-        if (match(m_Attributes[i])) {
-            m_AttributeHint = i + 1;
-            return &m_Attributes[i];
-        }
-    }
-    return nullptr;
 }
 
 const char* TXMLPullCursor::FindAttribute(const char* name)

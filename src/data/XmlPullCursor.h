@@ -54,21 +54,11 @@ public:
         (void)name;
         if (m_Path.size() < 2 || id < 0)
             return false;
-        if (!m_AttributesLoaded)
-            LoadAttributes();
-        const size_t count = m_Attributes.size();
-        size_t i = m_AttributeHint;
-        for (size_t n = 0; n < count; ++n, ++i) {
-            if (i >= count)
-                i -= count;
-            const TAttribute& attribute = m_Attributes[i];
-            if (attribute.fieldId == id) {
-                m_AttributeHint = i + 1;
-                text = Value(attribute);
-                return true;
-            }
-        }
-        return false;
+        const TAttribute* attribute = FindLoaded([id](const TAttribute& a) { return a.fieldId == id; });
+        if (!attribute)
+            return false;
+        text = Value(*attribute);
+        return true;
     }
     // Calls take(id, text) for each attribute of the current element named after a
     // field id, in the order they stand; reading stops where take returns false.
@@ -152,7 +142,22 @@ private:
     // The first loaded attribute that matches, from the one after the last found on
     // (attributes are mostly asked for in their order).
     template <typename TMatch>
-    const TAttribute* FindLoaded(TMatch match);
+    const TAttribute* FindLoaded(TMatch match)
+    {
+        if (!m_AttributesLoaded)
+            LoadAttributes();
+        const size_t count = m_Attributes.size();
+        size_t i = m_AttributeHint;
+        for (size_t n = 0; n < count; ++n, ++i) {
+            if (i >= count)
+                i -= count;
+            if (match(m_Attributes[i])) {
+                m_AttributeHint = i + 1;
+                return &m_Attributes[i];
+            }
+        }
+        return nullptr;
+    }
     // The decoded text of an attribute (in the document when nothing needs decoding).
     std::string_view Value(const TAttribute& attribute)
     {
