@@ -309,6 +309,10 @@ std::string WalkPassingOver(TXMLCursor& cursor)
 
 TEST(XmlCursor, ElementsPassedOverEndWhereTheTreeEndsThem)
 {
+    // The skim goes back to the processor's own choice whatever fails below.
+    struct TChoice {
+        ~TChoice() { TXMLPullCursor::UseBaselineSkim(false); }
+    } choice;
     for (bool baseline : {false, true}) {
         TXMLPullCursor::UseBaselineSkim(baseline);
         for (uint32_t seed = 1; seed <= 60; ++seed) {
@@ -330,15 +334,15 @@ TEST(XmlCursor, ElementsPassedOverEndWhereTheTreeEndsThem)
                 continue;
             std::string damaged = text;
             damaged.insert(text.find('>', inside) + 1, "</zz>");
+            EXPECT_FALSE(TBothCursors(damaged).treeOpen) << label;
             TXMLPullCursor damagedLazy;
-            if (damagedLazy.Open(damaged.data(), damaged.size(), TXMLPullCursor::eCheckWhileReading) ==
-                TXMLPullCursor::eOpened) {
-                WalkPassingOver(damagedLazy);
-                EXPECT_EQ(damagedLazy.CheckRest(), TXMLPullCursor::eMalformed) << label;
-            }
+            ASSERT_EQ(damagedLazy.Open(damaged.data(), damaged.size(), TXMLPullCursor::eCheckWhileReading),
+                TXMLPullCursor::eOpened)
+                << label;
+            WalkPassingOver(damagedLazy);
+            EXPECT_EQ(damagedLazy.CheckRest(), TXMLPullCursor::eMalformed) << label;
         }
     }
-    TXMLPullCursor::UseBaselineSkim(false);
 }
 
 TEST(XmlCursor, AttributeValuesAreDecoded)
