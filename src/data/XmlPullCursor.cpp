@@ -505,6 +505,107 @@ const char* ScanValue(const char* v, const char* end, char quote, bool& plain)
     return nullptr;
 }
 
+#if defined(__SSE2__)
+// The value of the 1 to 8 decimal digits at p, eight bytes readable there.
+inline uint32_t DecimalDigits(const char* p, unsigned count)
+{
+    uint64_t value;
+    std::memcpy(&value, p, 8);
+    // The bytes after the digits go out at the top (a borrow only climbs to them).
+    value = (value - 0x3030303030303030u) << (8 * (8 - count));
+    value = value * 10 + (value >> 8);
+    value = (((value & 0x000000FF000000FFu) * 0x000F424000000064u) +
+                (((value >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
+        32;
+    return uint32_t(value);
+}
+
+// Where the 64 bytes at p hold what an attribute written the common way is told by.
+struct TAttributeMasks {
+    uint64_t quotes = 0, equals = 0, digits = 0;
+    uint64_t specials = 0; // '&' and control bytes: a value holding one is decoded
+};
+
+inline TAttributeMasks AttributeMasks(const char* p)
+{
+    TAttributeMasks masks;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+        const int shift = 16 * i;
+        const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+        masks.quotes |= uint64_t(Matches(bytes, '"')) << shift;
+        masks.equals |= uint64_t(Matches(bytes, '=')) << shift;
+        masks.digits |= uint64_t(unsigned(_mm_movemask_epi8(
+                            _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values))))
+            << shift;
+        masks.specials |= uint64_t(Matches(bytes, '&') |
+                              unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                  _mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes))))
+            << shift;
+    }
+    return masks;
+}
+
+// From q, a space before an attribute, reads the attributes written the way a project
+// writes them (one space, "T" and 1 to 8 digits, '=', a value in double quotes) with
+// their bytes looked at 64 at a time. Returns where the reading byte by byte goes on:
+// q when it read none, else a space before an attribute written otherwise, or what
+// follows the last value read.
+template <typename TAttributes>
+const char* ReadCommonAttributes(const char* q, const char* end, TAttributes* out)
+{
+    // A window's digits are read eight bytes at a time up to its last byte.
+    while (end - q >= 80) {
+        const char* w = q;
+        const TAttributeMasks m = AttributeMasks(w);
+        unsigned k = 0; // w[k] is the space before the attribute
+        for (;;) {
+            if (k > 60)
+                break;
+            const unsigned from = k + 2; // the first digit
+            if (w[k + 1] != 'T' || w[from] == '0')
+                return w + k;
+            const uint64_t equals = m.equals >> from;
+            if (!equals)
+                break;
+            const unsigned count = unsigned(__builtin_ctzll(equals));
+            const uint64_t wanted = (uint64_t(1) << count) - 1;
+            if (count - 1 > 7 || ((m.digits >> from) & wanted) != wanted)
+                return w + k;
+            const unsigned equal = from + count;
+            if (equal > 61)
+                break;
+            if (!((m.quotes >> (equal + 1)) & 1))
+                return w + k;
+            const uint64_t closes = m.quotes >> (equal + 2);
+            if (!closes)
+                break;
+            const unsigned value = equal + 2;
+            const unsigned close = value + unsigned(__builtin_ctzll(closes));
+            if (out) {
+                typename TAttributes::value_type& attribute = out->emplace_back();
+                attribute.name = w + k + 1;
+                attribute.nameLength = count + 1;
+                attribute.fieldId = int32_t(DecimalDigits(w + from, count));
+                attribute.value = w + value;
+                attribute.valueLength = close - value;
+                attribute.plain = ((m.specials >> value) & ((uint64_t(1) << (close - value)) - 1)) == 0;
+            }
+            // w[64] is still in the text.
+            if (w[close + 1] != ' ')
+                return w + close + 1;
+            k = close + 1;
+        }
+        // Past this window: the next starts at the attribute; one that does not fit a
+        // window of its own is left to the reading byte by byte.
+        if (k == 0)
+            return w;
+        q = w + k;
+    }
+    return q;
+}
+#endif
+
 } // namespace
 
 void TXMLPullCursor::UseBaselineSkim(bool baseline)
@@ -822,6 +923,18 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
         attributes->clear();
     bool space = Is(q, end, kSpace);
     for (;;) {
+#if defined(__SSE2__)
+        if (space && *q == ' ') {
+            const char* read = ReadCommonAttributes(q, end, attributes);
+            if (read != q) {
+                q = read;
+                const uint8_t next = kChars.bits[static_cast<uint8_t>(*q)];
+                if (next & kStartSymbol)
+                    return eError;
+                space = (next & kSpace) != 0;
+            }
+        }
+#endif
         if (space)
             q = SkipSpace(q, end);
         if (q >= end) {

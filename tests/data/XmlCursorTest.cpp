@@ -345,6 +345,110 @@ TEST(XmlCursor, ElementsPassedOverEndWhereTheTreeEndsThem)
     }
 }
 
+namespace {
+
+// A start tag with many attributes, most written as a project writes them ("T", the
+// id, a value in double quotes, one space between), some otherwise: ids of one to ten
+// digits, with a leading zero or none, other names, values to decode, single quotes,
+// other white space, and now and then a fault.
+std::string AttributeTag(uint32_t& seed, bool mayFault, bool& faulty)
+{
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 214013 + 2531011;
+        return (seed >> 16) % range;
+    };
+    auto digits = [&](uint32_t count) {
+        std::string id(1, char('1' + next(9)));
+        while (id.size() < count)
+            id += char('0' + next(10));
+        return id;
+    };
+    std::string tag = "<e";
+    for (uint32_t i = 0, n = 1 + next(14); i < n; ++i) {
+        std::string space = " ";
+        std::string name = "T" + digits(1 + next(3));
+        std::string value = std::to_string(next(100000));
+        char quote = '"';
+        switch (next(24)) {
+        case 0: name = "T" + digits(8 + next(3)); break;
+        case 1: name = "T0" + digits(1 + next(2)); break;
+        case 2: name = "T"; break;
+        case 3: name = "Tx" + digits(2); break;
+        case 4: name = "T" + digits(2) + "a"; break;
+        case 5: name = "t" + digits(2); break;
+        case 6: value = "a&amp;b"; break;
+        case 7: value = "x\ty"; break;
+        case 8: value = ""; break;
+        case 9: value = std::string(40 + next(80), 'v'); break;
+        case 10: quote = '\''; value = "say \"hi\""; break;
+        case 11: space = next(2) ? "  " : "\n\t"; break;
+        case 12: name += " "; break;
+        case 13: value = "a > b /> </e>"; break;
+        case 14:
+            if (mayFault && next(20) == 0) {
+                space = "";
+                faulty = true;
+            }
+            break;
+        default: break;
+        }
+        tag += space + name + "=" + quote + value + quote;
+    }
+    switch (next(4)) {
+    case 0: return tag + ">t</e>";
+    case 1: return tag + " />";
+    default: return tag + "/>";
+    }
+}
+
+} // namespace
+
+// Attributes are read as in the tree wherever they stand in the file, and an id is
+// found only under the name a project writes for it.
+TEST(XmlCursor, AttributesAtEveryPlaceReadAsInTheTree)
+{
+    for (uint32_t seed = 1; seed <= 80; ++seed) {
+        uint32_t state = seed;
+        bool faulty = false;
+        std::string text = "<r>" + std::string(seed % 67, ' ');
+        for (int element = 0; element < 30; ++element)
+            text += AttributeTag(state, seed % 4 == 0, faulty) + std::string(state % 5, '\n');
+        text += "</r>";
+        const std::string label = "seed " + std::to_string(seed);
+        TBothCursors both(text);
+        EXPECT_EQ(both.treeOpen, !faulty) << label;
+        EXPECT_EQ(both.pullOpen, both.treeOpen) << label;
+        if (!both.pullOpen || !both.treeOpen)
+            continue;
+        ExpectSameWalks(text, label);
+        ASSERT_TRUE(both.pull.Rewind() && both.pull.FirstChild() && both.tree.Rewind() && both.tree.FirstChild());
+        do {
+            EXPECT_EQ(both.pull.Name(), both.tree.Name()) << label;
+            // The short ids, and those of every name of "T" and digits the element has.
+            std::vector<int> ids;
+            for (int id = 1; id < 1000; ++id)
+                ids.push_back(id);
+            TXMLAttributeList attributes;
+            both.tree.GetAttributes(attributes);
+            for (const auto& attribute : attributes) {
+                const std::string& name = attribute.first;
+                if (name.size() >= 2 && name.size() <= 10 && name[0] == 'T' &&
+                    name.find_first_not_of("0123456789", 1) == std::string::npos)
+                    ids.push_back(std::stoi(name.substr(1)));
+            }
+            for (int id : ids) {
+                const std::string name = "T" + std::to_string(id);
+                std::string_view fromTree, fromPull;
+                const bool inTree = both.tree.FindFieldAttribute(id, name.c_str(), fromTree);
+                const std::string treeValue(inTree ? fromTree : std::string_view());
+                const bool inPull = both.pull.FindFieldAttribute(id, name.c_str(), fromPull);
+                ASSERT_EQ(inPull, inTree) << label << " " << name;
+                EXPECT_EQ(std::string(fromPull), treeValue) << label << " " << name;
+            }
+        } while (both.pull.NextSibling() && both.tree.NextSibling());
+    }
+}
+
 TEST(XmlCursor, AttributeValuesAreDecoded)
 {
     const struct {
