@@ -959,32 +959,9 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, st
             return eError;
         TAttribute attribute;
         attribute.name = q;
-        int32_t fieldId = -1;
-        bool named = false;
-#if defined(__SSE2__)
-        // Mostly "T", the id's digits and '=' within sixteen bytes: told at once.
-        if (c == 'T' && end - q >= 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-            const unsigned equals = Matches(bytes, '=');
-            const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
-            const unsigned digits =
-                unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values)));
-            const unsigned at = equals ? unsigned(__builtin_ctz(equals)) : 0;
-            const unsigned wanted = ((1u << at) - 1) & ~1u;
-            if (at >= 2 && at <= 10 && (digits & wanted) == wanted && q[1] != '0') {
-                int32_t id = 0;
-                for (unsigned i = 1; i < at; ++i)
-                    id = id * 10 + int32_t(static_cast<uint8_t>(q[i]) - '0');
-                fieldId = id;
-                q += at;
-                named = true;
-            }
-        }
-#endif
-        if (!named) {
-            q = SkipName(q, end);
-            fieldId = FieldIdOfName(attribute.name, uint32_t(q - attribute.name));
-        }
+        // Attributes written the common way were read above: the others by the rules.
+        q = SkipName(q, end);
+        const int32_t fieldId = FieldIdOfName(attribute.name, uint32_t(q - attribute.name));
         attribute.nameLength = uint32_t(q - attribute.name);
         if (q < end && *q != '=')
             q = SkipSpace(q, end);
