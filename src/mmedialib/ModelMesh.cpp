@@ -5,7 +5,9 @@
 #include <assimp/scene.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include "mmedialib/ModelShaders.h"
 #include "platform/AllocationBudget.h"
 #include "platform/Log.h"
+#include "platform/TextFile.h"
 
 namespace {
 
@@ -237,6 +240,174 @@ size_t ImportBudget(size_t inputBytes)
     return kImportBudgetBase + perByte;
 }
 
+// A small reading of a glTF document's JSON: only as much as finding its skins needs.
+class TJsonScan {
+public:
+    explicit TJsonScan(std::string_view text) : m_At(text.data()), m_End(text.data() + text.size())
+    {
+        if (text.substr(0, 3) == "\xEF\xBB\xBF")
+            m_At += 3;
+    }
+
+    // Whether the document holds a skin without "inverseBindMatrices": Assimp 5.2 then
+    // reads the matrices through a null accessor (the member is optional in glTF). A
+    // broken document is the importer's to refuse; the skins read before the break count.
+    bool HasSkinWithoutBindMatrices()
+    {
+        bool found = false;
+        ForEachMember([&](const std::string& key) {
+            if (key != "skins" || Peek() != '[')
+                return SkipValue();
+            return ForEachElement([&] {
+                if (Peek() != '{')
+                    return SkipValue();
+                bool matrices = false;
+                const bool read = ForEachMember([&](const std::string& member) {
+                    matrices = matrices || member == "inverseBindMatrices";
+                    return SkipValue();
+                });
+                found = found || (read && !matrices);
+                return read;
+            });
+        });
+        return found;
+    }
+
+private:
+    char Peek()
+    {
+        while (m_At < m_End && (*m_At == ' ' || *m_At == '\t' || *m_At == '\n' || *m_At == '\r'))
+            ++m_At;
+        return m_At < m_End ? *m_At : '\0';
+    }
+
+    bool Take(char c)
+    {
+        if (Peek() != c)
+            return false;
+        ++m_At;
+        return true;
+    }
+
+    // A string's text, escapes decoded (those beyond ASCII as a byte no name holds).
+    bool ReadString(std::string* out)
+    {
+        if (!Take('"'))
+            return false;
+        while (m_At < m_End && *m_At != '"') {
+            char c = *m_At++;
+            if (c == '\\') {
+                if (m_At >= m_End)
+                    return false;
+                c = *m_At++;
+                if (c == 'u') {
+                    unsigned code = 0;
+                    for (int i = 0; i < 4; ++i, ++m_At) {
+                        if (m_At >= m_End || !std::isxdigit(static_cast<unsigned char>(*m_At)))
+                            return false;
+                        const unsigned char digit = static_cast<unsigned char>(*m_At);
+                        code = code * 16 + unsigned(std::isdigit(digit) ? digit - '0' : (digit | 0x20) - 'a' + 10);
+                    }
+                    c = code < 0x80 ? char(code) : '\x80';
+                }
+            }
+            if (out)
+                *out += c;
+        }
+        return Take('"');
+    }
+
+    // Passes over a value, nested ones counted rather than recursed into.
+    bool SkipValue()
+    {
+        const char first = Peek();
+        if (first == '"')
+            return ReadString(nullptr);
+        if (first != '{' && first != '[') {
+            const char* start = m_At;
+            while (m_At < m_End && !std::strchr(",}] \t\n\r", *m_At))
+                ++m_At;
+            return m_At > start;
+        }
+        size_t depth = 0;
+        do {
+            const char c = Peek();
+            if (c == '"') {
+                if (!ReadString(nullptr))
+                    return false;
+                continue;
+            }
+            if (c == '\0')
+                return false;
+            if (c == '{' || c == '[')
+                ++depth;
+            else if (c == '}' || c == ']')
+                --depth;
+            ++m_At;
+        } while (depth > 0);
+        return true;
+    }
+
+    // The items of an object or an array, between `open` and `close`.
+    template <typename TItem>
+    bool ForEachItem(char open, char close, TItem item)
+    {
+        if (!Take(open))
+            return false;
+        if (Take(close))
+            return true;
+        do {
+            if (!item())
+                return false;
+        } while (Take(','));
+        return Take(close);
+    }
+
+    template <typename TMember>
+    bool ForEachMember(TMember member)
+    {
+        return ForEachItem('{', '}', [&] {
+            std::string key;
+            return ReadString(&key) && Take(':') && member(key);
+        });
+    }
+
+    template <typename TElement>
+    bool ForEachElement(TElement element)
+    {
+        return ForEachItem('[', ']', element);
+    }
+
+    const char* m_At;
+    const char* m_End;
+};
+
+// The JSON of a glTF document: the whole text, or a binary file's first chunk.
+std::string_view GltfJson(std::string_view bytes)
+{
+    if (bytes.size() < 20 || bytes.compare(0, 4, "glTF") != 0)
+        return bytes;
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    return bytes.substr(20, std::min<size_t>(length, bytes.size() - 20));
+}
+
+bool IsGltf(const std::string& extension)
+{
+    const std::string lowered = Lowered(extension);
+    return lowered == "gltf" || lowered == "glb";
+}
+
+// Refuses what the importer would crash on.
+bool RefusedContent(const std::string& extension, std::string_view bytes, std::string* failure)
+{
+    if (!IsGltf(extension) || !TJsonScan(GltfJson(bytes)).HasSkinWithoutBindMatrices())
+        return false;
+    if (failure)
+        *failure = "A skin of the model has no inverse bind matrices, which the model reader cannot take.";
+    return true;
+}
+
 // Runs the read under the memory budget; a scene read past it is not kept.
 template <typename TRead>
 const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, std::string* failure, TRead&& read)
@@ -290,7 +461,11 @@ std::string ModelFileExtension(const std::string& path)
 
 const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& path, std::string* failure)
 {
-    if (Refused(ModelFileExtension(path), failure))
+    const std::string extension = ModelFileExtension(path);
+    if (Refused(extension, failure))
+        return nullptr;
+    std::string bytes;
+    if (IsGltf(extension) && ReadWholeFile(path, bytes) && RefusedContent(extension, bytes, failure))
         return nullptr;
     return ReadWithinBudget(importer, ModelFilesSize(path), failure,
         [&] { return importer.ReadFile(path, kPostProcessing); });
@@ -299,7 +474,8 @@ const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& p
 const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void* data, size_t size,
     const char* hint, std::string* failure)
 {
-    if (Refused(hint ? hint : "", failure))
+    if (Refused(hint ? hint : "", failure) ||
+        RefusedContent(hint ? hint : "", std::string_view(static_cast<const char*>(data), size), failure))
         return nullptr;
     return ReadWithinBudget(importer, size, failure,
         [&] { return importer.ReadFileFromMemory(data, size, kPostProcessing, hint); });

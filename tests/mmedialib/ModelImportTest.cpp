@@ -9,7 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 
@@ -124,6 +126,61 @@ TEST(ModelImportTest, AMalformedSmallFileIsRefusedWithinBoundedMemory)
     Assimp::Importer importer;
     EXPECT_EQ(ImportModelScene(importer, huge, &failure), nullptr);
     EXPECT_NE(failure.find("MB of memory"), std::string::npos) << failure;
+}
+
+// A glTF skin may leave out its inverse bind matrices, but the importer Debian ships
+// then reads them through a null accessor: such a model is refused with a reason, as a
+// text or binary file, from a file or from memory, however its names are written.
+TEST(ModelImportTest, AGltfSkinWithoutBindMatricesIsRefusedWithAReason)
+{
+    std::ifstream in(std::string(QZ_BINARY_DIR) + "/games/demo/models/sailor.gltf", std::ios::binary);
+    const std::string sailor((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t member = sailor.find(", \"inverseBindMatrices\": ");
+    ASSERT_NE(member, std::string::npos) << "the demo's sailor has a skin with its matrices";
+    const size_t memberEnd = sailor.find('}', member);
+    std::string bare = sailor;
+    bare.erase(member, memberEnd - member);
+    auto glb = [](std::string json) {
+        json.append((4 - json.size() % 4) % 4, ' ');
+        auto word = [](uint32_t value) { return std::string(reinterpret_cast<const char*>(&value), 4); };
+        return "glTF" + word(2) + word(uint32_t(20 + json.size())) + word(uint32_t(json.size())) + "JSON" + json;
+    };
+    auto escaped = [](std::string text, const std::string& name, const std::string& written) {
+        text.replace(text.find(name), name.size(), written);
+        return text;
+    };
+    const struct {
+        const char* label;
+        std::string bytes;
+        const char* hint;
+        bool read;
+    } cases[] = {
+        {"the sailor", sailor, "gltf", true},
+        {"the sailor, a name escaped", escaped(sailor, "\"inverseBindMatrices\"", "\"\\u0069nverseBindMatrices\""), "gltf",
+            true},
+        {"no matrices", bare, "gltf", false},
+        {"no matrices, binary", glb(bare), "glb", false},
+        {"no matrices, the skins' name escaped", escaped(bare, "\"skins\"", "\"sk\\u0069ns\""), "gltf", false},
+        {"no matrices, after a byte-order mark", "\xEF\xBB\xBF" + bare, "gltf", false},
+    };
+    TTempFolder folder;
+    for (const auto& c : cases) {
+        for (bool fromFile : {false, true}) {
+            Assimp::Importer importer;
+            std::string failure;
+            const aiScene* scene = fromFile
+                ? ImportModelScene(importer, Write(folder, std::string("model.") + c.hint, c.bytes), &failure)
+                : ImportModelSceneFromMemory(importer, c.bytes.data(), c.bytes.size(), c.hint, &failure);
+            const std::string label = std::string(c.label) + (fromFile ? ", from a file" : ", from memory");
+            if (c.read) {
+                ASSERT_NE(scene, nullptr) << label << ": " << failure;
+                EXPECT_EQ(scene->mNumMeshes, 2u) << label;
+            } else {
+                EXPECT_EQ(scene, nullptr) << label;
+                EXPECT_NE(failure.find("inverse bind matrices"), std::string::npos) << label << ": " << failure;
+            }
+        }
+    }
 }
 
 TEST(AllocationBudgetTest, AllocationsPastTheBudgetFailOnlyOnItsThreadAndWhileItLasts)
