@@ -164,8 +164,12 @@ void TDataGroup::ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayou
     block.layout = std::move(layout);
     unsigned char* base = reinterpret_cast<unsigned char*>(block.data);
     unsigned char* heap = base + blockCells * cell;
-    for (const TBlockLayout::Slot& slot : block.layout->slots)
-        ConstructFieldValueAt(slot.type, base + slot.offset, slot.heapOffset >= 0 ? heap + slot.heapOffset : nullptr);
+    const TBlockLayout& built = *block.layout;
+    size_t runStart = 0;
+    for (size_t runEnd : built.runEnds) {
+        ConstructFieldValuesAt(built.byType.data() + runStart, runEnd - runStart, base, heap);
+        runStart = runEnd;
+    }
     if (&block == &m_Obsolete && m_Project)
         m_Project->CountObsoleteBlocks(1);
 }

@@ -189,14 +189,18 @@ int GetFieldHeapAlignment(int type)
     return alignment;
 }
 
-void ConstructFieldValueAt(int type, void* storage, void* memory)
+void ConstructFieldValuesAt(const TFieldSlot* slots, size_t count, unsigned char* base, unsigned char* heap)
 {
-    Dispatch(type, [&](auto tag) {
+    if (count == 0)
+        return;
+    Dispatch(slots[0].type, [&](auto tag) {
         using T = typename decltype(tag)::Type;
-        if constexpr (TFieldTraits<T>::kHeap)
-            new (storage) T*(new (memory) T(ConstructionDefault<T>()));
-        else
-            new (storage) T(ConstructionDefault<T>());
+        for (const TFieldSlot* slot = slots; slot != slots + count; ++slot) {
+            if constexpr (TFieldTraits<T>::kHeap)
+                new (base + slot->offset) T*(new (heap + slot->heapOffset) T(ConstructionDefault<T>()));
+            else
+                new (base + slot->offset) T(ConstructionDefault<T>());
+        }
     });
 }
 

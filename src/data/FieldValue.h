@@ -4,6 +4,7 @@
 // value. Inline types live in the block; strings, paths, lists, sprites and links are
 // separately allocated and the block holds a pointer to them.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,7 +61,18 @@ void ConstructFieldValue(int type, void* storage);
 // caller, so that the values of one data group can share one allocation.
 int GetFieldHeapSize(int type);
 int GetFieldHeapAlignment(int type);
-void ConstructFieldValueAt(int type, void* storage, void* memory);
+
+// Where one field's value lies in a block: its slot at `offset`, and for a heap-held
+// type the value itself at `heapOffset` of the memory after the block (-1 otherwise).
+struct TFieldSlot {
+    int type;
+    int offset;
+    int heapOffset;
+};
+// Construction defaults for `count` slots that all have the type of the first, in a
+// block at `base` whose heap-held values start at `heap`: the type is chosen once
+// for the whole run.
+void ConstructFieldValuesAt(const TFieldSlot* slots, size_t count, unsigned char* base, unsigned char* heap);
 void DestroyFieldValueInPlace(int type, void* storage);
 // Sets the reset default in place. Points and rectangles reset to -1s, the only types
 // whose two defaults differ.

@@ -1,5 +1,7 @@
 #include "data/TableDescriptor.h"
 
+#include <algorithm>
+
 #include "data/FieldRegistry.h"
 #include "data/FieldValue.h"
 #include "data/ProjectFile.h"
@@ -14,6 +16,19 @@ int AlignUp(int value, int alignment)
 }
 
 } // namespace
+
+void TBlockLayout::AddSlot(const Slot& slot)
+{
+    slots.push_back(slot);
+    auto place = std::upper_bound(
+        byType.begin(), byType.end(), slot.type, [](int type, const Slot& other) { return type < other.type; });
+    byType.insert(place, slot);
+    runEnds.clear();
+    for (size_t i = 1; i <= byType.size(); ++i) {
+        if (i == byType.size() || byType[i].type != byType[i - 1].type)
+            runEnds.push_back(i);
+    }
+}
 
 TTableDescriptor::TTableDescriptor(int objectFieldId, int tableIndex, int kind, int projectFirst, int projectLast,
     int savegameFirst, int savegameLast)
@@ -76,7 +91,7 @@ void TTableDescriptor::AddField(const TFieldDeclaration& declaration)
             heapOffset = AlignUp(layout.heapSize, GetFieldHeapAlignment(type));
             layout.heapSize = heapOffset + heapSize;
         }
-        layout.slots.push_back({type, entry->offset, heapOffset});
+        layout.AddSlot({type, entry->offset, heapOffset});
     }
     entry->obsolete = !current;
     entry->inFile = current ? inFile : true;

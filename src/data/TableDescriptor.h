@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/FieldDeclaration.h"
+#include "data/FieldValue.h"
 
 class TQuistralenObject;
 class TProjectFile;
@@ -19,15 +20,17 @@ class TProjectFile;
 // the layouts its blocks were built with, so its values are always destroyed
 // correctly, whatever the descriptor has been redefined to since.
 struct TBlockLayout {
-    struct Slot {
-        int type;
-        int offset;
-        int heapOffset; // where a heap-held value lives after the block; -1 for inline types
-    };
+    using Slot = TFieldSlot;
     int size = 0;
     // The heap-held values follow the block in the same allocation.
     int heapSize = 0;
     std::vector<Slot> slots;
+    // The same slots grouped by type, and where each type's run ends: every object
+    // made constructs its values a run at a time, not choosing the type per field.
+    std::vector<Slot> byType;
+    std::vector<size_t> runEnds;
+
+    void AddSlot(const Slot& slot);
 };
 
 class TTableDescriptor {

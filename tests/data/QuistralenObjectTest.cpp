@@ -71,6 +71,57 @@ TEST_F(TObjectTest, NewObjectsHoldTheConstructionDefaults)
     EXPECT_EQ(game.GetName(), "Unnamed");
 }
 
+TEST_F(TObjectTest, ObjectsMadeWhereRemovedOnesWereHoldTheDefaultsOfEveryType)
+{
+    // New objects take the memory removed ones leave: none of the old values may show.
+    for (int round = 0; round < 3; ++round) {
+        TQuistralenObject scene = project.AddScene("Hall");
+        TQuistralenObject bob = project.AddCharacter("Bob");
+        EXPECT_EQ(scene.GetInt(kSceneNew), -1);
+        EXPECT_EQ(scene.GetRect(kSceneSize), TRect(0, 0, 0, 0));
+        EXPECT_EQ(scene.GetPoint(kSceneEntry), TPoint(0, 0));
+        EXPECT_FALSE(scene.GetBool(kSceneVisited));
+        EXPECT_EQ(scene.GetFloat(kSceneScale), 1.0f);
+        EXPECT_EQ(scene.GetPath(kSceneMusic).GetFullPath(), "");
+        EXPECT_EQ(scene.GetSprite(kSceneBackground).GetPause(), -1);
+        EXPECT_EQ(scene.GetListSize(kSceneAreas), 0);
+        TQuistralenObjectList linked;
+        scene.GetLinks(kSceneItems, 0, linked);
+        EXPECT_EQ(linked.size(), 0u);
+        bob.GetLinks(kCharacterFavourites, 0, linked);
+        EXPECT_EQ(linked.size(), 0u);
+        EXPECT_TRUE(bob.GetLink(kCharacterScene).IsInvalid());
+        for (int list : {kCharacterFrames, kCharacterPath, kCharacterNumbers, kCharacterSpeeds})
+            EXPECT_EQ(bob.GetListSize(list), 0) << list;
+        EXPECT_EQ(bob.GetString(kCharacterNote), "");
+        EXPECT_EQ(bob.GetPoint(kCharacterPosition), TPoint(0, 0));
+
+        scene.SetInt(kSceneNew, 7, eChangeQuietlyIfDifferent);
+        scene.SetRect(kSceneSize, TRect(1, 2, 3, 4), eChangeQuietlyIfDifferent);
+        scene.SetPoint(kSceneEntry, TPoint(5, 6), eChangeQuietlyIfDifferent);
+        scene.SetBool(kSceneVisited, true, eChangeQuietlyIfDifferent);
+        scene.SetFloat(kSceneScale, 2.5f, eChangeQuietlyIfDifferent);
+        scene.SetPath(kSceneMusic, TFileName("music/harbour.ogg"), eChangeQuietlyIfDifferent);
+        TSprite sprite;
+        sprite.SetPause(9);
+        scene.SetSprite(kSceneBackground, sprite, eChangeQuietlyIfDifferent);
+        scene.SetRectList(kSceneAreas, {TRect(0, 0, 8, 8)}, eChangeQuietlyIfDifferent);
+        TQuistralenObject key = project.AddItem(scene, "Key");
+        TQuistralenObjectList favourites;
+        favourites.Add(key);
+        bob.SetLinkList(kCharacterFavourites, favourites, false);
+        bob.SetLink(kCharacterScene, scene, false);
+        bob.SetSpriteList(kCharacterFrames, {sprite}, eChangeQuietlyIfDifferent);
+        bob.SetPointList(kCharacterPath, {TPoint(1, 1)}, eChangeQuietlyIfDifferent);
+        bob.SetIntList(kCharacterNumbers, {1, 2, 3}, eChangeQuietlyIfDifferent);
+        bob.SetFloatList(kCharacterSpeeds, {0.5f}, eChangeQuietlyIfDifferent);
+        bob.SetString(kCharacterNote, "a note longer than any short string kept in place", eChangeQuietlyIfDifferent);
+        bob.SetPoint(kCharacterPosition, TPoint(7, 8), eChangeQuietlyIfDifferent);
+        EXPECT_TRUE(bob.Remove());
+        EXPECT_TRUE(scene.Remove());
+    }
+}
+
 TEST_F(TObjectTest, HandlesAreCountedOnceAndEmptiedWhenTheObjectGoes)
 {
     TQuistralenObject scene = project.AddScene("Hall");
