@@ -1,5 +1,8 @@
 #include "platform/Utf8.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace {
 constexpr char32_t kReplacement = 0xFFFD;
 }
@@ -82,7 +85,15 @@ std::string Utf8FromCodePoint(char32_t codePoint)
 
 bool IsValidUtf8(std::string_view text)
 {
+    // Most text is ASCII: eight bytes at a time up to the first byte that is not, which
+    // starts a character since the one before it is ASCII.
     size_t pos = 0;
+    for (; pos + 8 <= text.size(); pos += 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, text.data() + pos, 8);
+        if (bytes & 0x8080808080808080ull)
+            break;
+    }
     while (pos < text.size()) {
         size_t before = pos;
         char32_t cp = Utf8Next(text, pos);

@@ -31,6 +31,12 @@ TEST(Utf8, InvalidBytesNeverStallAndFallBackToLatin1)
         {"\xF4\x90\x80\x80", false, 4}, // above U+10FFFF
         {"\xEF\xBF\xBD", true, 1},      // a real U+FFFD
         {"a\xFF" "b", false, 3},
+        // Past a run of ASCII, as long texts have it: at, across and after a step of eight.
+        {"12345678\xFF", false, 9},
+        {"1234567\xC3\xA9" "x", true, 9},
+        {"12345678abcdefg\xC3", false, 16},
+        {"1234567890123456\xE2\x82\xAC", true, 17},
+        {"1234567890123456\xED\xA0\x80" "abcdefgh", false, 27},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
