@@ -287,8 +287,11 @@ const char* FindTagClose(const char* q, const char* end)
 #if defined(__SSE2__)
 // Where the 64 bytes of a block hold each of the bytes a skim looks at.
 struct TBlockMasks {
-    uint64_t opens, closes, doubleQuotes, singleQuotes, slashes;
-    uint64_t marks; // '!' and '?'
+    uint64_t opens, closes, doubleQuotes, slashes;
+    // '!', '?' and single quotes: in a tag outside a double-quoted value, markup that
+    // is not a plain tag (a comment, CDATA, a processing instruction), a single-quoted
+    // value or an error.
+    uint64_t specials;
 };
 
 inline TBlockMasks BlockMasksSse2(const char* p)
@@ -300,9 +303,11 @@ inline TBlockMasks BlockMasksSse2(const char* p)
         masks.opens |= uint64_t(Matches(bytes, '<')) << shift;
         masks.closes |= uint64_t(Matches(bytes, '>')) << shift;
         masks.doubleQuotes |= uint64_t(Matches(bytes, '"')) << shift;
-        masks.singleQuotes |= uint64_t(Matches(bytes, '\'')) << shift;
         masks.slashes |= uint64_t(Matches(bytes, '/')) << shift;
-        masks.marks |= uint64_t(Matches(bytes, '!') | Matches(bytes, '?')) << shift;
+        const __m128i specials = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('!')),
+                                                  _mm_cmpeq_epi8(bytes, _mm_set1_epi8('?'))),
+            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\'')));
+        masks.specials |= uint64_t(unsigned(_mm_movemask_epi8(specials))) << shift;
     }
     return masks;
 }
@@ -333,9 +338,11 @@ QZ_SKIM_TARGET inline TBlockMasks BlockMasksAvx2(const char* p)
         masks.opens |= Matches32(bytes, '<') << shift;
         masks.closes |= Matches32(bytes, '>') << shift;
         masks.doubleQuotes |= Matches32(bytes, '"') << shift;
-        masks.singleQuotes |= Matches32(bytes, '\'') << shift;
         masks.slashes |= Matches32(bytes, '/') << shift;
-        masks.marks |= (Matches32(bytes, '!') | Matches32(bytes, '?')) << shift;
+        const __m256i specials = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('!')),
+                                                     _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('?'))),
+            _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\'')));
+        masks.specials |= uint64_t(uint32_t(_mm256_movemask_epi8(specials))) << shift;
     }
     return masks;
 }
@@ -352,17 +359,30 @@ struct TBlockSkimState {
 
 enum TBlockSkim { eBlocksNearEnd, eBlocksEnded, eBlocksUnsure };
 
-// The tags of 64 bytes at a time from `at` on, counted without a branch per tag, while
-// more than 64 bytes are left before `end`. Only plain blocks are taken: tags and text
-// alternate, the text holds no double quote, a start tag no single-quoted value, an
-// end tag no quote, and nothing is a comment, CDATA or a processing instruction; at
-// the first other block the answer is unsure, and `at` is that block. `textAt` with
-// `depthAtText` is the last place between tags passed. Ended: `ended` is the '<' of the
-// end tag that closes depth 0.
+// The tags of 64 bytes at a time from `atOut` on, counted without a branch per tag,
+// while more than 64 bytes are left before `end`. Only plain blocks are taken: tags and
+// text alternate, the text holds no double quote, a start tag no single-quoted value, an
+// end tag no quote, and nothing is a comment, CDATA or a processing instruction; at the
+// first other block the answer is unsure, and `atOut` is that block. `textAtOut` with
+// `depthAtTextOut` is the last place between tags passed. Ended: `ended` is the '<' of
+// the end tag that closes depth 0.
 template <TBlockMasks (*Masks)(const char*), uint64_t (*Parity)(uint64_t)>
-__attribute__((always_inline)) inline TBlockSkim SkimBlocks(const char*& at, const char* end, TBlockSkimState& state,
-    const char*& textAt, size_t& depthAtText, const char*& ended)
+__attribute__((always_inline)) inline TBlockSkim SkimBlocks(const char*& atOut, const char* end,
+    TBlockSkimState& stateOut, const char*& textAtOut, size_t& depthAtTextOut, const char*& ended)
 {
+    // Worked on in locals, which the compiler keeps in registers: through the references
+    // every block would store and load them again, as they might alias.
+    const char* at = atOut;
+    TBlockSkimState state = stateOut;
+    const char* textAt = textAtOut;
+    size_t depthAtText = depthAtTextOut;
+    auto leave = [&](TBlockSkim result) {
+        atOut = at;
+        stateOut = state;
+        textAtOut = textAt;
+        depthAtTextOut = depthAtText;
+        return result;
+    };
     const uint64_t all = ~uint64_t(0);
     for (; end - at > 64; at += 64) {
         const TBlockMasks m = Masks(at);
@@ -374,12 +394,11 @@ __attribute__((always_inline)) inline TBlockSkim SkimBlocks(const char*& at, con
         // From a tag's '<' up to before its '>'.
         const uint64_t inTag = Parity(boundaries) ^ (state.inTag ? all : 0);
         const uint64_t slashAfter = (m.slashes >> 1) | (uint64_t(at[64] == '/') << 63);
-        const uint64_t markAfter = (m.marks >> 1) | (uint64_t(at[64] == '!' || at[64] == '?') << 63);
         // The first byte these are wrong at is caught by one of the tests, as what
-        // comes before it was read right.
-        if (((opens & ~inTag) | (closes & inTag) | (m.doubleQuotes & ~inTag) | (m.singleQuotes & inTag & ~quoted) |
-                (opens & markAfter)) != 0)
-            return eBlocksUnsure;
+        // comes before it was read right. A '!' or '?' right after a '<', in this block
+        // or the next, stands in what would be a tag, as a single quote would.
+        if (((opens & ~inTag) | (closes & inTag) | (m.doubleQuotes & ~inTag) | (m.specials & inTag & ~quoted)) != 0)
+            return leave(eBlocksUnsure);
         const uint64_t endOpens = opens & slashAfter;
         // Each end tag's '>': the first boundary after its '<', reached by a carry
         // through the bytes between.
@@ -387,7 +406,7 @@ __attribute__((always_inline)) inline TBlockSkim SkimBlocks(const char*& at, con
         const uint64_t inEndTag = Parity(endOpens | endCloses) ^ (state.inEndTag ? all : 0);
         // An end tag ends at its first '>', quoted or not.
         if (m.doubleQuotes & inEndTag)
-            return eBlocksUnsure;
+            return leave(eBlocksUnsure);
         const uint64_t startOpens = opens & ~endOpens;
         const uint64_t emptyCloses = closes & ((m.slashes << 1) | uint64_t(state.slashBefore)) & ~endCloses;
         const int ends = __builtin_popcountll(endOpens);
@@ -400,7 +419,7 @@ __attribute__((always_inline)) inline TBlockSkim SkimBlocks(const char*& at, con
                     __builtin_popcountll(emptyCloses & before) - __builtin_popcountll(endOpens & before);
                 if (open == 0) {
                     ended = at + place;
-                    return eBlocksEnded;
+                    return leave(eBlocksEnded);
                 }
             }
         }
@@ -422,7 +441,7 @@ __attribute__((always_inline)) inline TBlockSkim SkimBlocks(const char*& at, con
                 __builtin_popcountll(emptyCloses & within) - __builtin_popcountll(endOpens & within));
         }
     }
-    return eBlocksNearEnd;
+    return leave(eBlocksNearEnd);
 }
 
 using TSkimBlocksFunction = TBlockSkim (*)(const char*&, const char*, TBlockSkimState&, const char*&, size_t&, const char*&);

@@ -238,9 +238,9 @@ namespace {
 
 // Markup of every kind a skim over passed-over elements must count right, or leave to
 // the tag-by-tag reading: values holding '<', '>', "/>", an end tag or an apostrophe,
-// single-quoted values, quotes and '>' in text, comments, CDATA and processing
-// instructions holding end tags, end tags with white space, and elements inside one
-// of their own name.
+// single-quoted values, quotes and '>' in text, '!' and '?' in values and in text,
+// comments, CDATA and processing instructions holding end tags, end tags with white
+// space, and elements inside one of their own name.
 std::string SkimPiece(uint32_t& seed, int depth)
 {
     auto next = [&seed](uint32_t range) {
@@ -248,7 +248,7 @@ std::string SkimPiece(uint32_t& seed, int depth)
         return (seed >> 16) % range;
     };
     std::string padding(next(5) == 0 ? next(70) : next(3), next(2) ? ' ' : '\n');
-    switch (next(depth < 4 ? 20 : 16)) {
+    switch (next(depth < 4 ? 22 : 18)) {
     case 0: return padding + "<a v=\"x\"/>";
     case 1: return padding + "<c v=\"x>y\" w=\"a/>b\" z=\"</e>\"/>";
     case 2: return padding + "<d v=\"<c>\" w=\"<e n='1'>\"/>";
@@ -265,6 +265,8 @@ std::string SkimPiece(uint32_t& seed, int depth)
     case 13: return padding + "<?p plain?><![CDATA[ plain ]]>";
     case 14: return padding + "text \"quoted\" and one \" more";
     case 15: return padding + "it's";
+    case 16: return padding + "<k q=\"why? no!\" r='ok!?'/>";
+    case 17: return padding + "hello! why? it's <k q=\"<!-- ?>\"/>";
     default: {
         std::string name = next(2) ? "e" : "b";
         std::string text = padding + "<" + name + " n=\"" + std::to_string(next(1000)) + "\">";
@@ -341,6 +343,37 @@ TEST(XmlCursor, ElementsPassedOverEndWhereTheTreeEndsThem)
                 << label;
             WalkPassingOver(damagedLazy);
             EXPECT_EQ(damagedLazy.CheckRest(), TXMLPullCursor::eMalformed) << label;
+        }
+    }
+}
+
+TEST(XmlCursor, MarkupStartingAtTheEndOfABlockIsPassedOverAsInTheTree)
+{
+    // The skim reads 64 bytes at a time: a comment, processing instruction or CDATA
+    // whose '<' is the last byte of one block and whose mark opens the next is not a tag.
+    struct TChoice {
+        ~TChoice() { TXMLPullCursor::UseBaselineSkim(false); }
+    } choice;
+    std::string tail;
+    for (int i = 0; i < 40; ++i)
+        tail += "<a v=\"" + std::to_string(i) + "\"/>";
+    for (bool baseline : {false, true}) {
+        TXMLPullCursor::UseBaselineSkim(baseline);
+        for (const char* markup : {"<!-- plain -->", "<?p plain?>", "<![CDATA[ plain ]]>", "<!-- <b/> -->"}) {
+            for (size_t padding = 0; padding < 140; ++padding) {
+                // The element passed over is a child of a child of the root.
+                const std::string text =
+                    "<r><g><e>" + std::string(padding, ' ') + markup + tail + "</e><f/></g><h/></r>";
+                const std::string label = std::string(markup) + " after " + std::to_string(padding);
+                TBothCursors both(text);
+                ASSERT_TRUE(both.pullOpen && both.treeOpen) << label;
+                const std::string expected = WalkPassingOver(both.tree);
+                EXPECT_EQ(WalkPassingOver(both.pull), expected) << label;
+                TXMLPullCursor lazy;
+                ASSERT_EQ(lazy.Open(text.data(), text.size(), TXMLPullCursor::eCheckWhileReading),
+                    TXMLPullCursor::eOpened);
+                EXPECT_EQ(WalkPassingOver(lazy), expected) << label;
+            }
         }
     }
 }
