@@ -577,44 +577,52 @@ const char* ReadCommonAttributes(const char* q, const char* end, TAttributes* ou
     while (end - q >= 80) {
         const char* w = q;
         const TAttributeMasks m = AttributeMasks(w);
+        // Each attribute takes at least six bytes, and one starts at most at 60.
+        typename TAttributes::value_type* put = out ? out->Room(11) : nullptr;
+        auto leave = [&](const char* at) {
+            if (out)
+                out->Commit(put);
+            return at;
+        };
         unsigned k = 0; // w[k] is the space before the attribute
         for (;;) {
             if (k > 60)
                 break;
             const unsigned from = k + 2; // the first digit
             if (w[k + 1] != 'T' || w[from] == '0')
-                return w + k;
+                return leave(w + k);
             const uint64_t equals = m.equals >> from;
             if (!equals)
                 break;
             const unsigned count = unsigned(__builtin_ctzll(equals));
             const uint64_t wanted = (uint64_t(1) << count) - 1;
             if (count - 1 > 7 || ((m.digits >> from) & wanted) != wanted)
-                return w + k;
+                return leave(w + k);
             const unsigned equal = from + count;
             if (equal > 61)
                 break;
             if (!((m.quotes >> (equal + 1)) & 1))
-                return w + k;
+                return leave(w + k);
             const uint64_t closes = m.quotes >> (equal + 2);
             if (!closes)
                 break;
             const unsigned value = equal + 2;
             const unsigned close = value + unsigned(__builtin_ctzll(closes));
             if (out) {
-                typename TAttributes::value_type& attribute = out->emplace_back();
-                attribute.name = w + k + 1;
-                attribute.nameLength = count + 1;
-                attribute.fieldId = int32_t(DecimalDigits(w + from, count));
-                attribute.value = w + value;
-                attribute.valueLength = close - value;
-                attribute.plain = ((m.specials >> value) & ((uint64_t(1) << (close - value)) - 1)) == 0;
+                put->name = w + k + 1;
+                put->nameLength = count + 1;
+                put->fieldId = int32_t(DecimalDigits(w + from, count));
+                put->value = w + value;
+                put->valueLength = close - value;
+                put->plain = ((m.specials >> value) & ((uint64_t(1) << (close - value)) - 1)) == 0;
+                ++put;
             }
             // w[64] is still in the text.
             if (w[close + 1] != ' ')
-                return w + close + 1;
+                return leave(w + close + 1);
             k = close + 1;
         }
+        leave(nullptr);
         // Past this window: the next starts at the attribute; one that does not fit a
         // window of its own is left to the reading byte by byte.
         if (k == 0)
@@ -626,6 +634,15 @@ const char* ReadCommonAttributes(const char* q, const char* end, TAttributes* ou
 #endif
 
 } // namespace
+
+void TXMLPullCursor::TAttributeList::Grow(size_t least)
+{
+    const size_t capacity = std::max<size_t>(least, m_Capacity * 2);
+    auto items = std::make_unique<TAttribute[]>(capacity);
+    std::copy(begin(), end(), items.get());
+    m_Items = std::move(items);
+    m_Capacity = capacity;
+}
 
 void TXMLPullCursor::UseBaselineSkim(bool baseline)
 {
@@ -763,7 +780,7 @@ void TXMLPullCursor::CheckToken(TToken token, const TTag& tag)
     }
 }
 
-TXMLPullCursor::TToken TXMLPullCursor::ScanTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
+TXMLPullCursor::TToken TXMLPullCursor::ScanTag(const char* p, TTag& tag, TAttributeList* attributes)
 {
     if (m_CheckState == eCheckDone)
         return NextTag(p, tag, attributes);
@@ -782,7 +799,7 @@ TXMLPullCursor::TToken TXMLPullCursor::ScanTag(const char* p, TTag& tag, std::ve
     return token;
 }
 
-TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
+TXMLPullCursor::TToken TXMLPullCursor::NextTag(const char* p, TTag& tag, TAttributeList* attributes)
 {
     const char* end = m_End;
     for (;;) {
@@ -930,7 +947,7 @@ const char* TXMLPullCursor::SkipContent(const char* p) const
     return m_End;
 }
 
-TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes)
+TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, TAttributeList* attributes)
 {
     const char* end = m_End;
     tag.begin = p;
@@ -1190,7 +1207,7 @@ void TXMLPullCursor::GetAttributes(TXMLAttributeList& out)
     out.clear();
     if (m_Path.size() < 2)
         return;
-    std::vector<TAttribute> attributes;
+    TAttributeList attributes;
     TTag tag;
     ReadStartTag(m_Path.back().tag, tag, &attributes);
     std::string value;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +105,36 @@ private:
         uint32_t valueLength;
         bool plain; // no reference or white space to convert
     };
+    // The attributes of one start tag. Read a window of the tag at a time, they are
+    // written in place of room asked for beforehand and counted once the window is read.
+    class TAttributeList {
+    public:
+        using value_type = TAttribute;
+        void clear() { m_Size = 0; }
+        size_t size() const { return m_Size; }
+        TAttribute& operator[](size_t i) { return m_Items[i]; }
+        const TAttribute* begin() const { return m_Items.get(); }
+        const TAttribute* end() const { return m_Items.get() + m_Size; }
+        void push_back(const TAttribute& attribute)
+        {
+            *Room(1) = attribute;
+            ++m_Size;
+        }
+        // Where `count` more attributes can be written; Commit says where they end.
+        TAttribute* Room(size_t count)
+        {
+            if (m_Capacity - m_Size < count)
+                Grow(m_Size + count);
+            return m_Items.get() + m_Size;
+        }
+        void Commit(const TAttribute* end) { m_Size = size_t(end - m_Items.get()); }
+
+    private:
+        void Grow(size_t least);
+        std::unique_ptr<TAttribute[]> m_Items;
+        size_t m_Size = 0;
+        size_t m_Capacity = 0;
+    };
     enum TToken { eStartTag, eEndTag, eFinished, eError, eDocumentType };
     enum TCheckState : uint8_t { eCheckDone, eChecking, eCheckFailed, eCheckNeedsTree };
     struct TTag {
@@ -116,15 +147,15 @@ private:
 
     // The next start or end tag from `p` on, passing over text, comments, CDATA and
     // processing instructions; attributes go to `attributes` when given.
-    TToken NextTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
+    TToken NextTag(const char* p, TTag& tag, TAttributeList* attributes);
     // NextTag for the moves: a tag met first in document order is checked on the way.
-    TToken ScanTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
+    TToken ScanTag(const char* p, TTag& tag, TAttributeList* attributes);
     // Checks the next tag in document order (or the document's end, or an error).
     void CheckToken(TToken token, const TTag& tag);
     // After the end tag of the element whose content starts at p, found by counting
     // start and end tags only: right for a well-formed document; m_End when none.
     const char* SkipContent(const char* p) const;
-    TToken ReadStartTag(const char* p, TTag& tag, std::vector<TAttribute>* attributes);
+    TToken ReadStartTag(const char* p, TTag& tag, TAttributeList* attributes);
     // Whether the tag closes with `c` at q; at the text's end the file's last byte
     // closes it.
     bool ClosesWith(const char* q, char c) const;
@@ -171,7 +202,7 @@ private:
     std::vector<TFrame> m_Path;    // the document, then the root down to the current element
     // The start tag and the end of each child of the root, in document order.
     std::vector<std::pair<const char*, const char*>> m_RootChildEnds;
-    std::vector<TAttribute> m_Attributes;
+    TAttributeList m_Attributes;
     bool m_AttributesLoaded = false;
     size_t m_AttributeHint = 0;
     std::string m_Value;

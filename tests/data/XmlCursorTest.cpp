@@ -482,6 +482,29 @@ TEST(XmlCursor, AttributesAtEveryPlaceReadAsInTheTree)
     }
 }
 
+TEST(XmlCursor, TheShortestAttributesAreAllRead)
+{
+    // Attributes of six bytes, as many as a window of the tag can hold, repeated as
+    // the tree allows.
+    for (int count : {1, 10, 11, 12, 40, 200}) {
+        std::string text = "<r><e";
+        for (int i = 0; i < count; ++i)
+            text += " T" + std::to_string(1 + i % 3) + "=\"\"";
+        text += "/></r>";
+        TXMLPullCursor cursor;
+        ASSERT_EQ(cursor.Open(text.data(), text.size()), TXMLPullCursor::eOpened) << count;
+        ASSERT_TRUE(cursor.FirstChild());
+        int read = 0;
+        cursor.ForEachFieldAttribute([&](int id, std::string_view value) {
+            EXPECT_EQ(id, 1 + read % 3);
+            EXPECT_TRUE(value.empty());
+            ++read;
+            return true;
+        });
+        EXPECT_EQ(read, count);
+    }
+}
+
 TEST(XmlCursor, AttributeValuesAreDecoded)
 {
     const struct {
