@@ -85,8 +85,8 @@ std::string Utf8FromCodePoint(char32_t codePoint)
 
 bool IsValidUtf8(std::string_view text)
 {
-    // Most text is ASCII: eight bytes at a time up to the first byte that is not, which
-    // starts a character since the one before it is ASCII.
+    // Most text is ASCII: passed over eight bytes at a time, then byte by byte, up to
+    // the first byte that is not, which starts a character as the one before is ASCII.
     size_t pos = 0;
     for (; pos + 8 <= text.size(); pos += 8) {
         uint64_t bytes;
@@ -94,6 +94,8 @@ bool IsValidUtf8(std::string_view text)
         if (bytes & 0x8080808080808080ull)
             break;
     }
+    while (pos < text.size() && static_cast<unsigned char>(text[pos]) < 0x80)
+        ++pos;
     while (pos < text.size()) {
         size_t before = pos;
         char32_t cp = Utf8Next(text, pos);

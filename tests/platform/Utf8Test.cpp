@@ -37,6 +37,8 @@ TEST(Utf8, InvalidBytesNeverStallAndFallBackToLatin1)
         {"12345678abcdefg\xC3", false, 16},
         {"1234567890123456\xE2\x82\xAC", true, 17},
         {"1234567890123456\xED\xA0\x80" "abcdefgh", false, 27},
+        {"1234567890\x80", false, 11},
+        {"ab\x80" "cdefghij", false, 11},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsValidUtf8(c.bytes), c.valid) << c.bytes;
