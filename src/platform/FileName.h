@@ -7,7 +7,9 @@
 
 class TFileName {
 public:
-    TFileName() = default;
+    // Not defaulted: a value-initialised path (as every new object's path field is)
+    // would have its bytes zeroed before its members are built.
+    TFileName() {}
     TFileName(std::string_view fullPath) { Assign(fullPath); }
     TFileName(const char* fullPath) { Assign(fullPath ? std::string_view(fullPath) : std::string_view()); }
     TFileName(const std::string& fullPath) { Assign(fullPath); }
