@@ -112,13 +112,14 @@ void AttributeTextToPath(std::string_view text, TFileName& out)
         out.Clear();
         return;
     }
+    // Assign turns '\\' into '/'; most paths are UTF-8 already and need no copy first.
+    if (IsValidUtf8(text)) {
+        out.Assign(text);
+        return;
+    }
     std::string path;
     AttributeTextToString(text, path);
-    for (char& c : path) {
-        if (c == '\\')
-            c = '/';
-    }
-    out = TFileName(std::move(path));
+    out.Assign(path);
 }
 
 std::string TProjectFileValue::ToText() const

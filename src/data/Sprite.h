@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "data/Geometry.h"
 #include "platform/FileName.h"
@@ -45,6 +46,7 @@ public:
 
     const std::string& GetName() const { return m_Name; }
     void SetName(const std::string& name) { m_Name = name; }
+    void SetName(std::string&& name) { m_Name = std::move(name); }
 
     void SetSize(int width, int height) { m_Size = TRect(0, 0, width, height); }
     const TRect& GetSize() const { return m_Size; }
@@ -67,6 +69,7 @@ public:
 
     const TFileName& GetPath() const { return m_Path; }
     void SetPath(const TFileName& path) { m_Path = path; }
+    void SetPath(TFileName&& path) { m_Path = std::move(path); }
 
     bool HasAlpha() const { return m_HasAlpha; }
     void SetHasAlpha(bool hasAlpha) { m_HasAlpha = hasAlpha; }

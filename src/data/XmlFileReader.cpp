@@ -276,11 +276,11 @@ void TXMLFileReader::ReadSpriteHere(TSprite& sprite)
     sprite.Reset();
     std::string name;
     ReadString(eXmlName, name);
-    sprite.SetName(name);
+    sprite.SetName(std::move(name));
     sprite.SetPause(ReadInt(eXmlSpritePause, -1));
     TFileName path;
     ReadPath(eXmlPath, path);
-    sprite.SetPath(path);
+    sprite.SetPath(std::move(path));
     auto mode = static_cast<TTransparencyMode>(ReadInt(eXmlSpriteMode, -1));
     if (mode == eTransparencyColorKey)
         sprite.SetTransparency(mode, static_cast<uint32_t>(ReadInt(eXmlSpriteColour, -1)));

@@ -35,6 +35,13 @@ TEST(ProjectFileValue, TextIsParsedByTheDefaultsKind)
 
     EXPECT_EQ(TProjectFileValue("pics\\scene\\back.png", TProjectFileValue(TFileName())).GetPath().GetFullPath(),
         "pics/scene/back.png");
+    EXPECT_EQ(TProjectFileValue("pics\\caf\xe9.png", TProjectFileValue(TFileName())).GetPath().GetFullPath(),
+        "pics/café.png");
+    // A path read over another keeps nothing of it.
+    TFileName path("old/name.ext");
+    AttributeTextToPath("new\\file", path);
+    EXPECT_EQ(path.GetFullPath(), "new/file");
+    EXPECT_EQ(path.GetExt(), "");
     EXPECT_EQ(TProjectFileValue("Grüße", TProjectFileValue(std::string())).GetString(), "Grüße");
     // Bytes that are not UTF-8 are taken as Latin-1.
     EXPECT_EQ(TProjectFileValue("\xe9t\xe9", TProjectFileValue(std::string())).GetString(), "été");
