@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -382,14 +383,47 @@ private:
     const char* m_End;
 };
 
-// The JSON of a glTF document: the whole text, or a binary file's first chunk.
+// A binary glTF document's header: 20 bytes, then its JSON chunk.
+constexpr size_t kGlbHeaderSize = 20;
+
+// The length its header gives a binary glTF document's JSON chunk; npos for a text one.
+size_t GlbJsonLength(std::string_view start)
+{
+    if (start.size() < kGlbHeaderSize || start.compare(0, 4, "glTF") != 0)
+        return std::string_view::npos;
+    uint32_t length = 0;
+    std::memcpy(&length, start.data() + 12, 4);
+    return length;
+}
+
+// The JSON of a glTF document: the whole text, or a binary document's first chunk.
 std::string_view GltfJson(std::string_view bytes)
 {
-    if (bytes.size() < 20 || bytes.compare(0, 4, "glTF") != 0)
+    const size_t length = GlbJsonLength(bytes);
+    if (length == std::string_view::npos)
         return bytes;
-    uint32_t length = 0;
-    std::memcpy(&length, bytes.data() + 12, 4);
-    return bytes.substr(20, std::min<size_t>(length, bytes.size() - 20));
+    return bytes.substr(kGlbHeaderSize, std::min(length, bytes.size() - kGlbHeaderSize));
+}
+
+// The same from a file, without reading a binary file's buffers, which the importer
+// reads next.
+bool ReadGltfJson(const std::string& path, std::string& json)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[kGlbHeaderSize];
+    if (!in.read(header, sizeof header))
+        return ReadWholeFile(path, json);
+    const size_t length = GlbJsonLength(std::string_view(header, sizeof header));
+    if (length == std::string_view::npos)
+        return ReadWholeFile(path, json);
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error)
+        return false;
+    json.resize(std::min<size_t>(length, size_t(size) - kGlbHeaderSize));
+    in.read(json.data(), std::streamsize(json.size()));
+    json.resize(size_t(in.gcount()));
+    return true;
 }
 
 bool IsGltf(const std::string& extension)
@@ -398,10 +432,10 @@ bool IsGltf(const std::string& extension)
     return lowered == "gltf" || lowered == "glb";
 }
 
-// Refuses what the importer would crash on.
-bool RefusedContent(const std::string& extension, std::string_view bytes, std::string* failure)
+// Refuses, from its JSON, a glTF document the importer would crash on.
+bool RefusedGltfJson(std::string_view json, std::string* failure)
 {
-    if (!IsGltf(extension) || !TJsonScan(GltfJson(bytes)).HasSkinWithoutBindMatrices())
+    if (!TJsonScan(json).HasSkinWithoutBindMatrices())
         return false;
     if (failure)
         *failure = "A skin of the model has no inverse bind matrices, which the model reader cannot take.";
@@ -464,8 +498,8 @@ const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& p
     const std::string extension = ModelFileExtension(path);
     if (Refused(extension, failure))
         return nullptr;
-    std::string bytes;
-    if (IsGltf(extension) && ReadWholeFile(path, bytes) && RefusedContent(extension, bytes, failure))
+    std::string json;
+    if (IsGltf(extension) && ReadGltfJson(path, json) && RefusedGltfJson(json, failure))
         return nullptr;
     return ReadWithinBudget(importer, ModelFilesSize(path), failure,
         [&] { return importer.ReadFile(path, kPostProcessing); });
@@ -474,8 +508,9 @@ const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& p
 const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void* data, size_t size,
     const char* hint, std::string* failure)
 {
-    if (Refused(hint ? hint : "", failure) ||
-        RefusedContent(hint ? hint : "", std::string_view(static_cast<const char*>(data), size), failure))
+    const std::string extension = hint ? hint : "";
+    if (Refused(extension, failure) ||
+        (IsGltf(extension) && RefusedGltfJson(GltfJson(std::string_view(static_cast<const char*>(data), size)), failure)))
         return nullptr;
     return ReadWithinBudget(importer, size, failure,
         [&] { return importer.ReadFileFromMemory(data, size, kPostProcessing, hint); });

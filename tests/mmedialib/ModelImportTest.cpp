@@ -181,6 +181,21 @@ TEST(ModelImportTest, AGltfSkinWithoutBindMatricesIsRefusedWithAReason)
             }
         }
     }
+    // A binary header claiming nearly 4 GB of JSON: what the file holds is read, no more.
+    std::string claiming = glb(bare);
+    const uint32_t claimed = 0xFFFFFFF0u;
+    claiming.replace(12, 4, reinterpret_cast<const char*>(&claimed), 4);
+    for (bool fromFile : {false, true}) {
+        Assimp::Importer importer;
+        std::string failure;
+        TAllocationBudget counted(size_t(1) << 40);
+        const aiScene* scene = fromFile
+            ? ImportModelScene(importer, Write(folder, "claiming.glb", claiming), &failure)
+            : ImportModelSceneFromMemory(importer, claiming.data(), claiming.size(), "glb", &failure);
+        EXPECT_EQ(scene, nullptr) << fromFile;
+        EXPECT_NE(failure.find("inverse bind matrices"), std::string::npos) << fromFile << ": " << failure;
+        EXPECT_LT(counted.GetPeak(), int64_t(1) << 24) << fromFile;
+    }
 }
 
 TEST(AllocationBudgetTest, AllocationsPastTheBudgetFailOnlyOnItsThreadAndWhileItLasts)
