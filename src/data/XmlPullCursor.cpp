@@ -622,7 +622,8 @@ const char* ReadCommonAttributes(const char* q, const char* end, TAttributes* ou
                 return leave(w + close + 1);
             k = close + 1;
         }
-        leave(nullptr);
+        if (out)
+            out->Commit(put);
         // Past this window: the next starts at the attribute; one that does not fit a
         // window of its own is left to the reading byte by byte.
         if (k == 0)
