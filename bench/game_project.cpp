@@ -302,6 +302,9 @@ BENCHMARK(BM_WriteProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv)
 {
+    // As the player's start-up does before it opens a game: projects are written and
+    // read in its table order, with the fields it expects.
+    TQuistralen::SetLoadSaveSwitch(true);
     if (const char* request = std::getenv("QZ_BENCH_CHILD"))
         return RunChild(request);
     benchmark::Initialize(&argc, argv);
