@@ -214,19 +214,27 @@ bool TDataGroup::MatchesLayout(TBlock& block, const std::shared_ptr<const TBlock
     return true;
 }
 
-void* TDataGroup::GetEntryValue(const TFieldEntry& entry)
+unsigned char* TDataGroup::BlockBase(bool obsolete)
 {
-    if (entry.offset < 0 || !m_Descriptor)
+    if (!m_Descriptor)
         return nullptr;
-    TBlock& block = entry.obsolete ? m_Obsolete : m_Current;
+    TBlock& block = obsolete ? m_Obsolete : m_Current;
     if (!block.data)
         return nullptr;
     const TBlockLayout* expected =
-        entry.obsolete ? m_Descriptor->GetObsoleteLayoutPointer() : m_Descriptor->GetCurrentLayoutPointer();
+        obsolete ? m_Descriptor->GetObsoleteLayoutPointer() : m_Descriptor->GetCurrentLayoutPointer();
     if (block.layout.get() != expected &&
-        !MatchesLayout(block, entry.obsolete ? m_Descriptor->GetObsoleteLayout() : m_Descriptor->GetCurrentLayout()))
+        !MatchesLayout(block, obsolete ? m_Descriptor->GetObsoleteLayout() : m_Descriptor->GetCurrentLayout()))
         return nullptr;
-    return reinterpret_cast<unsigned char*>(block.data) + entry.offset;
+    return reinterpret_cast<unsigned char*>(block.data);
+}
+
+void* TDataGroup::GetEntryValue(const TFieldEntry& entry)
+{
+    if (entry.offset < 0)
+        return nullptr;
+    unsigned char* base = BlockBase(entry.obsolete);
+    return base ? base + entry.offset : nullptr;
 }
 
 void* TDataGroup::GetValue(int fieldId, int type)
@@ -451,13 +459,10 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
     m_StoredInt = reader.ReadInt(eXmlObjectStoredInt, -1);
     m_Object->SetReadIdentity(objectId, tableId, index);
 
-    for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
-        int type = entry->GetType();
-        if (!IsAttributeType(type))
-            continue;
-        void* slot = GetEntryValue(*entry);
-        if (slot)
-            ReadAttribute(reader, type, entry->GetId(), slot);
+    const TBlockBases bases = GetBlockBases();
+    for (const TFieldEntry* entry : m_Descriptor->GetAttributePassList()) {
+        if (void* slot = bases.Slot(*entry))
+            ReadAttribute(reader, entry->GetType(), entry->GetId(), slot);
     }
 
     if (!reader.FirstChild())
@@ -469,12 +474,13 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
 
 bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
 {
-    for (const TFieldEntry* entry : m_Descriptor->GetPassList()) {
+    const TBlockBases bases = GetBlockBases();
+    for (const TFieldEntry* entry : m_Descriptor->GetElementPassList()) {
         if (!ReadsElement(*entry, reader))
             continue;
         const int type = entry->GetType();
         const int id = entry->GetId();
-        void* slot = GetEntryValue(*entry);
+        void* slot = bases.Slot(*entry);
         bool ok;
         if (type == eFieldLink) {
             TLink scratch;
@@ -503,7 +509,7 @@ bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor&
     if (!reader.FirstChild())
         return true;
     bool ok = true;
-    for (const TFieldEntry* entry : descriptor.GetPassList()) {
+    for (const TFieldEntry* entry : descriptor.GetElementPassList()) {
         if (!ReadsElement(*entry, reader))
             continue;
         const int type = entry->GetType();

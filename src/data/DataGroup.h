@@ -116,6 +116,20 @@ private:
     void ConstructBlock(TBlock& block, std::shared_ptr<const TBlockLayout> layout);
     void DestroyBlock(TBlock& block);
     bool MatchesLayout(TBlock& block, const std::shared_ptr<const TBlockLayout>& layout);
+    // Where the current or obsolete block's fields start; null when the block has no
+    // storage in this descriptor's layout.
+    unsigned char* BlockBase(bool obsolete);
+    // The slots of a pass over many fields: the blocks are looked at once.
+    struct TBlockBases {
+        unsigned char* current;
+        unsigned char* obsolete;
+        void* Slot(const TFieldEntry& entry) const
+        {
+            unsigned char* base = entry.obsolete ? obsolete : current;
+            return entry.offset < 0 || !base ? nullptr : base + entry.offset;
+        }
+    };
+    TBlockBases GetBlockBases() { return {BlockBase(false), BlockBase(true)}; }
     void MarkChanged();
     void DropReverseLink(const TLink& link);
     void AddReverseLink(const TLink& link, bool sorted);

@@ -47,6 +47,8 @@ TTableDescriptor::TTableDescriptor(int objectFieldId, int tableIndex, int projec
 void TTableDescriptor::BeginDefinition(int fileVersion, int currentVersion)
 {
     m_PassList.clear();
+    m_AttributePassList.clear();
+    m_ElementPassList.clear();
     m_Entries.clear();
     // Fresh layouts: data groups still holding the old ones keep them intact.
     m_CurrentLayout = std::make_shared<TBlockLayout>();
@@ -161,6 +163,8 @@ void TTableDescriptor::FillPassList(
     bool savegame, bool linksOnly, const std::function<bool(const TFieldEntry&)>& inPass)
 {
     m_PassList.clear();
+    m_AttributePassList.clear();
+    m_ElementPassList.clear();
     if (!IsStoredIn(savegame))
         return;
     for (const auto& entry : m_Entries) {
@@ -168,6 +172,13 @@ void TTableDescriptor::FillPassList(
             continue;
         if (entry->IsStoredIn(savegame) && inPass(*entry))
             m_PassList.push_back(entry.get());
+    }
+    for (const TFieldEntry* entry : m_PassList) {
+        const int type = entry->GetType();
+        if (type >= eFieldBool && type < eFieldNone)
+            m_AttributePassList.push_back(entry);
+        else if (type > eFieldNone && IsKnownFieldType(type))
+            m_ElementPassList.push_back(entry);
     }
 }
 

@@ -81,6 +81,10 @@ public:
     // savegame window holds the version, in entry order.
     void BuildSavegamePassList(int savegameVersion, bool linksOnly);
     const std::vector<const TFieldEntry*>& GetPassList() const { return m_PassList; }
+    // The pass list split by how a field is stored: attributes of the object's tag
+    // (bool to float) and child elements (the kinds after eFieldNone), each in pass order.
+    const std::vector<const TFieldEntry*>& GetAttributePassList() const { return m_AttributePassList; }
+    const std::vector<const TFieldEntry*>& GetElementPassList() const { return m_ElementPassList; }
 
     // Permutes the entry order once per definition; reading and writing then see the
     // fields in that order. Offsets stay.
@@ -99,6 +103,8 @@ private:
 
     std::vector<std::unique_ptr<TFieldEntry>> m_Entries;
     std::vector<const TFieldEntry*> m_PassList;
+    std::vector<const TFieldEntry*> m_AttributePassList;
+    std::vector<const TFieldEntry*> m_ElementPassList;
     std::shared_ptr<TBlockLayout> m_CurrentLayout;
     std::shared_ptr<TBlockLayout> m_ObsoleteLayout;
     int m_FileVersion = -1;
