@@ -17,11 +17,6 @@ namespace {
 // A field that older projects may lack without failing the load.
 constexpr int kOptionalFieldId = 662;
 
-bool IsAttributeType(int type)
-{
-    return type >= eFieldBool && type <= eFieldFloat;
-}
-
 // Reads the attribute of one field of the attribute pass straight into its slot.
 void ReadAttribute(TProjectFileReader& reader, int type, int id, void* slot)
 {
@@ -102,15 +97,11 @@ void WriteFieldElement(TProjectFileWriter& writer, int type, int id, void* slot)
     }
 }
 
-// Whether the field is read from an element at this point: the element kinds of field
-// only, and the optional field only where its element stands.
+// Whether a field of the element pass list is read from an element at this point: the
+// optional field only where its element stands. Older projects may lack that one; only
+// then is its absence passed over, and the element in its place is left for the next.
 bool ReadsElement(const TFieldEntry& entry, TProjectFileReader& reader)
 {
-    const int type = entry.GetType();
-    if (type <= eFieldNone || !IsKnownFieldType(type))
-        return false;
-    // Older projects may lack this one; only then is its absence passed over, and the
-    // element that stands in its place is left for the next field.
     return entry.GetId() != kOptionalFieldId || reader.IsElement(entry.GetId());
 }
 
@@ -584,17 +575,11 @@ bool TDataGroup::WriteObject(TProjectFileWriter& writer, int tableId)
     writer.WriteAttribute(eXmlIndex, TProjectFileValue(int32_t(m_Object->GetIndex())));
     writer.WriteAttribute(eXmlObjectStoredInt, TProjectFileValue(m_StoredInt));
 
-    const std::vector<const TFieldEntry*>& pass = m_Descriptor->GetPassList();
-    for (const TFieldEntry* entry : pass) {
-        if (IsAttributeType(entry->GetType()))
-            writer.WriteAttribute(entry->GetId(), AttributeValue(entry->GetType(), GetEntryValue(*entry)));
-    }
+    for (const TFieldEntry* entry : m_Descriptor->GetAttributePassList())
+        writer.WriteAttribute(entry->GetId(), AttributeValue(entry->GetType(), GetEntryValue(*entry)));
     writer.EndAttributes(true);
-    for (const TFieldEntry* entry : pass) {
-        int type = entry->GetType();
-        if (type > eFieldNone && IsKnownFieldType(type))
-            WriteFieldElement(writer, type, entry->GetId(), GetEntryValue(*entry));
-    }
+    for (const TFieldEntry* entry : m_Descriptor->GetElementPassList())
+        WriteFieldElement(writer, entry->GetType(), entry->GetId(), GetEntryValue(*entry));
     writer.EndElement(objectFieldId);
     return true;
 }
