@@ -4,6 +4,7 @@
 
 #include "data/EventHandlerInterface.h"
 #include "data/FieldValue.h"
+#include "data/ListScratch.h"
 #include "data/ProjectFileReader.h"
 #include "data/ProjectFileWriter.h"
 #include "data/Quistralen.h"
@@ -543,8 +544,9 @@ bool TDataGroup::ReadLinkList(TProjectFileReader& reader, int fieldId, std::vect
     }
     bool found = reader.IsElement(fieldId);
     if (found) {
-        links.clear();
-        ReadLinkEntries(reader, fieldId, links);
+        TListScratch<TLink> scratch;
+        ReadLinkEntries(reader, fieldId, scratch.values);
+        links.assign(scratch.values.begin(), scratch.values.end());
     }
     reader.NextSibling();
     if (found) {

@@ -360,8 +360,10 @@ bool TFile::ReadU32BE(uint32_t& value)
     return true;
 }
 
-int TFile::ReadAll(TMemoryBuffer& buffer, int limit)
+int TFile::ReadAll(TMemoryBuffer& buffer, int limit, size_t* nulFree)
 {
+    if (nulFree)
+        *nulFree = 0;
     int want = limit > 0 ? limit : m_Size;
     // Room for what the window still holds, not for whatever limit was asked.
     if (m_Size >= 0 && want > m_Size - m_Position)
@@ -376,6 +378,11 @@ int TFile::ReadAll(TMemoryBuffer& buffer, int limit)
         if (!buffer.Grow(total + piece))
             break;
         int got = Read(buffer.Data() + total, piece);
+        if (nulFree && *nulFree == size_t(total) && got > 0) {
+            const auto* from = buffer.Data() + total;
+            const void* nul = std::memchr(from, 0, size_t(got));
+            *nulFree += nul ? size_t(static_cast<const uint8_t*>(nul) - from) : size_t(got);
+        }
         total += got;
         buffer.SetLength(total);
         if (got < piece)
@@ -384,12 +391,15 @@ int TFile::ReadAll(TMemoryBuffer& buffer, int limit)
     return total;
 }
 
-bool TFile::ReadAllDecoded(TMemoryBuffer& buffer)
+bool TFile::ReadAllDecoded(TMemoryBuffer& buffer, size_t* nulFree)
 {
+    if (nulFree)
+        *nulFree = 0;
     int want = m_Size - m_Position;
     if (m_Mode != 1 || want < 0)
         return false;
-    if (ReadAll(buffer, want) != want) {
+    const bool plain = !IsEnciphered() && !IsHeaderEnciphered() && !IsCompressed();
+    if (ReadAll(buffer, want, plain ? nulFree : nullptr) != want) {
         LogError("Could not read file '%s'", m_FileName.IsOk() ? m_FileName.GetFullPath().c_str()
                                                                 : m_Path.GetFullPath().c_str());
         return false;

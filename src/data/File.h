@@ -85,9 +85,13 @@ public:
     bool ReadByte(uint8_t& value);
     bool ReadU32BE(uint32_t& value);
     // Reads up to `limit` bytes (0: the size) into the buffer, replacing its content.
-    int ReadAll(TMemoryBuffer& buffer, int limit = 0);
+    // When given, `nulFree` gets how many bytes from the start hold no NUL byte: each
+    // piece is looked at while it is fresh in the cache, sparing a reader that stops at
+    // the first NUL a pass over the whole buffer.
+    int ReadAll(TMemoryBuffer& buffer, int limit = 0, size_t* nulFree = nullptr);
     // The whole window or file, deciphered and inflated as the entry flags say.
-    bool ReadAllDecoded(TMemoryBuffer& buffer);
+    // `nulFree` as for ReadAll, 0 where the bytes change after the reading.
+    bool ReadAllDecoded(TMemoryBuffer& buffer, size_t* nulFree = nullptr);
 
     int Write(const void* data, int n);
     // Writes the buffer; unless keepPosition the position advances past it, else the

@@ -1,7 +1,9 @@
 #include "data/XmlFileReader.h"
 
 #include <cstring>
+#include <type_traits>
 
+#include "data/ListScratch.h"
 #include "data/MemoryBuffer.h"
 #include "data/XmlIds.h"
 #include "data/XmlNames.h"
@@ -53,13 +55,14 @@ bool TXMLFileReader::OpenFromString(std::string_view text)
 bool TXMLFileReader::OpenFromFile(bool checkWhileReading)
 {
     Close();
-    if (!ReadAllDecoded(m_Source)) {
+    size_t nulFree = 0;
+    if (!ReadAllDecoded(m_Source, &nulFree)) {
         m_Source.Free();
         LogError("The project file %s could not be read", GetFileName().GetFullPath().c_str());
         return false;
     }
     return Parse(reinterpret_cast<char*>(m_Source.Data()), static_cast<size_t>(m_Source.GetLength()),
-        checkWhileReading);
+        checkWhileReading, nulFree);
 }
 
 bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
@@ -70,10 +73,10 @@ bool TXMLFileReader::OpenFromBuffer(const void* data, size_t size)
     return Parse(m_Copy.data(), size);
 }
 
-bool TXMLFileReader::Parse(char* data, size_t size, bool checkWhileReading)
+bool TXMLFileReader::Parse(char* data, size_t size, bool checkWhileReading, size_t nulFree)
 {
     auto mode = checkWhileReading ? TXMLPullCursor::eCheckWhileReading : TXMLPullCursor::eCheckFirst;
-    if (!m_TreeOnly && m_Pull.Open(data, size, mode) == TXMLPullCursor::eOpened) {
+    if (!m_TreeOnly && m_Pull.Open(data, size, mode, nulFree) == TXMLPullCursor::eOpened) {
         m_Cursor = &m_Pull;
         m_CheckingWhileReading = checkWhileReading;
         m_Data = data;
@@ -343,10 +346,22 @@ bool TXMLFileReader::ReadList(int id, TList& list, TReadOne read)
         list.clear();
         if (!FirstChild())
             return;
-        do {
-            list.emplace_back();
-            read(list.back());
-        } while (NextSibling());
+        using TValue = typename TList::value_type;
+        if constexpr (std::is_trivially_copyable_v<TValue>) {
+            // The count is not written: plain values are gathered where the room is
+            // kept from list to list, and the list is allocated once at its size.
+            TListScratch<TValue> scratch;
+            do {
+                scratch.values.emplace_back();
+                read(scratch.values.back());
+            } while (NextSibling());
+            list.assign(scratch.values.begin(), scratch.values.end());
+        } else {
+            do {
+                list.emplace_back();
+                read(list.back());
+            } while (NextSibling());
+        }
         Parent();
     });
 }

@@ -68,7 +68,7 @@ public:
 
 private:
     // Opens the bytes, which the reader owns, with the cursor that reads them.
-    bool Parse(char* data, size_t size, bool checkWhileReading = false);
+    bool Parse(char* data, size_t size, bool checkWhileReading = false, size_t nulFree = 0);
     // Logs why pugixml refuses the bytes (as the player has always logged it).
     void LogTreeError(const std::string& error);
     // The text of the current element's attribute; empty when it is missing or empty.

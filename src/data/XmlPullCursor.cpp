@@ -218,6 +218,21 @@ uint64_t PrefixParity64(uint64_t bits)
 }
 #endif
 
+// Whether the n bytes at a and b are the same; b stands after a. The short names a
+// project writes are compared eight bytes at a time where those bytes are in the text.
+inline bool SameName(const char* a, const char* b, size_t n, const char* end)
+{
+    if (n <= 8 && end - b >= 8) {
+        uint64_t x;
+        uint64_t y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        const uint64_t mask = n == 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * n)) - 1;
+        return ((x ^ y) & mask) == 0;
+    }
+    return std::memcmp(a, b, n) == 0;
+}
+
 // The first `c` at or after p; null when there is none before `end`. Mostly near:
 // searched here before asking memchr.
 const char* FindNear(const char* p, const char* end, char c)
@@ -687,7 +702,7 @@ bool TXMLPullCursor::IsUtf8(const void* data, size_t size)
     return !((length == 10 && EqualNoCase(p, valueEnd, "iso-8859-1")) || (length == 6 && EqualNoCase(p, valueEnd, "latin1")));
 }
 
-TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, TCheckMode mode)
+TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, TCheckMode mode, size_t nulFree)
 {
     Close();
     if (!IsUtf8(data, size))
@@ -702,7 +717,8 @@ TXMLPullCursor::TOpenResult TXMLPullCursor::Open(const void* data, size_t size, 
     if (end > begin) {
         m_EndChar = end[-1];
         --end;
-        if (const void* nul = std::memchr(begin, 0, size_t(end - begin)))
+        const char* from = std::max(begin, std::min(end, static_cast<const char*>(data) + std::min(nulFree, size)));
+        if (const void* nul = std::memchr(from, 0, size_t(end - from)))
             end = static_cast<const char*>(nul);
     }
     m_Begin = begin;
@@ -759,7 +775,7 @@ void TXMLPullCursor::CheckToken(TToken token, const TTag& tag)
         return;
     case eEndTag:
         if (m_CheckOpen.empty() || m_CheckOpen.back().second != tag.nameLength ||
-            std::memcmp(m_CheckOpen.back().first, tag.name, tag.nameLength) != 0) {
+            !SameName(m_CheckOpen.back().first, tag.name, tag.nameLength, m_End)) {
             m_CheckState = eCheckFailed;
             return;
         }

@@ -38,7 +38,8 @@ public:
     // to the tree cursor to say. With eCheckWhileReading only the way to the root is
     // checked here: what a walk reads can come from a malformed document until
     // CheckRest says otherwise.
-    TOpenResult Open(const void* data, size_t size, TCheckMode mode = eCheckFirst);
+    // `nulFree`: how many bytes from the start the caller knows to hold no NUL byte.
+    TOpenResult Open(const void* data, size_t size, TCheckMode mode = eCheckFirst, size_t nulFree = 0);
     bool IsOpen() const { return m_Begin != nullptr; }
     // Checks what no walk has checked yet, to the end of the document: eOpened when
     // the whole document is well-formed; eTreeNeeded when a document type declaration

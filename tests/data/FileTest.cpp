@@ -108,6 +108,59 @@ TEST(File, ReadAllTakesWholeFilesInPiecesAndUpToALimit)
     EXPECT_LE(fresh.GetCapacity(), 1000);
 }
 
+// A reader that stops at the first NUL byte learns where it is from the reading itself,
+// in whichever piece it lies; bytes changed after the reading vouch for nothing.
+TEST(File, ReadAllTellsHowManyBytesHoldNoNul)
+{
+    TTempFolder dir;
+    const size_t size = 3 * TFile::kPieceSize / 2 + 7;
+    struct TCase {
+        const char* label;
+        std::vector<size_t> nuls;
+        size_t nulFree;
+    };
+    const TCase cases[] = {
+        {"none", {}, size},
+        {"the first byte", {0}, 0},
+        {"the first piece's last byte", {TFile::kPieceSize - 1}, TFile::kPieceSize - 1},
+        {"the second piece's first byte", {TFile::kPieceSize}, TFile::kPieceSize},
+        {"the last byte", {size - 1}, size - 1},
+        {"the first of two in different pieces", {TFile::kPieceSize + 9, 20}, 20},
+    };
+    for (const TCase& c : cases) {
+        TBytes data = PatternBytes(size);
+        for (uint8_t& byte : data)
+            byte |= 1;
+        for (size_t at : c.nuls)
+            data[at] = 0;
+        WriteBytes(dir / "nul.bin", data);
+        TFile file;
+        ASSERT_TRUE(file.OpenRead(dir / "nul.bin")) << c.label;
+        TMemoryBuffer buffer;
+        size_t nulFree = 12345;
+        ASSERT_TRUE(file.ReadAllDecoded(buffer, &nulFree)) << c.label;
+        EXPECT_EQ(Content(buffer), data) << c.label;
+        EXPECT_EQ(nulFree, c.nulFree) << c.label;
+    }
+
+    TBytes data = PatternBytes(2000);
+    for (uint8_t& byte : data)
+        byte |= 1;
+    WriteBytes(dir / "plain.bin", data);
+    for (int flags : {int(eEntryEnciphered), int(eEntryHeaderEnciphered), int(eEntryCompressed)}) {
+        TBytes stored = CopyThrough(dir, dir / "plain.bin", flags, "SECRET");
+        TFile file;
+        ASSERT_TRUE(file.OpenWindow(dir / "out.bin", "SECRET", 0, int(stored.size())));
+        file.SetFlags(flags);
+        file.SetUncompressedSize(int(data.size()));
+        TMemoryBuffer buffer;
+        size_t nulFree = 12345;
+        ASSERT_TRUE(file.ReadAllDecoded(buffer, &nulFree)) << flags;
+        EXPECT_EQ(Content(buffer), data) << flags;
+        EXPECT_EQ(nulFree, 0u) << flags;
+    }
+}
+
 TEST(File, WriteBufferAndCopyFileStoreEveryFlagCombination)
 {
     TTempFolder dir;

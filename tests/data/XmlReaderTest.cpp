@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "FilesTestUtil.h"
 #include "ProjectFixture.h"
+#include "data/ComposedFileManager.h"
 #include "data/DataGroup.h"
+#include "data/File.h"
 #include "data/XmlFileReader.h"
 #include "platform/Log.h"
 
@@ -183,5 +186,38 @@ TEST(ProjectReader, LinkAttributesReadAsInTheTree)
             EXPECT_EQ(link.IsAny(), c.any) << c.element << (tree ? " (tree)" : "");
             EXPECT_EQ(link.GetFieldId(), 42);
         }
+    }
+}
+
+// A NUL byte ends the text wherever the reading of the file meets it, in its first
+// piece or a later one: a file reads as the same bytes given from memory.
+TEST(ProjectReader, AFileEndsAtItsFirstNulInWhicheverPiece)
+{
+    EnsureXMLNames();
+    TTempFolder dir;
+    const std::string padding(TFile::kPieceSize + 100, ' ');
+    const std::string nul(1, '\0');
+    struct TCase {
+        const char* label;
+        std::string text;
+        bool opens;
+    };
+    const TCase cases[] = {
+        {"after the root, in a later piece", "<r>" + padding + "</r>" + nul + "<garbage", true},
+        {"inside the root, in a later piece", "<r>" + padding + nul + "</r>", false},
+        {"inside the root, in the first piece", "<r>" + nul + padding + "</r>", false},
+        {"the last byte, which is never text", "<r>" + padding + "</r>" + nul, true},
+    };
+    for (const TCase& c : cases) {
+        TLogCapture capture;
+        const std::string path = dir / "nul.qmd";
+        WriteBytes(path, TBytes(c.text.begin(), c.text.end()));
+        TXMLFileReader fromFile;
+        ASSERT_TRUE(TComposedFileManager::Open(fromFile, TFileName(path))) << c.label;
+        fromFile.SetFileName(TFileName(path));
+        EXPECT_EQ(fromFile.OpenFromFile(), c.opens) << c.label;
+        EXPECT_EQ(capture.Contains("not well-formed"), !c.opens) << c.label;
+        TXMLFileReader fromMemory;
+        EXPECT_EQ(fromMemory.OpenFromString(c.text), c.opens) << c.label;
     }
 }
