@@ -691,7 +691,12 @@ bool TQuistralen::MayCloseCircle(
     std::vector<int32_t> next(count, -1);
     TObjectKey lastOwner;
     int32_t lastNext = -1;
+    // The owners are spread over the memory as their children are: each is asked for a
+    // few entries ahead.
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < count; ++i) {
+        if (i + kAhead < count && !(owners[i + kAhead] == owners[i + kAhead - 1]) && !owners[i + kAhead].IsEmpty())
+            PrefetchObject(owners[i + kAhead]);
         const TObjectKey& ownerKey = owners[i];
         // The links of one owner come together.
         if (i == 0 || !(ownerKey == lastOwner)) {
