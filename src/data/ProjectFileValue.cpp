@@ -84,18 +84,6 @@ TProjectFileValue::TProjectFileValue(const char* text, const TProjectFileValue& 
     }
 }
 
-bool ParseAttributeBool(std::string_view text, bool defaultValue)
-{
-    // Only one letter counts; anything else keeps the default's value.
-    if (text.size() == 1) {
-        if (text[0] == 'T' || text[0] == 't')
-            return true;
-        if (text[0] == 'F' || text[0] == 'f')
-            return false;
-    }
-    return defaultValue;
-}
-
 void AttributeTextToString(std::string_view text, std::string& out)
 {
     if (IsValidUtf8(text)) {

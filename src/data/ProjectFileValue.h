@@ -69,7 +69,16 @@ inline int32_t ParseAttributeInt(std::string_view text)
 }
 float ParseAttributeFloat(std::string_view text);
 // One letter, T or F in either case; anything else gives the default.
-bool ParseAttributeBool(std::string_view text, bool defaultValue);
+inline bool ParseAttributeBool(std::string_view text, bool defaultValue)
+{
+    if (text.size() == 1) {
+        if (text[0] == 'T' || text[0] == 't')
+            return true;
+        if (text[0] == 'F' || text[0] == 'f')
+            return false;
+    }
+    return defaultValue;
+}
 // Attribute text as a UTF-8 string (text that is not UTF-8 is read as Latin-1, with a
 // warning), and as a path with '/' for '\\'; empty text gives an empty path.
 void AttributeTextToString(std::string_view text, std::string& out);

@@ -197,9 +197,22 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
 TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
 {
     if (m_Cursor == &m_Pull && GetXMLNameCount() >= eXmlAny) {
-        // One walk over the attributes; the first of a name counts, as in the tree.
         TLink link;
         TObjectKey key(-1, -1);
+        // As written: the four in their order.
+        static constexpr int kWritten[4] = {eXmlOwning, eXmlObjectId, eXmlTableId, eXmlAny};
+        std::string_view texts[4];
+        if (m_Pull.HasPlainFieldAttributes(kWritten, texts)) {
+            link.SetOwning(ParseAttributeBool(texts[0], false));
+            key.objectId = texts[1].empty() ? -1 : ParseAttributeInt(texts[1]);
+            key.tableId = texts[2].empty() ? -1 : ParseAttributeInt(texts[2]);
+            link.SetAny(ParseAttributeBool(texts[3], false));
+            link.SetKey(key);
+            link.SetFieldId(fieldId);
+            return link;
+        }
+        // Otherwise one walk over the attributes; the first of a name counts, as in
+        // the tree.
         unsigned seen = 0;
         m_Pull.ForEachFieldAttribute([&](int id, std::string_view text) {
             unsigned bit = 0;

@@ -76,6 +76,25 @@ public:
                 return;
         }
     }
+    // Whether the current element's attributes are exactly those named after `ids`,
+    // in that order, none of whose values needs decoding; `texts` then holds them.
+    template <size_t N>
+    bool HasPlainFieldAttributes(const int (&ids)[N], std::string_view (&texts)[N])
+    {
+        if (m_Path.size() < 2)
+            return false;
+        if (!m_AttributesLoaded)
+            LoadAttributes();
+        if (m_Attributes.size() != N)
+            return false;
+        const TAttribute* attributes = m_Attributes.begin();
+        for (size_t i = 0; i < N; ++i) {
+            if (attributes[i].fieldId != ids[i] || !attributes[i].plain)
+                return false;
+            texts[i] = std::string_view(attributes[i].value, attributes[i].valueLength);
+        }
+        return true;
+    }
     bool IsFieldElement(int id, const char* name) const override
     {
         (void)name;

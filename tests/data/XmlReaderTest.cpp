@@ -171,6 +171,10 @@ TEST(ProjectReader, LinkAttributesReadAsInTheTree)
         {"<T15 T13=\"&#49;2\" T19 = '5' T21=\"t\"/>", true, 5, 12, false},
         {"<T15 T13=\"1\" T13=\"2\" T21=\"T\" T21=\"F\"/>", true, -1, 1, false},
         {"<T15 T13=\"\" T19=\"x\" T210=\"T\" T1300=\"8\"/>", false, 0, -1, false},
+        // In the written order: plain, empty, encoded, and with one more after them.
+        {"<T15 T21=\"x\" T13=\"\" T19=\"\" T36=\"t\"/>", false, -1, -1, true},
+        {"<T15 T21=\"T\" T13=\"&#55;\" T19=\"2\" T36=\"F\"/>", true, 2, 7, false},
+        {"<T15 T21=\"F\" T13=\"5\" T19=\"1\" T36=\"F\" T21=\"T\"/>", false, 1, 5, false},
     };
     for (const TCase& c : cases) {
         const std::string text = std::string("<T9>") + c.element + "</T9>";
