@@ -540,9 +540,7 @@ bool TTable::CheckSavegameRead(TProjectFileReader& reader, TSavegameCheck& check
         next = std::max<int64_t>(next, int64_t(m_Objects.back()->GetKey().objectId) + 1);
     // The objects of a project table of attributes alone have nothing whose reading can
     // fail: they are not walked.
-    const std::vector<const TFieldEntry*>& pass = m_Descriptor->GetPassList();
-    const bool elements = std::any_of(pass.begin(), pass.end(),
-        [](const TFieldEntry* entry) { return entry->GetType() > eFieldNone && IsKnownFieldType(entry->GetType()); });
+    const bool elements = !m_Descriptor->GetElementPassList().empty();
     bool ok = true;
     std::vector<TLink> links;
     if ((made || elements) && reader.FirstChild()) {

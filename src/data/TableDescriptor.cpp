@@ -175,7 +175,7 @@ void TTableDescriptor::FillPassList(
     }
     for (const TFieldEntry* entry : m_PassList) {
         const int type = entry->GetType();
-        if (type >= eFieldBool && type < eFieldNone)
+        if (type >= eFieldBool && type <= eFieldFloat)
             m_AttributePassList.push_back(entry);
         else if (type > eFieldNone && IsKnownFieldType(type))
             m_ElementPassList.push_back(entry);

@@ -199,33 +199,8 @@ TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
     if (m_Cursor == &m_Pull && GetXMLNameCount() >= eXmlAny) {
         TLink link;
         TObjectKey key(-1, -1);
-        // As written: the four in their order.
-        static constexpr int kWritten[4] = {eXmlOwning, eXmlObjectId, eXmlTableId, eXmlAny};
-        std::string_view texts[4];
-        if (m_Pull.HasPlainFieldAttributes(kWritten, texts)) {
-            link.SetOwning(ParseAttributeBool(texts[0], false));
-            key.objectId = texts[1].empty() ? -1 : ParseAttributeInt(texts[1]);
-            key.tableId = texts[2].empty() ? -1 : ParseAttributeInt(texts[2]);
-            link.SetAny(ParseAttributeBool(texts[3], false));
-            link.SetKey(key);
-            link.SetFieldId(fieldId);
-            return link;
-        }
-        // Otherwise one walk over the attributes; the first of a name counts, as in
-        // the tree.
-        unsigned seen = 0;
-        m_Pull.ForEachFieldAttribute([&](int id, std::string_view text) {
-            unsigned bit = 0;
-            switch (id) {
-            case eXmlOwning: bit = 1; break;
-            case eXmlObjectId: bit = 2; break;
-            case eXmlTableId: bit = 4; break;
-            case eXmlAny: bit = 8; break;
-            default: return true;
-            }
-            if (seen & bit)
-                return true;
-            seen |= bit;
+        // Bits 1, 2, 4 and 8: owning, object, table, any.
+        auto take = [&](unsigned bit, std::string_view text) {
             if (bit == 1)
                 link.SetOwning(ParseAttributeBool(text, false));
             else if (bit == 2)
@@ -234,8 +209,32 @@ TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
                 key.tableId = text.empty() ? -1 : ParseAttributeInt(text);
             else
                 link.SetAny(ParseAttributeBool(text, false));
-            return seen != 15;
-        });
+        };
+        // As written: the four in their order.
+        static constexpr int kWritten[4] = {eXmlOwning, eXmlObjectId, eXmlTableId, eXmlAny};
+        std::string_view texts[4];
+        if (m_Pull.HasPlainFieldAttributes(kWritten, texts)) {
+            for (unsigned i = 0; i < 4; ++i)
+                take(1u << i, texts[i]);
+        } else {
+            // One walk over the attributes; the first of a name counts, as in the tree.
+            unsigned seen = 0;
+            m_Pull.ForEachFieldAttribute([&](int id, std::string_view text) {
+                unsigned bit = 0;
+                switch (id) {
+                case eXmlOwning: bit = 1; break;
+                case eXmlObjectId: bit = 2; break;
+                case eXmlTableId: bit = 4; break;
+                case eXmlAny: bit = 8; break;
+                default: return true;
+                }
+                if (seen & bit)
+                    return true;
+                seen |= bit;
+                take(bit, text);
+                return seen != 15;
+            });
+        }
         link.SetKey(key);
         link.SetFieldId(fieldId);
         return link;
