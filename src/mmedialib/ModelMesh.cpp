@@ -18,7 +18,6 @@
 #include "mmedialib/ModelShaders.h"
 #include "platform/AllocationBudget.h"
 #include "platform/Log.h"
-#include "platform/TextFile.h"
 
 namespace {
 
@@ -410,12 +409,20 @@ std::string_view GltfJson(std::string_view bytes)
 bool ReadGltfJson(const std::string& path, std::string& json)
 {
     std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
     char header[kGlbHeaderSize];
-    if (!in.read(header, sizeof header))
-        return ReadWholeFile(path, json);
-    const size_t length = GlbJsonLength(std::string_view(header, sizeof header));
-    if (length == std::string_view::npos)
-        return ReadWholeFile(path, json);
+    in.read(header, sizeof header);
+    const size_t got = size_t(in.gcount());
+    const size_t length = GlbJsonLength(std::string_view(header, got));
+    if (length == std::string_view::npos) {
+        // A text document (or one too short for a binary header): all of it, the rest
+        // read on from the same opening.
+        json.assign(header, got);
+        if (got == sizeof header)
+            json.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return !in.bad();
+    }
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
     if (error)
