@@ -18,19 +18,7 @@ namespace {
 // A field that older projects may lack without failing the load.
 constexpr int kOptionalFieldId = 662;
 
-// Reads the attribute of one field of the attribute pass straight into its slot.
-void ReadAttribute(TProjectFileReader& reader, int type, int id, void* slot)
-{
-    switch (type) {
-    case eFieldBool: FieldValue<bool>(slot) = reader.ReadBool(id, false); break;
-    case eFieldInt: FieldValue<int32_t>(slot) = reader.ReadInt(id, 0); break;
-    case eFieldString: reader.ReadString(id, FieldValue<std::string>(slot)); break;
-    case eFieldPath: reader.ReadPath(id, FieldValue<TFileName>(slot)); break;
-    case eFieldFloat: FieldValue<float>(slot) = reader.ReadFloat(id, 0.0f); break;
-    default: break;
-    }
-}
-
+// The value in a slot of the attribute pass, as written.
 TProjectFileValue AttributeValue(int type, void* slot)
 {
     switch (type) {
@@ -452,10 +440,19 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
     m_Object->SetReadIdentity(objectId, tableId, index);
 
     const TBlockBases bases = GetBlockBases();
+    constexpr size_t kBatch = 32;
+    TProjectFileReader::TAttributeField fields[kBatch];
+    size_t count = 0;
     for (const TFieldEntry* entry : m_Descriptor->GetAttributePassList()) {
-        if (void* slot = bases.Slot(*entry))
-            ReadAttribute(reader, entry->GetType(), entry->GetId(), slot);
+        if (void* slot = bases.Slot(*entry)) {
+            fields[count++] = {entry->GetId(), entry->GetType(), slot};
+            if (count == kBatch) {
+                reader.ReadAttributeFields(fields, count);
+                count = 0;
+            }
+        }
     }
+    reader.ReadAttributeFields(fields, count);
 
     if (!reader.FirstChild())
         return true;

@@ -14,3 +14,17 @@ TLink TProjectFileReader::ReadLinkAttributes(int fieldId)
     link.SetFieldId(fieldId);
     return link;
 }
+
+void TProjectFileReader::ReadAttributeFields(const TAttributeField* fields, size_t count)
+{
+    for (const TAttributeField* field = fields; field != fields + count; ++field) {
+        switch (field->type) {
+        case eFieldBool: FieldValue<bool>(field->value) = ReadBool(field->id, false); break;
+        case eFieldInt: FieldValue<int32_t>(field->value) = ReadInt(field->id, 0); break;
+        case eFieldString: ReadString(field->id, FieldValue<std::string>(field->value)); break;
+        case eFieldPath: ReadPath(field->id, FieldValue<TFileName>(field->value)); break;
+        case eFieldFloat: FieldValue<float>(field->value) = ReadFloat(field->id, 0.0f); break;
+        default: break;
+        }
+    }
+}

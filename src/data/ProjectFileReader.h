@@ -41,6 +41,17 @@ public:
     {
         out = ReadValue(attributeId, TProjectFileValue(TFileName())).GetPath();
     }
+    // One attribute field of an object to read: its value's kind (eFieldBool, Int,
+    // Float, String or Path) and where the value is.
+    struct TAttributeField {
+        int id;
+        int type;
+        void* value;
+    };
+    // Reads each field as the single reads above do, a missing one as false, 0 or
+    // empty. Every attribute field of every object is read here: a reader may do it
+    // in one go.
+    virtual void ReadAttributeFields(const TAttributeField* fields, size_t count);
     // A reader may check the document along with the reading (see
     // TXMLFileReader::OpenFromFile): then the part no walk has checked is checked
     // here, after a whole read, or when a read fails, before the failure is reported

@@ -194,6 +194,39 @@ void TXMLFileReader::ReadPath(int attributeId, TFileName& out)
         out.Clear();
 }
 
+void TXMLFileReader::ReadAttributeFields(const TAttributeField* fields, size_t count)
+{
+    if (m_Cursor != &m_Pull) {
+        TProjectFileReader::ReadAttributeFields(fields, count);
+        return;
+    }
+    // The single reads, without a call through the interface for each.
+    const int names = GetXMLNameCount();
+    for (const TAttributeField* field = fields; field != fields + count; ++field) {
+        std::string_view text;
+        if (field->id <= 0 || field->id > names || !m_Pull.FindFieldAttribute(field->id, nullptr, text))
+            text = {};
+        switch (field->type) {
+        case eFieldBool: FieldValue<bool>(field->value) = ParseAttributeBool(text, false); break;
+        case eFieldInt: FieldValue<int32_t>(field->value) = text.empty() ? 0 : ParseAttributeInt(text); break;
+        case eFieldString:
+            if (text.empty())
+                FieldValue<std::string>(field->value).clear();
+            else
+                AttributeTextToString(text, FieldValue<std::string>(field->value));
+            break;
+        case eFieldPath:
+            if (text.empty())
+                FieldValue<TFileName>(field->value).Clear();
+            else
+                AttributeTextToPath(text, FieldValue<TFileName>(field->value));
+            break;
+        case eFieldFloat: FieldValue<float>(field->value) = text.empty() ? 0.0f : ParseAttributeFloat(text); break;
+        default: break;
+        }
+    }
+}
+
 TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
 {
     if (m_Cursor == &m_Pull && GetXMLNameCount() >= eXmlAny) {

@@ -49,6 +49,7 @@ public:
     float ReadFloat(int attributeId, float defaultValue) override;
     void ReadString(int attributeId, std::string& out) override;
     void ReadPath(int attributeId, TFileName& out) override;
+    void ReadAttributeFields(const TAttributeField* fields, size_t count) override;
     bool IsElement(int id) override;
     TLink ReadLinkAttributes(int fieldId) override;
     bool FirstChild() override;

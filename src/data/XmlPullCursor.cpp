@@ -198,6 +198,21 @@ int32_t FieldIdOfName(const char* name, uint32_t length)
     return id;
 }
 
+// The key of a name as TXMLPullCursor::FieldKeyOfId gives it for its id; 0 for names
+// of other ids or none.
+uint32_t FieldKeyOfName(const char* name, uint32_t length)
+{
+    if (length < 2 || length > 5 || name[0] != 'T' || name[1] == '0')
+        return 0;
+    uint32_t key = 0;
+    for (uint32_t i = 1; i < length; ++i) {
+        if (static_cast<unsigned char>(name[i]) - unsigned('0') > 9)
+            return 0;
+        key |= uint32_t(static_cast<unsigned char>(name[i])) << (8 * (i - 1));
+    }
+    return key;
+}
+
 #if defined(__SSE2__)
 // Bit i set where byte i of the 16 at p equals c.
 unsigned Matches(__m128i bytes, char c)
@@ -540,18 +555,14 @@ const char* ScanValue(const char* v, const char* end, char quote, bool& plain)
 }
 
 #if defined(__SSE2__)
-// The value of the 1 to 8 decimal digits at p, eight bytes readable there.
-inline uint32_t DecimalDigits(const char* p, unsigned count)
+// The key of the 1 to 8 decimal digits at p (not starting with 0), four bytes
+// readable there: their bytes when they are four at most, else 0.
+inline uint32_t DigitsKey(const char* p, unsigned count)
 {
-    uint64_t value;
-    std::memcpy(&value, p, 8);
-    // The bytes after the digits go out at the top (a borrow only climbs to them).
-    value = (value - 0x3030303030303030u) << (8 * (8 - count));
-    value = value * 10 + (value >> 8);
-    value = (((value & 0x000000FF000000FFu) * 0x000F424000000064u) +
-                (((value >> 16) & 0x000000FF000000FFu) * 0x0000271000000001u)) >>
-        32;
-    return uint32_t(value);
+    static constexpr uint32_t kMasks[9] = {0, 0xFFu, 0xFFFFu, 0xFFFFFFu, 0xFFFFFFFFu, 0, 0, 0, 0};
+    uint32_t bytes;
+    std::memcpy(&bytes, p, 4);
+    return bytes & kMasks[count];
 }
 
 // Where the 64 bytes at p hold what an attribute written the common way is told by.
@@ -626,7 +637,7 @@ const char* ReadCommonAttributes(const char* q, const char* end, TAttributes* ou
             if (out) {
                 put->name = w + k + 1;
                 put->nameLength = count + 1;
-                put->fieldId = int32_t(DecimalDigits(w + from, count));
+                put->fieldKey = DigitsKey(w + from, count);
                 put->value = w + value;
                 put->valueLength = close - value;
                 put->plain = ((m.specials >> value) & ((uint64_t(1) << (close - value)) - 1)) == 0;
@@ -658,6 +669,27 @@ void TXMLPullCursor::TAttributeList::Grow(size_t least)
     std::copy(begin(), end(), items.get());
     m_Items = std::move(items);
     m_Capacity = capacity;
+}
+
+int32_t TXMLPullCursor::FieldIdOf(const TAttribute& attribute)
+{
+    return FieldIdOfName(attribute.name, attribute.nameLength);
+}
+
+bool TXMLPullCursor::FindLongFieldAttribute(int id, std::string_view& text)
+{
+    const TAttribute* attribute = FindLoaded(
+        [id](const TAttribute& a) { return a.fieldKey == 0 && FieldIdOfName(a.name, a.nameLength) == id; });
+    if (!attribute)
+        return false;
+    text = Value(*attribute);
+    return true;
+}
+
+bool TXMLPullCursor::IsLongFieldElement(int id) const
+{
+    const TFrame& frame = m_Path.back();
+    return frame.fieldKey == 0 && FieldIdOfName(frame.name, frame.nameLength) == id;
 }
 
 void TXMLPullCursor::UseBaselineSkim(bool baseline)
@@ -1014,7 +1046,7 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, TA
         attribute.name = q;
         // Attributes written the common way were read above: the others by the rules.
         q = SkipName(q, end);
-        const int32_t fieldId = FieldIdOfName(attribute.name, uint32_t(q - attribute.name));
+        const uint32_t fieldKey = FieldKeyOfName(attribute.name, uint32_t(q - attribute.name));
         attribute.nameLength = uint32_t(q - attribute.name);
         if (q < end && *q != '=')
             q = SkipSpace(q, end);
@@ -1035,7 +1067,7 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, TA
         // The checking pass needs only where the value ends.
         if (attributes) {
             attribute.plain = plain;
-            attribute.fieldId = fieldId;
+            attribute.fieldKey = fieldKey;
             attributes->push_back(attribute);
         }
         ++q;
@@ -1063,7 +1095,7 @@ bool TXMLPullCursor::FindChild(TFrame& frame, const char* from, TFrame& child)
     child.tag = tag.begin;
     child.name = tag.name;
     child.nameLength = tag.nameLength;
-    child.fieldId = FieldIdOfName(tag.name, tag.nameLength);
+    child.fieldKey = FieldKeyOfName(tag.name, tag.nameLength);
     child.empty = tag.empty;
     child.content = tag.next;
     child.resume = tag.next;

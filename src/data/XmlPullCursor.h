@@ -20,6 +20,32 @@
 
 #include "data/XmlCursor.h"
 
+namespace XmlPullCursorDetail {
+constexpr uint32_t ComputeFieldKey(int id)
+{
+    if (id <= 0 || id > 9999)
+        return 0;
+    char digits[4] = {};
+    int count = 0;
+    for (int rest = id; rest > 0; rest /= 10)
+        digits[count++] = char('0' + rest % 10);
+    uint32_t key = 0;
+    for (int i = 0; i < count; ++i)
+        key |= uint32_t(uint8_t(digits[count - 1 - i])) << (8 * i);
+    return key;
+}
+constexpr int kKeyedIds = 1024;
+struct TFieldKeys {
+    uint32_t keys[kKeyedIds] = {};
+    constexpr TFieldKeys()
+    {
+        for (int id = 0; id < kKeyedIds; ++id)
+            keys[id] = ComputeFieldKey(id);
+    }
+};
+inline constexpr TFieldKeys kFieldKeys{};
+} // namespace XmlPullCursorDetail
+
 class TXMLPullCursor : public TXMLCursor {
 public:
     // Elements passed over are skimmed with the processor's wider instructions where it
@@ -56,7 +82,10 @@ public:
         (void)name;
         if (m_Path.size() < 2 || id < 0)
             return false;
-        const TAttribute* attribute = FindLoaded([id](const TAttribute& a) { return a.fieldId == id; });
+        const uint32_t key = FieldKeyOfId(id);
+        if (!key)
+            return FindLongFieldAttribute(id, text);
+        const TAttribute* attribute = FindLoaded([key](const TAttribute& a) { return a.fieldKey == key; });
         if (!attribute)
             return false;
         text = Value(*attribute);
@@ -72,7 +101,8 @@ public:
         if (!m_AttributesLoaded)
             LoadAttributes();
         for (const TAttribute& attribute : m_Attributes) {
-            if (attribute.fieldId >= 0 && !take(attribute.fieldId, Value(attribute)))
+            const int32_t id = FieldIdOf(attribute);
+            if (id >= 0 && !take(id, Value(attribute)))
                 return;
         }
     }
@@ -89,7 +119,8 @@ public:
             return false;
         const TAttribute* attributes = m_Attributes.begin();
         for (size_t i = 0; i < N; ++i) {
-            if (attributes[i].fieldId != ids[i] || !attributes[i].plain)
+            const uint32_t key = FieldKeyOfId(ids[i]);
+            if (!key || attributes[i].fieldKey != key || !attributes[i].plain)
                 return false;
             texts[i] = std::string_view(attributes[i].value, attributes[i].valueLength);
         }
@@ -98,7 +129,10 @@ public:
     bool IsFieldElement(int id, const char* name) const override
     {
         (void)name;
-        return m_Path.size() >= 2 && id >= 0 && m_Path.back().fieldId == id;
+        if (m_Path.size() < 2 || id < 0)
+            return false;
+        const uint32_t key = FieldKeyOfId(id);
+        return key ? m_Path.back().fieldKey == key : IsLongFieldElement(id);
     }
     bool FirstChild() override;
     bool Parent() override;
@@ -110,7 +144,7 @@ private:
         const char* tag = nullptr; // its '<'; null for the document
         const char* name = nullptr;
         uint32_t nameLength = 0;
-        int32_t fieldId = -1; // the id of a field's name ("T" and the id); -1 for others
+        uint32_t fieldKey = 0; // as an attribute's
         bool empty = false; // written <name/>
         const char* content = nullptr; // after the start tag
         // In the content, after the last child known to end: scanning on starts here.
@@ -120,7 +154,9 @@ private:
     struct TAttribute {
         const char* name;
         uint32_t nameLength;
-        int32_t fieldId; // as the frame's
+        // A field's name ("T" and its id) of up to four digits as a key (see
+        // FieldKeyOfId); 0 for other names, whose ids are read from the name.
+        uint32_t fieldKey;
         const char* value;
         uint32_t valueLength;
         bool plain; // no reference or white space to convert
@@ -155,6 +191,18 @@ private:
         size_t m_Size = 0;
         size_t m_Capacity = 0;
     };
+    // The field names of ids 1 to 9999 as keys: the digits of the name as bytes, the
+    // first lowest; 0 for other ids. Comparing keys spares reading every attribute's
+    // name as a number.
+    static uint32_t FieldKeyOfId(int id)
+    {
+        using namespace XmlPullCursorDetail;
+        return id >= 0 && id < kKeyedIds ? kFieldKeys.keys[id] : ComputeFieldKey(id);
+    }
+    static int32_t FieldIdOf(const TAttribute& attribute);
+    // Look-ups by ids too long for a key.
+    bool FindLongFieldAttribute(int id, std::string_view& text);
+    bool IsLongFieldElement(int id) const;
     enum TToken { eStartTag, eEndTag, eFinished, eError, eDocumentType };
     enum TCheckState : uint8_t { eCheckDone, eChecking, eCheckFailed, eCheckNeedsTree };
     struct TTag {

@@ -417,6 +417,7 @@ std::string AttributeTag(uint32_t& seed, bool mayFault, bool& faulty)
         case 11: space = next(2) ? "  " : "\n\t"; break;
         case 12: name += " "; break;
         case 13: value = "a > b /> </e>"; break;
+        case 15: name = "T" + digits(4 + next(4)); break;
         case 14:
             if (mayFault && next(20) == 0) {
                 space = "";
@@ -502,6 +503,45 @@ TEST(XmlCursor, TheShortestAttributesAreAllRead)
             return true;
         });
         EXPECT_EQ(read, count);
+    }
+}
+
+// Field ids of every length name their elements and attributes, and a name the
+// writer would not write for an id (a leading zero, a letter) names none.
+TEST(XmlCursor, FieldNamesOfEveryLengthAreFound)
+{
+    const struct {
+        const char* name;
+        int id; // -1: no field
+    } cases[] = {
+        {"T7", 7}, {"T741", 741}, {"T1000", 1000}, {"T9999", 9999}, {"T10000", 10000},
+        {"T1234567", 1234567}, {"T12345678", 12345678}, {"T123456789", 123456789},
+        {"T0", -1}, {"T0741", -1}, {"T74a", -1}, {"t741", -1}, {"T", -1},
+    };
+    for (const auto& c : cases) {
+        const std::string name = c.name;
+        // Room after the tag, so that it is read as a long document's tags are.
+        const std::string text = "<r><" + name + " " + name + "=\"v\" T5=\"w\"/>" + std::string(100, ' ') + "</r>";
+        TXMLPullCursor cursor;
+        ASSERT_EQ(cursor.Open(text.data(), text.size()), TXMLPullCursor::eOpened) << name;
+        ASSERT_TRUE(cursor.FirstChild()) << name;
+        for (int id : {c.id, 741, 1000, 10000, 0}) {
+            if (id < 0)
+                continue;
+            std::string_view value;
+            EXPECT_EQ(cursor.IsFieldElement(id, nullptr), id == c.id) << name << " " << id;
+            EXPECT_EQ(cursor.FindFieldAttribute(id, nullptr, value), id == c.id) << name << " " << id;
+            EXPECT_EQ(value, id == c.id ? "v" : "") << name << " " << id;
+        }
+        std::string_view other;
+        EXPECT_TRUE(cursor.FindFieldAttribute(5, nullptr, other) && other == "w") << name;
+        std::vector<int> ids;
+        cursor.ForEachFieldAttribute([&](int id, std::string_view) {
+            ids.push_back(id);
+            return true;
+        });
+        const std::vector<int> expected = c.id < 0 ? std::vector<int>{5} : std::vector<int>{c.id, 5};
+        EXPECT_EQ(ids, expected) << name;
     }
 }
 
