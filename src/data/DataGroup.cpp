@@ -9,6 +9,7 @@
 #include "data/ProjectFileWriter.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenObject.h"
+#include "data/XmlFileReader.h"
 #include "data/XmlIds.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
@@ -32,7 +33,8 @@ TProjectFileValue AttributeValue(int type, void* slot)
 
 // Reads the element of one field of the element pass into its slot (a null slot
 // reads into a scratch value, so the reader still moves on).
-bool ReadFieldElement(TProjectFileReader& reader, int type, int id, void* slot)
+template <typename TReader>
+bool ReadFieldElement(TReader& reader, int type, int id, void* slot)
 {
     switch (type) {
     case eFieldRectList: return reader.ReadRectList(id, FieldValue<TRectList>(slot));
@@ -89,13 +91,15 @@ void WriteFieldElement(TProjectFileWriter& writer, int type, int id, void* slot)
 // Whether a field of the element pass list is read from an element at this point: the
 // optional field only where its element stands. Older projects may lack that one; only
 // then is its absence passed over, and the element in its place is left for the next.
-bool ReadsElement(const TFieldEntry& entry, TProjectFileReader& reader)
+template <typename TReader>
+bool ReadsElement(const TFieldEntry& entry, TReader& reader)
 {
     return entry.GetId() != kOptionalFieldId || reader.IsElement(entry.GetId());
 }
 
 // The entries of a link-list element, empty links left out.
-void ReadLinkEntries(TProjectFileReader& reader, int fieldId, std::vector<TLink>& links)
+template <typename TReader>
+void ReadLinkEntries(TReader& reader, int fieldId, std::vector<TLink>& links)
 {
     if (!reader.FirstChild())
         return;
@@ -431,6 +435,14 @@ void TDataGroup::CollectOwnedKeys(bool wholeListByFirst, std::vector<TObjectKey>
 
 bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
 {
+    if (auto* xml = dynamic_cast<TXMLFileReader*>(&reader))
+        return ReadObjectWith(*xml, tableId);
+    return ReadObjectWith(reader, tableId);
+}
+
+template <typename TReader>
+bool TDataGroup::ReadObjectWith(TReader& reader, int tableId)
+{
     if (!m_Descriptor || !m_Object || !reader.IsElement(m_Descriptor->GetObjectFieldId()))
         return false;
     reader.ReadString(eXmlName, m_Name);
@@ -461,7 +473,8 @@ bool TDataGroup::ReadObject(TProjectFileReader& reader, int tableId)
     return ok;
 }
 
-bool TDataGroup::ReadElementPass(TProjectFileReader& reader)
+template <typename TReader>
+bool TDataGroup::ReadElementPass(TReader& reader)
 {
     const TBlockBases bases = GetBlockBases();
     for (const TFieldEntry* entry : m_Descriptor->GetElementPassList()) {
@@ -518,7 +531,8 @@ bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor&
     return ok;
 }
 
-bool TDataGroup::ReadLink(TProjectFileReader& reader, int fieldId, TLink& link)
+template <typename TReader>
+bool TDataGroup::ReadLink(TReader& reader, int fieldId, TLink& link)
 {
     // A savegame value replaces the project's: its reverse link goes first.
     if (reader.IsSavegame())
@@ -532,7 +546,8 @@ bool TDataGroup::ReadLink(TProjectFileReader& reader, int fieldId, TLink& link)
     return found;
 }
 
-bool TDataGroup::ReadLinkList(TProjectFileReader& reader, int fieldId, std::vector<TLink>& links)
+template <typename TReader>
+bool TDataGroup::ReadLinkList(TReader& reader, int fieldId, std::vector<TLink>& links)
 {
     if (reader.IsSavegame()) {
         for (const TLink& link : links)
@@ -562,6 +577,9 @@ void TDataGroup::RecordReadLink(const TLink& link)
     else
         AddReverseLink(link, false);
 }
+
+template bool TDataGroup::ReadObjectWith(TProjectFileReader& reader, int tableId);
+template bool TDataGroup::ReadObjectWith(TXMLFileReader& reader, int tableId);
 
 bool TDataGroup::WriteObject(TProjectFileWriter& writer, int tableId)
 {

@@ -80,6 +80,10 @@ public:
     void CollectOwnedKeys(bool wholeListByFirst, std::vector<TObjectKey>& keys);
 
     bool ReadObject(TProjectFileReader& reader, int tableId);
+    // The same through a reader of a known class (the base or the XML reader), whose
+    // calls are then made directly: every object and link of a load passes here.
+    template <typename TReader>
+    bool ReadObjectWith(TReader& reader, int tableId);
     bool WriteObject(TProjectFileWriter& writer, int tableId);
     // Walks the current object element as ReadObject would read it by the descriptor's
     // pass list, reading nothing into an object: false where ReadObject would fail.
@@ -133,9 +137,12 @@ private:
     void MarkChanged();
     void DropReverseLink(const TLink& link);
     void AddReverseLink(const TLink& link, bool sorted);
-    bool ReadElementPass(TProjectFileReader& reader);
-    bool ReadLink(TProjectFileReader& reader, int fieldId, TLink& link);
-    bool ReadLinkList(TProjectFileReader& reader, int fieldId, std::vector<TLink>& links);
+    template <typename TReader>
+    bool ReadElementPass(TReader& reader);
+    template <typename TReader>
+    bool ReadLink(TReader& reader, int fieldId, TLink& link);
+    template <typename TReader>
+    bool ReadLinkList(TReader& reader, int fieldId, std::vector<TLink>& links);
     void RecordReadLink(const TLink& link);
 
     std::string m_Name;

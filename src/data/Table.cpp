@@ -12,6 +12,7 @@
 #include "data/QuistralenObject.h"
 #include "data/QuistralenObjectList.h"
 #include "data/TableDescriptor.h"
+#include "data/XmlFileReader.h"
 #include "data/XmlIds.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
@@ -429,6 +430,15 @@ bool TTable::CheckObjectOrder()
 
 bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
 {
+    // The XML reader's calls are made directly, where they can inline.
+    if (auto* xml = dynamic_cast<TXMLFileReader*>(&reader))
+        return ReadWith(*xml, preloadPass);
+    return ReadWith(reader, preloadPass);
+}
+
+template <typename TReader>
+bool TTable::ReadWith(TReader& reader, bool preloadPass)
+{
     if (!m_Descriptor || !m_Descriptor->IsStoredInVersion(reader))
         return true;
     reader.NextSibling();
@@ -480,7 +490,7 @@ bool TTable::Read(TProjectFileReader& reader, bool preloadPass)
                 object = m_Objects.back().get();
             }
             int id = object->GetKey().objectId;
-            if (!object->m_DataGroup->ReadObject(reader, m_TableIndex)) {
+            if (!object->m_DataGroup->ReadObjectWith(reader, m_TableIndex)) {
                 if (reader.CheckDocument())
                     LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
                 ok = false;

@@ -74,6 +74,9 @@ public:
     const std::vector<std::unique_ptr<TQuistralenObject>>& GetObjectVector() const { return m_Objects; }
 
 private:
+    // Read through a reader of a known class, whose calls are then made directly.
+    template <typename TReader>
+    bool ReadWith(TReader& reader, bool preloadPass);
     // The objects sorted by ascending index among the siblings of an object, and its
     // position there; false when it has no parent or is not found.
     bool GetSiblings(const TQuistralenObject& object, TQuistralenObjectList& siblings, size_t& position) const;

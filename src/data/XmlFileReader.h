@@ -21,7 +21,7 @@
 using TColourKeyPicker = std::function<bool(const TSprite& sprite, int x, int y, uint32_t& colour)>;
 void SetSpriteColourKeyPicker(TColourKeyPicker picker);
 
-class TXMLFileReader : public TQmdFileProjectFile<TProjectFileReader> {
+class TXMLFileReader final : public TQmdFileProjectFile<TProjectFileReader> {
 public:
     TXMLFileReader() = default;
     ~TXMLFileReader() override;
