@@ -97,20 +97,6 @@ bool ReadsElement(const TFieldEntry& entry, TReader& reader)
     return entry.GetId() != kOptionalFieldId || reader.IsElement(entry.GetId());
 }
 
-// The entries of a link-list element, empty links left out.
-template <typename TReader>
-void ReadLinkEntries(TReader& reader, int fieldId, std::vector<TLink>& links)
-{
-    if (!reader.FirstChild())
-        return;
-    do {
-        TLink link = reader.ReadLinkAttributes(fieldId);
-        if (!link.IsEmpty())
-            links.push_back(link);
-    } while (reader.NextSibling());
-    reader.Parent();
-}
-
 } // namespace
 
 TDataGroup::TDataGroup(TQuistralen* project, TTableDescriptor* descriptor, TQuistralenObject* object)
@@ -524,7 +510,7 @@ bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor&
         if (type == eFieldLink)
             links.push_back(reader.ReadLinkAttributes(id));
         else if (type == eFieldLinkList)
-            ReadLinkEntries(reader, id, links);
+            reader.ReadLinkEntries(id, links);
         reader.NextSibling();
     }
     reader.Parent();
@@ -557,7 +543,7 @@ bool TDataGroup::ReadLinkList(TReader& reader, int fieldId, std::vector<TLink>& 
     bool found = reader.IsElement(fieldId);
     if (found) {
         TListScratch<TLink> scratch;
-        ReadLinkEntries(reader, fieldId, scratch.values);
+        reader.ReadLinkEntries(fieldId, scratch.values);
         links.assign(scratch.values.begin(), scratch.values.end());
     }
     reader.NextSibling();

@@ -15,6 +15,18 @@ TLink TProjectFileReader::ReadLinkAttributes(int fieldId)
     return link;
 }
 
+void TProjectFileReader::ReadLinkEntries(int fieldId, std::vector<TLink>& links)
+{
+    if (!FirstChild())
+        return;
+    do {
+        TLink link = ReadLinkAttributes(fieldId);
+        if (!link.IsEmpty())
+            links.push_back(link);
+    } while (NextSibling());
+    Parent();
+}
+
 void TProjectFileReader::ReadAttributeFields(const TAttributeField* fields, size_t count)
 {
     for (const TAttributeField* field = fields; field != fields + count; ++field) {

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "data/FieldValue.h"
 #include "data/ProjectFile.h"
@@ -63,6 +64,9 @@ public:
     // owns, the table and object it names, whether it stands for any object. Read once
     // for every link of a project: a reader may do it in one go.
     virtual TLink ReadLinkAttributes(int fieldId);
+    // The entries of the current link-list element as links of the field, empty links
+    // left out; the reader stays on the element.
+    virtual void ReadLinkEntries(int fieldId, std::vector<TLink>& links);
     // Moves to the first child element; false, without moving, when there is none.
     virtual bool FirstChild() = 0;
     // Moves to the parent element; false, without moving, at the root.

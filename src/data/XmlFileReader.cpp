@@ -227,6 +227,27 @@ void TXMLFileReader::ReadAttributeFields(const TAttributeField* fields, size_t c
     }
 }
 
+void TXMLFileReader::ReadLinkEntries(int fieldId, std::vector<TLink>& links)
+{
+    if (m_Cursor != &m_Pull) {
+        TProjectFileReader::ReadLinkEntries(fieldId, links);
+        return;
+    }
+    // Entries written empty, as the player writes them, are read without moving to
+    // each; from an entry with content on, by the moves.
+    auto take = [&] {
+        TLink link = ReadLinkAttributes(fieldId);
+        if (!link.IsEmpty())
+            links.push_back(link);
+    };
+    if (!m_Pull.ReadEmptyChildren(take))
+        return;
+    do
+        take();
+    while (m_Pull.NextSibling());
+    m_Pull.Parent();
+}
+
 TLink TXMLFileReader::ReadLinkAttributes(int fieldId)
 {
     if (m_Cursor == &m_Pull && GetXMLNameCount() >= eXmlAny) {

@@ -52,6 +52,7 @@ public:
     void ReadAttributeFields(const TAttributeField* fields, size_t count) override;
     bool IsElement(int id) override;
     TLink ReadLinkAttributes(int fieldId) override;
+    void ReadLinkEntries(int fieldId, std::vector<TLink>& links) override;
     bool FirstChild() override;
     bool Parent() override;
     bool NextSibling() override;

@@ -1092,6 +1092,14 @@ bool TXMLPullCursor::FindChild(TFrame& frame, const char* from, TFrame& child)
         frame.end = token == eEndTag ? tag.next : m_End;
         return false;
     }
+    MakeChild(tag, child);
+    m_AttributesLoaded = true;
+    m_AttributeHint = 0;
+    return true;
+}
+
+void TXMLPullCursor::MakeChild(const TTag& tag, TFrame& child)
+{
     child.tag = tag.begin;
     child.name = tag.name;
     child.nameLength = tag.nameLength;
@@ -1100,9 +1108,6 @@ bool TXMLPullCursor::FindChild(TFrame& frame, const char* from, TFrame& child)
     child.content = tag.next;
     child.resume = tag.next;
     child.end = tag.empty ? tag.next : nullptr;
-    m_AttributesLoaded = true;
-    m_AttributeHint = 0;
-    return true;
 }
 
 void TXMLPullCursor::FindEnd(TFrame& frame)

@@ -135,6 +135,41 @@ public:
         return key ? m_Path.back().fieldKey == key : IsLongFieldElement(id);
     }
     bool FirstChild() override;
+    // Reads the current element's children in order while they are written empty
+    // (<name .../>): take() is called for each with its attributes loaded, as the
+    // current element's are, and the cursor stays on the element. At the first child
+    // with content the cursor moves to that child and true is returned, for the moves
+    // to go on from there; false once every child was read so.
+    template <typename TTake>
+    bool ReadEmptyChildren(TTake take)
+    {
+        if (m_Path.size() < 2 || m_Path.back().empty)
+            return false;
+        const char* p = m_Path.back().content;
+        for (;;) {
+            TTag tag;
+            const TToken token = ScanTag(p, tag, &m_Attributes);
+            if (token != eStartTag) {
+                // As FirstChild and NextSibling leave it, then Parent.
+                TFrame& frame = m_Path.back();
+                frame.end = token == eEndTag ? tag.next : m_End;
+                frame.resume = p;
+                ForgetAttributes();
+                return false;
+            }
+            m_AttributesLoaded = true;
+            m_AttributeHint = 0;
+            if (!tag.empty) {
+                m_Path.back().resume = p;
+                TFrame child;
+                MakeChild(tag, child);
+                Enter(child);
+                return true;
+            }
+            take();
+            p = tag.next;
+        }
+    }
     bool Parent() override;
     bool NextSibling() override;
     void GetAttributes(TXMLAttributeList& out) override;
@@ -234,6 +269,7 @@ private:
     // is none the frame's end is found.
     bool FindChild(TFrame& frame, const char* from, TFrame& child);
     void FindEnd(TFrame& frame);
+    static void MakeChild(const TTag& tag, TFrame& child);
     void Enter(const TFrame& frame);
     // The attributes are read again from the start tag at the next look-up.
     void ForgetAttributes();

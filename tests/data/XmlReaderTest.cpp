@@ -193,6 +193,90 @@ TEST(ProjectReader, LinkAttributesReadAsInTheTree)
     }
 }
 
+// The entries of a link list read as in the tree however they are written (empty as
+// the player writes them, with an end tag, with content, none at all), and the reading
+// goes on from the list's next sibling.
+TEST(ProjectReader, LinkListEntriesReadAsInTheTree)
+{
+    EnsureXMLNames();
+    const std::string a = "<T15 T21=\"T\" T13=\"7\" T19=\"2\" T36=\"F\"/>";
+    const std::string b = "<T15 T21=\"F\" T13=\"8\" T19=\"3\" T36=\"T\"/>";
+    const std::string empty = "<T15 T21=\"F\" T13=\"-1\" T19=\"-1\" T36=\"F\"/>";
+    const std::string ended = "<T15 T21=\"T\" T13=\"9\" T19=\"4\" T36=\"F\"></T15>";
+    const std::string full = "<T15 T13=\"10\" T19=\"5\">text<T15 T13=\"99\" T19=\"9\"/><!-- c --></T15>";
+    const struct {
+        const char* label;
+        std::string list;
+    } cases[] = {
+        {"written empty", "<T162>\n\t" + a + "\n\t" + empty + b + "\n</T162>"},
+        {"an entry with an end tag", "<T162>" + a + ended + b + "</T162>"},
+        {"an entry with content first", "<T162>" + full + a + "</T162>"},
+        {"an entry with content last", "<T162>" + a + b + full + "</T162>"},
+        {"no entries", "<T162></T162>"},
+        {"an empty list", "<T162/>"},
+        {"only text and a comment", "<T162> <!-- none --> </T162>"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = "<T9><T5 T13=\"1\"/>" + c.list + "<T6 T13=\"2\"/></T9>";
+        std::vector<TLink> read[2];
+        for (bool tree : {false, true}) {
+            TXMLFileReader reader;
+            reader.SetTreeOnly(tree);
+            ASSERT_TRUE(reader.OpenFromString(text)) << c.label;
+            ASSERT_TRUE(reader.FirstChild() && reader.NextSibling()) << c.label;
+            ASSERT_TRUE(reader.IsElement(162)) << c.label;
+            reader.ReadLinkEntries(42, read[tree]);
+            EXPECT_TRUE(reader.IsElement(162)) << c.label << (tree ? " (tree)" : "");
+            EXPECT_EQ(reader.ReadInt(13, -7), -7) << c.label << (tree ? " (tree)" : ""); // the list's own
+            ASSERT_TRUE(reader.NextSibling()) << c.label << (tree ? " (tree)" : "");
+            EXPECT_TRUE(reader.IsElement(6)) << c.label << (tree ? " (tree)" : "");
+            EXPECT_EQ(reader.ReadInt(13, 0), 2) << c.label << (tree ? " (tree)" : "");
+            EXPECT_FALSE(reader.NextSibling()) << c.label;
+            EXPECT_TRUE(reader.CheckDocument()) << c.label;
+        }
+        ASSERT_EQ(read[0].size(), read[1].size()) << c.label;
+        for (size_t i = 0; i < read[0].size(); ++i) {
+            EXPECT_EQ(read[0][i].GetKey(), read[1][i].GetKey()) << c.label << " " << i;
+            EXPECT_EQ(read[0][i].IsOwning(), read[1][i].IsOwning()) << c.label << " " << i;
+            EXPECT_EQ(read[0][i].IsAny(), read[1][i].IsAny()) << c.label << " " << i;
+            EXPECT_EQ(read[0][i].GetFieldId(), 42);
+        }
+    }
+    // What the cases read, from their data: the empty link is left out.
+    std::vector<TLink> links;
+    TXMLFileReader reader;
+    ASSERT_TRUE(reader.OpenFromString("<T9><T162>" + a + empty + full + b + "</T162></T9>"));
+    ASSERT_TRUE(reader.FirstChild());
+    reader.ReadLinkEntries(42, links);
+    ASSERT_EQ(links.size(), 3u);
+    EXPECT_EQ(links[0].GetKey(), TObjectKey(7, 2));
+    EXPECT_EQ(links[1].GetKey(), TObjectKey(10, 5));
+    EXPECT_EQ(links[2].GetKey(), TObjectKey(8, 3));
+}
+
+// A malformed entry in a link list is refused when the document is checked along with
+// the reading, as any other damage is.
+TEST(ProjectReader, AMalformedLinkListEntryFailsTheCheck)
+{
+    EnsureXMLNames();
+    TTempFolder dir;
+    const std::string entry = "<T15 T21=\"T\" T13=\"7\" T19=\"2\" T36=\"F\"/>";
+    for (const std::string& broken : {std::string("<T15 T13=\"1\"></T16>"), std::string("<T15 T13=\"1\" T13/>")}) {
+        const std::string text = "<T9><T162>" + entry + broken + entry + "</T162></T9>";
+        const std::string path = dir / "broken.qmd";
+        WriteBytes(path, TBytes(text.begin(), text.end()));
+        TLogCapture capture;
+        TXMLFileReader reader;
+        ASSERT_TRUE(TComposedFileManager::Open(reader, TFileName(path))) << broken;
+        reader.SetFileName(TFileName(path));
+        ASSERT_TRUE(reader.OpenFromFile(true)) << broken;
+        ASSERT_TRUE(reader.FirstChild()) << broken;
+        std::vector<TLink> links;
+        reader.ReadLinkEntries(42, links);
+        EXPECT_FALSE(reader.CheckDocument()) << broken;
+    }
+}
+
 // A NUL byte ends the text wherever the reading of the file meets it, in its first
 // piece or a later one: a file reads as the same bytes given from memory.
 TEST(ProjectReader, AFileEndsAtItsFirstNulInWhicheverPiece)
