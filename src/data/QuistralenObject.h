@@ -166,12 +166,12 @@ private:
     // What the passes over all objects after a read use comes first, mostly within
     // one cache line.
     TObjectKey m_Key;
-    int32_t m_Index = -1;
     // Scratch state of those passes: a place in a list of the pass (stale unless that
     // list holds this object there), and a mark that is cleared again after its pass.
     int32_t m_LoadSlot = -1;
-    TObjectKey m_ParentKey;
     int32_t m_ParentField = -1;
+    TObjectKey m_ParentKey;
+    int32_t m_Index = -1;
     bool m_Any = false;
     bool m_Real = false;
     uint8_t m_LoadMark = 0;

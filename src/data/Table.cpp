@@ -98,8 +98,9 @@ void TTable::PrefetchObject(int objectId) const
     const size_t place = size_t(objectId) - size_t(m_Objects.front()->m_Key.objectId);
     if (place < m_Objects.size()) {
         const char* object = reinterpret_cast<const char*>(m_Objects[place].get());
+        // What the passes after a read use lies within the object's first 32 bytes.
         __builtin_prefetch(object);
-        __builtin_prefetch(object + sizeof(TQuistralenObject) / 2);
+        __builtin_prefetch(object + 31);
     }
 }
 
