@@ -20,6 +20,8 @@
 
 #include "data/XmlCursor.h"
 
+// The keys of field ids (see TXMLPullCursor::FieldKeyOfId), those of the short ids
+// worked out once at compile time.
 namespace XmlPullCursorDetail {
 constexpr uint32_t ComputeFieldKey(int id)
 {
