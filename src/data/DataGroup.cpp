@@ -431,16 +431,18 @@ bool TDataGroup::ReadObjectWith(TReader& reader, int tableId)
 {
     if (!m_Descriptor || !m_Object || !reader.IsElement(m_Descriptor->GetObjectFieldId()))
         return false;
-    reader.ReadString(eXmlName, m_Name);
-    int objectId = reader.ReadInt(eXmlObjectId, -1);
-    int index = reader.ReadInt(eXmlIndex, -1);
-    m_StoredInt = reader.ReadInt(eXmlObjectStoredInt, -1);
-    m_Object->SetReadIdentity(objectId, tableId, index);
-
-    const TBlockBases bases = GetBlockBases();
+    // The object's own attributes go with its fields' in one read.
+    int32_t objectId = -1;
+    int32_t index = -1;
     constexpr size_t kBatch = 32;
-    TProjectFileReader::TAttributeField fields[kBatch];
-    size_t count = 0;
+    TProjectFileReader::TAttributeField fields[kBatch] = {
+        {eXmlName, TProjectFileReader::kStringOfItsOwn, &m_Name},
+        {eXmlObjectId, eFieldInt, &objectId, -1},
+        {eXmlIndex, eFieldInt, &index, -1},
+        {eXmlObjectStoredInt, eFieldInt, &m_StoredInt, -1},
+    };
+    size_t count = 4;
+    const TBlockBases bases = GetBlockBases();
     for (const TFieldEntry* entry : m_Descriptor->GetAttributePassList()) {
         if (void* slot = bases.Slot(*entry)) {
             fields[count++] = {entry->GetId(), entry->GetType(), slot};
@@ -451,6 +453,7 @@ bool TDataGroup::ReadObjectWith(TReader& reader, int tableId)
         }
     }
     reader.ReadAttributeFields(fields, count);
+    m_Object->SetReadIdentity(objectId, tableId, index);
 
     if (!reader.FirstChild())
         return true;

@@ -32,8 +32,9 @@ void TProjectFileReader::ReadAttributeFields(const TAttributeField* fields, size
     for (const TAttributeField* field = fields; field != fields + count; ++field) {
         switch (field->type) {
         case eFieldBool: FieldValue<bool>(field->value) = ReadBool(field->id, false); break;
-        case eFieldInt: FieldValue<int32_t>(field->value) = ReadInt(field->id, 0); break;
+        case eFieldInt: FieldValue<int32_t>(field->value) = ReadInt(field->id, field->missing); break;
         case eFieldString: ReadString(field->id, FieldValue<std::string>(field->value)); break;
+        case kStringOfItsOwn: ReadString(field->id, *static_cast<std::string*>(field->value)); break;
         case eFieldPath: ReadPath(field->id, FieldValue<TFileName>(field->value)); break;
         case eFieldFloat: FieldValue<float>(field->value) = ReadFloat(field->id, 0.0f); break;
         default: break;

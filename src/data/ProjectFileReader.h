@@ -43,15 +43,18 @@ public:
         out = ReadValue(attributeId, TProjectFileValue(TFileName())).GetPath();
     }
     // One attribute field of an object to read: its value's kind (eFieldBool, Int,
-    // Float, String or Path) and where the value is.
+    // Float, String or Path), where the value is, and what an int is when missing.
     struct TAttributeField {
         int id;
         int type;
         void* value;
+        int32_t missing = 0;
     };
-    // Reads each field as the single reads above do, a missing one as false, 0 or
-    // empty. Every attribute field of every object is read here: a reader may do it
-    // in one go.
+    // A type of TAttributeField: a std::string of its own, not a field's value.
+    static constexpr int kStringOfItsOwn = -1;
+    // Reads each field as the single reads above do, a missing one as false, `missing`,
+    // 0.0 or empty. Every attribute of every object is read here: a reader may do it in
+    // one go.
     virtual void ReadAttributeFields(const TAttributeField* fields, size_t count);
     // A reader may check the document along with the reading (see
     // TXMLFileReader::OpenFromFile): then the part no walk has checked is checked

@@ -208,13 +208,19 @@ void TXMLFileReader::ReadAttributeFields(const TAttributeField* fields, size_t c
             text = {};
         switch (field->type) {
         case eFieldBool: FieldValue<bool>(field->value) = ParseAttributeBool(text, false); break;
-        case eFieldInt: FieldValue<int32_t>(field->value) = text.empty() ? 0 : ParseAttributeInt(text); break;
-        case eFieldString:
-            if (text.empty())
-                FieldValue<std::string>(field->value).clear();
-            else
-                AttributeTextToString(text, FieldValue<std::string>(field->value));
+        case eFieldInt:
+            FieldValue<int32_t>(field->value) = text.empty() ? field->missing : ParseAttributeInt(text);
             break;
+        case eFieldString:
+        case kStringOfItsOwn: {
+            std::string& value = field->type == eFieldString ? FieldValue<std::string>(field->value)
+                                                             : *static_cast<std::string*>(field->value);
+            if (text.empty())
+                value.clear();
+            else
+                AttributeTextToString(text, value);
+            break;
+        }
         case eFieldPath:
             if (text.empty())
                 FieldValue<TFileName>(field->value).Clear();
@@ -327,16 +333,18 @@ bool TXMLFileReader::NextSibling()
 
 void TXMLFileReader::ReadPointHere(TPoint& point)
 {
-    point.x = ReadInt(eXmlPointX, -1);
-    point.y = ReadInt(eXmlPointY, -1);
+    int32_t x = -1, y = -1;
+    const TAttributeField fields[] = {{eXmlPointX, eFieldInt, &x, -1}, {eXmlPointY, eFieldInt, &y, -1}};
+    TXMLFileReader::ReadAttributeFields(fields, 2);
+    point = TPoint(x, y);
 }
 
 void TXMLFileReader::ReadRectHere(TRect& rect)
 {
-    int32_t top = ReadInt(eXmlRectTop, -1);
-    int32_t left = ReadInt(eXmlRectLeft, -1);
-    int32_t bottom = ReadInt(eXmlRectBottom, -1);
-    int32_t right = ReadInt(eXmlRectRight, -1);
+    int32_t top = -1, left = -1, bottom = -1, right = -1;
+    const TAttributeField fields[] = {{eXmlRectTop, eFieldInt, &top, -1}, {eXmlRectLeft, eFieldInt, &left, -1},
+        {eXmlRectBottom, eFieldInt, &bottom, -1}, {eXmlRectRight, eFieldInt, &right, -1}};
+    TXMLFileReader::ReadAttributeFields(fields, 4);
     rect = TRect(left, top, Wrap(int64_t(right) - left + 1), Wrap(int64_t(bottom) - top + 1));
 }
 
