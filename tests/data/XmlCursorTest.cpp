@@ -506,6 +506,66 @@ TEST(XmlCursor, TheShortestAttributesAreAllRead)
     }
 }
 
+// The elements of a name mostly repeat the attributes of the one before, as the player
+// writes them; those that differ anywhere (a name, a value that is long or decoded, the
+// space or quotes around it, one attribute fewer or more) read as in the tree too.
+TEST(XmlCursor, ElementsRepeatingTheirAttributesReadAsInTheTree)
+{
+    uint32_t seed = 7;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 214013 + 2531011;
+        return (seed >> 16) % range;
+    };
+    const char* const names[] = {"T21", "T13", "T19", "T36", "T370", "T1234", "T5"};
+    std::string text = "<r>";
+    for (int element = 0; element < 3000; ++element) {
+        const char* tagName = next(3) ? "T15" : "T9999";
+        std::string tag = std::string("<") + tagName;
+        const int count = next(8) ? 7 : int(next(8));
+        for (int i = 0; i < count; ++i) {
+            std::string space = " ", name = names[i], value = std::to_string(next(2) ? next(10) : next(2000000));
+            std::string quote = "\"";
+            switch (next(40)) {
+            case 0: name = "T14"; break;
+            case 1: name = "T12345"; break;
+            case 2: value = std::string(12 + next(12), 'v'); break;
+            case 3: value = "a&amp;b"; break;
+            case 4: value = "x\ty"; break;
+            case 5: value = ""; break;
+            case 6: quote = "'"; break;
+            case 7: space = next(2) ? "  " : "\n"; break;
+            case 8: name += " "; break;
+            default: break;
+            }
+            tag += space + name + "=" + quote + value + quote;
+        }
+        if (next(10) == 0)
+            tag += " T77=\"extra\"";
+        text += tag + (next(12) ? "/>" : "><c/></" + std::string(tagName) + ">") + std::string(next(3), '\n');
+    }
+    text += "</r>";
+    TBothCursors both(text);
+    ASSERT_TRUE(both.pullOpen && both.treeOpen);
+    ASSERT_TRUE(both.pull.FirstChild() && both.tree.FirstChild());
+    int elements = 0;
+    do {
+        TXMLAttributeList fromPull, fromTree;
+        both.pull.GetAttributes(fromPull);
+        both.tree.GetAttributes(fromTree);
+        EXPECT_EQ(fromPull, fromTree) << "element " << elements;
+        for (int id : {21, 13, 19, 36, 370, 1234, 5, 14, 12345, 77}) {
+            const std::string name = "T" + std::to_string(id);
+            std::string_view inPull, inTree;
+            EXPECT_EQ(both.pull.FindFieldAttribute(id, nullptr, inPull), both.tree.FindFieldAttribute(id, name.c_str(), inTree))
+                << "element " << elements << " " << name;
+            EXPECT_EQ(std::string(inPull), std::string(inTree)) << "element " << elements << " " << name;
+        }
+        ++elements;
+    } while (both.pull.NextSibling() && both.tree.NextSibling());
+    EXPECT_EQ(elements, 3000);
+    ExpectSameWalks(text, "repeated attributes");
+}
+
 // Field ids of every length name their elements and attributes, and a name the
 // writer would not write for an id (a leading zero, a letter) names none.
 TEST(XmlCursor, FieldNamesOfEveryLengthAreFound)
