@@ -52,8 +52,4 @@ private:
     TObjectKey m_Key;
     int32_t m_FieldId = -1;
     uint8_t m_Flags = 0;
-    // Fills the 16 bytes, so that a copy is whole words: a copy of 13 bytes overlaps
-    // its two moves, and the second stalls on the stores of the first.
-    uint8_t m_Unused[3] = {};
 };
-static_assert(sizeof(TLink) == 16);
