@@ -921,14 +921,6 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
         // The pre-load pass of a project reads nothing after its last pre-load table:
         // moving on over the other tables would only walk their bytes.
         bool preloadOnly = preloadPass && !savegame;
-        if (auto* xml = dynamic_cast<TXMLFileReader*>(&reader); xml && !preloadOnly) {
-            // A project holds an owning link and a referencing one every few hundred
-            // bytes: room for them taken once spares copying the lists as they grow
-            // (room not used is never touched).
-            const size_t expected = xml->GetDocumentSize() / 256;
-            m_PendingParents.reserve(m_PendingParents.size() + expected);
-            m_ReadLinks.reserve(m_ReadLinks.size() + expected);
-        }
         int preloadLeft = 0;
         for (TTable* table : m_PassOrder)
             preloadLeft += table->IsPreload() ? 1 : 0;

@@ -68,9 +68,6 @@ public:
     bool ReadRect(int id, TRect& rect) override;
     bool ReadPoint(int id, TPoint& point) override;
 
-    // The size of the open document's text in bytes.
-    size_t GetDocumentSize() const { return m_Size; }
-
 private:
     // Opens the bytes, which the reader owns, with the cursor that reads them.
     bool Parse(char* data, size_t size, bool checkWhileReading = false, size_t nulFree = 0);

@@ -996,74 +996,6 @@ const char* TXMLPullCursor::SkipContent(const char* p) const
     return m_End;
 }
 
-TXMLPullCursor::TTagShape* TXMLPullCursor::ShapeOf(uint32_t key)
-{
-    constexpr unsigned kBits = 6;
-    if (!m_Shapes)
-        m_Shapes = std::make_unique<TTagShape[]>(size_t(1) << kBits);
-    return &m_Shapes[(key * 0x9E3779B1u) >> (32 - kBits)];
-}
-
-#if defined(__SSE2__)
-const char* TXMLPullCursor::ReadShapedAttributes(
-    const TTagShape& shape, const char* q, const char* end, TAttributeList& attributes)
-{
-    TAttribute* put = attributes.Room(shape.count);
-    const __m128i controls = _mm_set1_epi8(0x1F);
-    for (const TShapeName* name = shape.names; name != shape.names + shape.count; ++name) {
-        // The name's 8 bytes and the value's 16 are in the text.
-        if (end - q < 32)
-            break;
-        uint64_t bytes;
-        std::memcpy(&bytes, q, 8);
-        const uint64_t mask = name->length >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * name->length)) - 1;
-        if ((bytes ^ name->bytes) & mask)
-            break;
-        const char* value = q + name->length;
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(value));
-        const unsigned closes = Matches(chunk, '"');
-        if (!closes)
-            break; // a longer value is read by the rules
-        const unsigned length = unsigned(__builtin_ctz(closes));
-        const unsigned specials = Matches(chunk, '&') |
-            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(chunk, controls), chunk)));
-        put->name = q + 1;
-        put->nameLength = name->length - 3;
-        put->fieldKey = name->fieldKey;
-        put->value = value;
-        put->valueLength = length;
-        put->plain = (specials & ((1u << length) - 1)) == 0;
-        ++put;
-        q = value + length + 1;
-        if (*q != ' ')
-            break;
-    }
-    attributes.Commit(put);
-    return q;
-}
-#endif
-
-void TXMLPullCursor::RecordShape(TTagShape& shape, uint32_t key, const char* from, const TAttributeList& attributes)
-{
-    shape.key = key;
-    shape.count = 0;
-    for (const TAttribute& attribute : attributes) {
-        // Only names written " T<digits>=\"" right after the tag's name or the value
-        // before, as the player writes them.
-        const uint32_t length = attribute.nameLength + 3;
-        if (shape.count == TTagShape::kMaxNames || !attribute.fieldKey || length > 8 ||
-            attribute.name - 1 != from || attribute.name[attribute.nameLength] != '=' ||
-            attribute.name[attribute.nameLength + 1] != '"')
-            return;
-        TShapeName& name = shape.names[shape.count++];
-        name.bytes = 0;
-        std::memcpy(&name.bytes, attribute.name - 1, length);
-        name.fieldKey = attribute.fieldKey;
-        name.length = length;
-        from = attribute.value + attribute.valueLength + 1;
-    }
-}
-
 TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, TAttributeList* attributes)
 {
     const char* end = m_End;
@@ -1072,43 +1004,9 @@ TXMLPullCursor::TToken TXMLPullCursor::ReadStartTag(const char* p, TTag& tag, TA
     const char* q = SkipName(tag.name, end);
     tag.nameLength = uint32_t(q - tag.name);
     tag.empty = false;
-    if (!attributes)
-        return ReadStartTagAttributes(q, Is(q, end, kSpace), tag, nullptr);
-    attributes->clear();
+    if (attributes)
+        attributes->clear();
     bool space = Is(q, end, kSpace);
-#if defined(__SSE2__)
-    const uint32_t key = space && *q == ' ' ? FieldKeyOfName(tag.name, tag.nameLength) : 0;
-    if (key) {
-        TTagShape* shape = ShapeOf(key);
-        const char* read = shape->key == key ? ReadShapedAttributes(*shape, q, end, *attributes) : q;
-        if (read == q || attributes->size() != shape->count) {
-            // Not read as the last tag of its name was: its shape is taken for the next.
-            if (read != q) {
-                const uint8_t next = kChars.bits[static_cast<uint8_t>(*read)];
-                if (next & kStartSymbol)
-                    return eError;
-                space = (next & kSpace) != 0;
-            }
-            const char* from = q;
-            const TToken token = ReadStartTagAttributes(read, space, tag, attributes);
-            if (token == eStartTag)
-                RecordShape(*shape, key, from, *attributes);
-            return token;
-        }
-        q = read;
-        const uint8_t next = kChars.bits[static_cast<uint8_t>(*q)];
-        if (next & kStartSymbol)
-            return eError;
-        space = (next & kSpace) != 0;
-    }
-#endif
-    return ReadStartTagAttributes(q, space, tag, attributes);
-}
-
-TXMLPullCursor::TToken TXMLPullCursor::ReadStartTagAttributes(
-    const char* q, bool space, TTag& tag, TAttributeList* attributes)
-{
-    const char* end = m_End;
     for (;;) {
 #if defined(__SSE2__)
         if (space && *q == ' ') {

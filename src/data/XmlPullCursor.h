@@ -261,32 +261,6 @@ private:
     // start and end tags only: right for a well-formed document; m_End when none.
     const char* SkipContent(const char* p) const;
     TToken ReadStartTag(const char* p, TTag& tag, TAttributeList* attributes);
-    // The attributes of a start tag from q (after its name) on.
-    TToken ReadStartTagAttributes(const char* q, bool space, TTag& tag, TAttributeList* attributes);
-    // The attribute names of the last start tag read of an element name, each with the
-    // space before it and the '="' after it: a file written by the player writes every
-    // element of a name with the same attributes, so the next one is read by comparing
-    // those bytes instead of finding where each name ends.
-    struct TShapeName {
-        uint64_t bytes;
-        uint32_t fieldKey;
-        uint32_t length; // 5 to 8 bytes
-    };
-    struct TTagShape {
-        static constexpr size_t kMaxNames = 48;
-        uint32_t key = 0; // the element name's field key; 0 for none yet
-        uint32_t count = 0;
-        TShapeName names[kMaxNames];
-    };
-    TTagShape* ShapeOf(uint32_t key);
-    // Reads the attributes from q as long as they are the shape's, into `attributes`;
-    // returns q when none was, else what follows the last value read or the space
-    // before the first attribute that differs.
-    static const char* ReadShapedAttributes(
-        const TTagShape& shape, const char* q, const char* end, TAttributeList& attributes);
-    // Takes the shape of the tag whose attributes were just read, from `from` (after
-    // its name) on.
-    static void RecordShape(TTagShape& shape, uint32_t key, const char* from, const TAttributeList& attributes);
     // Whether the tag closes with `c` at q; at the text's end the file's last byte
     // closes it.
     bool ClosesWith(const char* q, char c) const;
@@ -335,7 +309,6 @@ private:
     // The start tag and the end of each child of the root, in document order.
     std::vector<std::pair<const char*, const char*>> m_RootChildEnds;
     TAttributeList m_Attributes;
-    std::unique_ptr<TTagShape[]> m_Shapes; // by the element name's key, made at first use
     bool m_AttributesLoaded = false;
     size_t m_AttributeHint = 0;
     std::string m_Value;
