@@ -435,17 +435,18 @@ bool TDataGroup::ReadObjectWith(TReader& reader, int tableId)
     int32_t objectId = -1;
     int32_t index = -1;
     constexpr size_t kBatch = 32;
-    TProjectFileReader::TAttributeField fields[kBatch] = {
-        {eXmlName, TProjectFileReader::kStringOfItsOwn, &m_Name},
-        {eXmlObjectId, eFieldInt, &objectId, -1},
-        {eXmlIndex, eFieldInt, &index, -1},
-        {eXmlObjectStoredInt, eFieldInt, &m_StoredInt, -1},
-    };
+    // Only the entries filled are read: the rest are left unwritten, since zeroing the
+    // whole batch for each object cost more than reading its fields.
+    TProjectFileReader::TAttributeField fields[kBatch];
+    fields[0] = {eXmlName, TProjectFileReader::kStringOfItsOwn, &m_Name, 0};
+    fields[1] = {eXmlObjectId, eFieldInt, &objectId, -1};
+    fields[2] = {eXmlIndex, eFieldInt, &index, -1};
+    fields[3] = {eXmlObjectStoredInt, eFieldInt, &m_StoredInt, -1};
     size_t count = 4;
     const TBlockBases bases = GetBlockBases();
     for (const TFieldEntry* entry : m_Descriptor->GetAttributePassList()) {
         if (void* slot = bases.Slot(*entry)) {
-            fields[count++] = {entry->GetId(), entry->GetType(), slot};
+            fields[count++] = {entry->GetId(), entry->GetType(), slot, 0};
             if (count == kBatch) {
                 reader.ReadAttributeFields(fields, count);
                 count = 0;

@@ -44,11 +44,13 @@ public:
     }
     // One attribute field of an object to read: its value's kind (eFieldBool, Int,
     // Float, String or Path), where the value is, and what an int is when missing.
+    // Plain, so that a batch of them can be declared without writing every entry: a
+    // braced entry that leaves out `missing` gets 0.
     struct TAttributeField {
         int id;
         int type;
         void* value;
-        int32_t missing = 0;
+        int32_t missing;
     };
     // A type of TAttributeField: a std::string of its own, not a field's value.
     static constexpr int kStringOfItsOwn = -1;
