@@ -214,14 +214,19 @@ TChildFigures SpawnChild(const std::string& request)
     return figures;
 }
 
-// The load and the parse each in a process of its own that stays up, rounds taking
+// The load and the parse each in processes of their own that stay up, rounds taking
 // turns between the two: each heap is warm from the round before (a first round is
-// not counted), as a player that loads a second project finds it.
+// not counted), as a player that loads a second project finds it. Of processes of one
+// program, the one started first tends to run a few per cent slower for its whole
+// life; each side therefore has two, started load, parse, parse, load, and a round of
+// each side is the mean of its two.
 void BM_LoadProjectWarmProcesses(benchmark::State& state)
 {
     const std::string& path = ProjectFile(int(state.range(0)));
-    TChild loader("warm-load " + path);
-    TChild parser("warm-parse " + path);
+    TChild firstLoader("warm-load " + path);
+    TChild firstParser("warm-parse " + path);
+    TChild secondParser("warm-parse " + path);
+    TChild secondLoader("warm-load " + path);
     bool ok = true;
     auto round = [&](TChild& child) {
         double seconds = 0;
@@ -230,17 +235,18 @@ void BM_LoadProjectWarmProcesses(benchmark::State& state)
             ok = false;
         return seconds;
     };
-    round(loader);
-    round(parser);
+    for (TChild* child : {&firstLoader, &firstParser, &secondParser, &secondLoader})
+        round(*child);
     TPairedRounds rounds;
     for (auto _ : state) {
         double load = 0, parse = 0;
-        rounds.Round([&] { load = round(loader); }, [&] { parse = round(parser); });
+        rounds.Round([&] { load = (round(firstLoader) + round(secondLoader)) / 2; },
+            [&] { parse = (round(firstParser) + round(secondParser)) / 2; });
         rounds.path.back() = load;
         rounds.peer.back() = parse;
     }
-    ok = loader.Finish() && ok;
-    ok = parser.Finish() && ok;
+    for (TChild* child : {&firstLoader, &firstParser, &secondParser, &secondLoader})
+        ok = child->Finish() && ok;
     if (!ok)
         state.SkipWithError("a warm process did not load the project");
     rounds.Report(state, "ratio_to_parse", true);
