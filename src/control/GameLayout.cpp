@@ -6,6 +6,7 @@
 #include "control/GameControl.h"
 #include "data/GameFields.h"
 #include "data/QuistralenObjectList.h"
+#include "platform/NumberUtil.h"
 #include "runtime/Character.h"
 #include "runtime/Interface.h"
 #include "runtime/Scene.h"
@@ -76,21 +77,21 @@ void TGameControl::ArrangeInterfaces(bool followMouse, TGInterface* interface)
             switch (data.GetInt(kFieldInterfacePlacement)) {
             case eDockTop:
                 position = TPoint(0, area.y);
-                area.y += space > 0 ? space : size.height;
-                area.height -= space > 0 ? space : size.height;
+                area.y = SaturateToInt(int64_t(area.y) + (space > 0 ? space : size.height));
+                area.height = SaturateToInt(int64_t(area.height) - (space > 0 ? space : size.height));
                 break;
             case eDockBottom:
-                position = TPoint(0, area.y + area.height - size.height);
-                area.height -= space > 0 ? space : size.height;
+                position = TPoint(0, SaturateToInt(int64_t(area.y) + area.height - size.height));
+                area.height = SaturateToInt(int64_t(area.height) - (space > 0 ? space : size.height));
                 break;
             case eDockLeft:
                 position = TPoint(area.x, 0);
-                area.x += space > 0 ? space : size.width;
-                area.width -= space > 0 ? space : size.width;
+                area.x = SaturateToInt(int64_t(area.x) + (space > 0 ? space : size.width));
+                area.width = SaturateToInt(int64_t(area.width) - (space > 0 ? space : size.width));
                 break;
             case eDockRight:
-                position = TPoint(area.x + area.width - size.width, 0);
-                area.width -= space > 0 ? space : size.width;
+                position = TPoint(SaturateToInt(int64_t(area.x) + area.width - size.width), 0);
+                area.width = SaturateToInt(int64_t(area.width) - (space > 0 ? space : size.width));
                 break;
             case eDockOwnPoint:
                 position = data.GetPoint(kFieldInterfacePosition);
@@ -98,7 +99,8 @@ void TGameControl::ArrangeInterfaces(bool followMouse, TGInterface* interface)
             case eDockFollowMouse: {
                 const TPoint grip = data.GetPoint(kFieldInterfacePosition);
                 position = followMouse && panel == interface
-                    ? TPoint(m_LastMousePosition.x - grip.x, m_LastMousePosition.y - grip.y)
+                    ? TPoint(SaturateToInt(int64_t(m_LastMousePosition.x) - grip.x),
+                          SaturateToInt(int64_t(m_LastMousePosition.y) - grip.y))
                     : panel->GetOffset();
                 position = KeepOnScreen(position, size, game);
                 break;

@@ -1,6 +1,7 @@
 // The view scrolling to a target or along with the followed character, and centring on
 // the current character.
 #include <cmath>
+#include <cstdint>
 
 #include "control/GameControl.h"
 #include "data/GameFields.h"
@@ -37,7 +38,9 @@ bool IsWalking(const TGCharacter& character)
     return state != 0 && state != 2;
 }
 
-// The view, its content and the extent, as the follow tests read them.
+// The view, its content and the extent, as the follow tests read them. Positions,
+// sizes and borders come from the game and its savegames, so their sums are taken in
+// 64 bits.
 struct TFollowView {
     double sx, sy;
     int contentWidth, contentHeight, viewWidth, viewHeight;
@@ -46,13 +49,15 @@ struct TFollowView {
 
     bool PastRight() const
     {
-        return contentWidth > viewWidth + sx && extent.x + extent.width + borderX - 1 - sx > viewWidth;
+        return contentWidth > viewWidth + sx &&
+            double(int64_t(extent.x) + extent.width + borderX - 1) - sx > viewWidth;
     }
-    bool PastLeft() const { return sx > 0 && extent.x - borderX - sx < 0; }
-    bool PastTop() const { return sy > 0 && extent.y - borderY - sy < 0; }
+    bool PastLeft() const { return sx > 0 && double(int64_t(extent.x) - borderX) - sx < 0; }
+    bool PastTop() const { return sy > 0 && double(int64_t(extent.y) - borderY) - sy < 0; }
     bool PastBottom() const
     {
-        return contentHeight > viewHeight + sy && extent.y + extent.height + borderY - 1 - sy > viewHeight;
+        return contentHeight > viewHeight + sy &&
+            double(int64_t(extent.y) + extent.height + borderY - 1) - sy > viewHeight;
     }
 };
 
@@ -162,30 +167,30 @@ bool TGameControl::FollowScroll()
         const int halfWidth = viewWidth >> 1;
         const int halfHeight = viewHeight >> 1;
         if (horizontal == eFollowRight) {
-            if (contentWidth > viewWidth + sx && position.x + halfWidth - sx > viewWidth) {
+            if (contentWidth > viewWidth + sx && double(int64_t(position.x) + halfWidth) - sx > viewWidth) {
                 m_Scene->SetScrollX(float(sx + step));
                 stepped = true;
             } else {
                 horizontal = eFollowNone;
             }
         } else if (horizontal == eFollowLeft) {
-            if (sx > 0 && position.x - halfWidth - sx < 0) {
+            if (sx > 0 && double(int64_t(position.x) - halfWidth) - sx < 0) {
                 m_Scene->SetScrollX(float(sx - step));
                 stepped = true;
             } else {
                 horizontal = eFollowNone;
             }
         }
-        const int centre = (2 * view.extent.y + view.extent.height - 1) >> 1;
+        const int64_t centre = (2 * int64_t(view.extent.y) + view.extent.height - 1) >> 1;
         if (vertical == eFollowDown) {
-            if (contentHeight > viewHeight + sy && centre + halfHeight - sy > viewHeight) {
+            if (contentHeight > viewHeight + sy && double(centre + halfHeight) - sy > viewHeight) {
                 m_Scene->SetScrollY(float(sy + step));
                 stepped = true;
             } else {
                 vertical = eFollowNone;
             }
         } else if (vertical == eFollowUp) {
-            if (sy > 0 && centre - halfHeight - sy < 0) {
+            if (sy > 0 && double(centre - halfHeight) - sy < 0) {
                 m_Scene->SetScrollY(float(sy - step));
                 stepped = true;
             } else {
@@ -232,11 +237,11 @@ void TGameControl::CenterOnCurrentCharacter()
     const int halfWidth = m_Scene->GetViewSize().width >> 1;
     const int halfHeight = m_Scene->GetViewSize().height >> 1;
     const TRect extent = CharacterExtent(*m_CurrentCharacter);
-    m_Scene->SetScrollX(float(position.x - halfWidth));
+    m_Scene->SetScrollX(float(int64_t(position.x) - halfWidth));
     if (extent.width > 0 && extent.height > 0)
-        m_Scene->SetScrollY(float(extent.y + (extent.height >> 1) - halfHeight));
+        m_Scene->SetScrollY(float(int64_t(extent.y) + (extent.height >> 1) - halfHeight));
     else
-        m_Scene->SetScrollY(float(position.y - halfHeight));
+        m_Scene->SetScrollY(float(int64_t(position.y) - halfHeight));
     TQuistralenObject game = GetGameObject();
     game.SetInt(kFieldGameHorizontalFollowState, eFollowNone, eChangeQuietlyIfDifferent);
     game.SetInt(kFieldGameVerticalFollowState, eFollowNone, eChangeQuietlyIfDifferent);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "mmedialib/SoundInterface.h"
+#include "platform/NumberUtil.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void TLoadingControl::SetLoadingScreen(const TLoadingScreenInfo& info, TSoundInt
     if (!info.bar.GetPath().IsEmpty())
         m_Bar.LoadPath(info.bar.GetPath());
     m_BarArea = TRect(info.barPosition.x, info.barPosition.y, m_Bar.GetWidth(), m_Bar.GetHeight());
-    m_BarOrigin = TPoint(m_BarArea.x + origin.x, m_BarArea.y + origin.y);
+    m_BarOrigin = TPoint(SaturateToInt(int64_t(m_BarArea.x) + origin.x), SaturateToInt(int64_t(m_BarArea.y) + origin.y));
     m_Bar.SetPosition(m_BarOrigin);
     m_ShownPart = TRect(0, 0, m_BarGrows ? 0 : m_BarArea.width, m_BarArea.height);
 }

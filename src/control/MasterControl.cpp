@@ -11,6 +11,7 @@
 #include "mmedialib/SoundInterface.h"
 #include "mmedialib/SteamSDK.h"
 #include "mmedialib/VideoPlayer.h"
+#include "platform/NumberUtil.h"
 #include "platform/Random.h"
 #include "runtime/CommandState.h"
 #include "runtime/Interface.h"
@@ -131,7 +132,8 @@ void TMasterControl::Paint(bool present)
             m_ShakeStopwatch.Restart();
         }
         TPoint whole = active->GetScrollPos();
-        active->SetScrollPos(TPoint(whole.x - m_ShakeOffset.x, whole.y - m_ShakeOffset.y));
+        active->SetScrollPos(TPoint(SaturateToInt(int64_t(whole.x) - m_ShakeOffset.x),
+            SaturateToInt(int64_t(whole.y) - m_ShakeOffset.y)));
     }
 
     if (present && graphics)
@@ -193,7 +195,7 @@ void TMasterControl::PaintOverlays(int mode)
             position.y = m_GameSize.height - height;
     } else if (mode == eDrawActionTextAtRect) {
         const TRect& r = game.GetRect(kFieldGameActionTextRect);
-        position = TPoint(r.x + (r.width >> 1) - (width >> 1), r.y);
+        position = TPoint(SaturateToInt(int64_t(r.x) + (r.width >> 1) - (width >> 1)), r.y);
     }
     m_FontManager->DrawText(text, eAlignLeft, position, 1.0f);
 }

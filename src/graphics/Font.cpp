@@ -8,6 +8,7 @@
 #include "data/GameFields.h"
 #include "graphics/PictureIO.h"
 #include "platform/Log.h"
+#include "platform/NumberUtil.h"
 #include "platform/Utf8.h"
 
 namespace {
@@ -36,10 +37,6 @@ inline char32_t NextCharacter(std::string_view text, size_t& pos)
     }
     return Utf8Next(text, pos);
 }
-
-// Positions add up in 64 bits so that absurd rectangles or kerning values from a game
-// file cannot overflow; what leaves the font is clamped back.
-int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT_MIN, INT_MAX)); }
 
 uint64_t PairKey(char32_t previous, char32_t character) { return (uint64_t(previous) << 32) | character; }
 
@@ -218,7 +215,7 @@ void TCFont::ReadKerning()
     }
 }
 
-int TCFont::GetLineHeight() const { return ClampToInt(int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight); }
+int TCFont::GetLineHeight() const { return SaturateToInt(int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight); }
 
 const TFontGlyph& TCFont::FindGlyph(char32_t character) const
 {
@@ -266,15 +263,15 @@ int TCFont::AlignX(int mode, int x, int lineWidth, int blockWidth)
     case 0:
         return x;
     case 1:
-        return ClampToInt(left - lineWidth);
+        return SaturateToInt(left - lineWidth);
     case 2:
-        return ClampToInt(left - (lineWidth >> 1));
+        return SaturateToInt(left - (lineWidth >> 1));
     case 3:
-        return ClampToInt(left - (blockWidth >> 1));
+        return SaturateToInt(left - (blockWidth >> 1));
     case 4:
-        return ClampToInt(left + (blockWidth >> 1) - lineWidth);
+        return SaturateToInt(left + (blockWidth >> 1) - lineWidth);
     case 5:
-        return ClampToInt(left + ((int64_t(blockWidth) - lineWidth) >> 1));
+        return SaturateToInt(left + ((int64_t(blockWidth) - lineWidth) >> 1));
     default:
         return 0;
     }
@@ -299,7 +296,7 @@ TTextExtent TCFont::MeasureText(std::string_view text) const
     }
     widest = std::max(widest, walker.GetX());
     int64_t lineStep = int64_t(m_Object.GetInt(kFieldFontLineHeight)) + m_BaseHeight;
-    return {ClampToInt(widest), ClampToInt(m_BaseHeight + breaks * lineStep)};
+    return {SaturateToInt(widest), SaturateToInt(m_BaseHeight + breaks * lineStep)};
 }
 
 TTextExtent TCFont::MeasureLines(const std::vector<std::string>& lines) const
@@ -312,7 +309,7 @@ TTextExtent TCFont::MeasureLines(const std::vector<std::string>& lines) const
         width = std::max(width, extent.width);
         height += extent.height + (i > 0 ? spacing : 0);
     }
-    return {width, ClampToInt(height)};
+    return {width, SaturateToInt(height)};
 }
 
 void TCFont::WrapText(std::string_view text, std::vector<std::string>& lines, int width) const
@@ -474,12 +471,12 @@ void TCFont::DrawText(std::string_view text, int mode, const TPoint& position, f
     size_t pos = 0;
     for (int64_t y = position.y;; y += lineStep) {
         const size_t first = m_PlacedCount;
-        const int width = ClampToInt(PlaceLine(text, pos, spacing, true, runs));
+        const int width = SaturateToInt(PlaceLine(text, pos, spacing, true, runs));
         if (byBlock) {
-            m_Lines.push_back({m_PlacedCount, width, ClampToInt(y)});
+            m_Lines.push_back({m_PlacedCount, width, SaturateToInt(y)});
             blockWidth = std::max(blockWidth, width);
         } else {
-            DrawPlacedLine(batch, first, m_PlacedCount, TPoint(AlignX(mode, position.x, width, 0), ClampToInt(y)));
+            DrawPlacedLine(batch, first, m_PlacedCount, TPoint(AlignX(mode, position.x, width, 0), SaturateToInt(y)));
             m_PlacedCount = 0;
         }
         if (pos >= text.size())
@@ -512,7 +509,7 @@ void TCFont::DrawLines(const std::vector<std::string>& lines, const std::vector<
         size_t pos = 0;
         m_PlacedCount = 0;
         PlaceLine(lines[i], pos, spacing, false, runs);
-        DrawPlacedLine(batch, 0, m_PlacedCount, TPoint(AlignX(mode, position.x, sizes[i].width, blockWidth), ClampToInt(y)));
+        DrawPlacedLine(batch, 0, m_PlacedCount, TPoint(AlignX(mode, position.x, sizes[i].width, blockWidth), SaturateToInt(y)));
         y += lineStep;
     }
 }

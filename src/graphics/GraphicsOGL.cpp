@@ -393,15 +393,16 @@ void TGraphicsOGL::DrawUntexturedQuad(unsigned int mode, float x0, float y0, flo
 
 void TGraphicsOGL::FillRect(const TRect& rect, int colour, float alpha)
 {
-    DrawUntexturedQuad(GL_QUADS, float(rect.x), float(rect.y), float(rect.x + rect.width),
-        float(rect.y + rect.height), colour, alpha);
+    // A rectangle may come from the game's data: its far edge is summed in 64 bits.
+    DrawUntexturedQuad(GL_QUADS, float(rect.x), float(rect.y), float(int64_t(rect.x) + rect.width),
+        float(int64_t(rect.y) + rect.height), colour, alpha);
 }
 
 void TGraphicsOGL::DrawRect(const TRect& rect, int colour, float alpha)
 {
     // Through the pixel centres of the outline.
     DrawUntexturedQuad(GL_LINE_LOOP, float(rect.x) + 0.5f, float(rect.y) + 0.5f,
-        float(rect.x + rect.width - 1) + 0.5f, float(rect.y + rect.height - 1) + 0.5f, colour, alpha);
+        float(rect.GetRight()) + 0.5f, float(rect.GetBottom()) + 0.5f, colour, alpha);
 }
 
 void TGraphicsOGL::DrawLine(const TPoint& from, const TPoint& to, int colour, float alpha)

@@ -13,6 +13,7 @@
 #include "graphics/SpriteCache.h"
 #include "graphics/TextureSet.h"
 #include "platform/Log.h"
+#include "platform/NumberUtil.h"
 #include "platform/StringUtil.h"
 
 namespace {
@@ -30,7 +31,6 @@ bool CacheIsClearing(TGraphicsInterface* graphics)
     return cache && cache->IsClearing();
 }
 
-int32_t ClampToInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 } // namespace
 
@@ -62,10 +62,10 @@ void ClipToView(const TPaintView& view, int64_t x, int64_t y, int64_t width, int
     const int64_t sourceTop = (top - y) * 100 / scale;
     const int64_t sourceRight = (size.width - 1) + (right - x - width) * 100 / scale;
     const int64_t sourceBottom = (size.height - 1) + (bottom - y - height) * 100 / scale;
-    source = TRect(ClampToInt32(sourceLeft), ClampToInt32(sourceTop), ClampToInt32(sourceRight - sourceLeft + 1),
-        ClampToInt32(sourceBottom - sourceTop + 1));
-    destination = TRect(ClampToInt32(left - view.scroll.x + view.offset.x),
-        ClampToInt32(top - view.scroll.y + view.offset.y), ClampToInt32(right - left), ClampToInt32(bottom - top));
+    source = TRect(SaturateToInt(sourceLeft), SaturateToInt(sourceTop), SaturateToInt(sourceRight - sourceLeft + 1),
+        SaturateToInt(sourceBottom - sourceTop + 1));
+    destination = TRect(SaturateToInt(left - view.scroll.x + view.offset.x),
+        SaturateToInt(top - view.scroll.y + view.offset.y), SaturateToInt(right - left), SaturateToInt(bottom - top));
 }
 
 void SetPictureFileOpener(TPictureFileOpener opener)
@@ -354,7 +354,7 @@ void TPictureIO::ComputeDrawRects(TRect& source, TRect& destination)
     const int64_t y = int64_t(position.y) - int64_t(view.scroll.y) * m_ScrollFactorY / 100;
     const int64_t width = GetScaledWidth();
     const int64_t height = GetScaledHeight();
-    m_ScreenRect = TRect(ClampToInt32(x), ClampToInt32(y), int32_t(width), int32_t(height));
+    m_ScreenRect = TRect(SaturateToInt(x), SaturateToInt(y), int32_t(width), int32_t(height));
     ClipToView(view, x, y, width, height, GetSize(), GetScale(), source, destination);
 }
 
@@ -384,8 +384,8 @@ void TPictureIO::DrawPart(const TRect& part, float alpha, int colour)
     TRect source, destination;
     ComputeDrawRects(source, destination);
     SetSize(size.width, size.height);
-    source.x = ClampToInt32(int64_t(source.x) + part.x);
-    source.y = ClampToInt32(int64_t(source.y) + part.y);
+    source.x = SaturateToInt(int64_t(source.x) + part.x);
+    source.y = SaturateToInt(int64_t(source.y) + part.y);
     DrawSet(source, destination, alpha, colour);
 }
 

@@ -32,7 +32,7 @@ void TPicturePartBatch::DrawRow(int originX, int y, int maxHeight, const TPartIn
     // the long way.
     if (m_Scale != 100 || !m_WindowFits || top < m_Top || top + height > m_Bottom) {
         for (; parts != end; ++parts)
-            Draw(parts->part, TPoint(Clamp(originX + parts->x), y));
+            Draw(parts->part, TPoint(SaturateToInt(originX + parts->x), y));
         return;
     }
     // The row shows whole in its height: a part at a step x with first <= x and
@@ -49,7 +49,7 @@ void TPicturePartBatch::DrawRow(int originX, int y, int maxHeight, const TPartIn
             destination.height = parts->part.height;
             m_Graphics->DrawTextureSet(m_Set, parts->part, destination, m_Alpha, m_Colour);
         } else {
-            DrawAtEdge(parts->part, TPoint(Clamp(originX + x), y));
+            DrawAtEdge(parts->part, TPoint(SaturateToInt(originX + x), y));
         }
     }
 }
@@ -65,7 +65,7 @@ void TPicturePartBatch::DrawClipped(const TRect& part, int64_t x, int64_t y, int
     ClipToView(m_View, x, y, width, height, part, m_Scale, source, destination);
     if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0)
         return;
-    source.x = Clamp(int64_t(source.x) + part.x);
-    source.y = Clamp(int64_t(source.y) + part.y);
+    source.x = SaturateToInt(int64_t(source.x) + part.x);
+    source.y = SaturateToInt(int64_t(source.y) + part.y);
     m_Graphics->DrawTextureSet(m_Set, source, destination, m_Alpha, m_Colour);
 }

@@ -12,6 +12,7 @@
 #include "data/Geometry.h"
 #include "graphics/GraphicsInterface.h"
 #include "graphics/PictureIO.h"
+#include "platform/NumberUtil.h"
 
 class TPicturePartBatch {
 public:
@@ -37,7 +38,7 @@ public:
         if (part.width > 0 && part.height > 0 && width > 0 && height > 0 && x >= m_Left && y >= m_Top
             && x + width <= m_Right && y + height <= m_Bottom) {
             m_Graphics->DrawTextureSet(m_Set, part,
-                TRect(Clamp(x + m_ToWindowX), Clamp(y + m_ToWindowY), int32_t(width), int32_t(height)), m_Alpha,
+                TRect(SaturateToInt(x + m_ToWindowX), SaturateToInt(y + m_ToWindowY), int32_t(width), int32_t(height)), m_Alpha,
                 m_Colour);
             return;
         }
@@ -57,7 +58,6 @@ public:
     void DrawRow(int originX, int y, int maxHeight, const TPartInRow* parts, size_t count);
 
 private:
-    static int32_t Clamp(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
     void DrawClipped(const TRect& part, int64_t x, int64_t y, int64_t width, int64_t height);
     // Draw, out of the loop of calls for the few parts at the view's edges.
     [[gnu::noinline]] void DrawAtEdge(const TRect& part, const TPoint& position);

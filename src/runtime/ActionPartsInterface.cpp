@@ -10,6 +10,7 @@
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "platform/Log.h"
+#include "platform/NumberUtil.h"
 #include "runtime/ActionHost.h"
 #include "runtime/ActionInterpreter.h"
 #include "runtime/CommandState.h"
@@ -114,11 +115,6 @@ void SetLastFrame(TActionPass& pass, const TTActionPart& part)
     SetFrameLimit(pass, part, kFieldActiveAnimationLastFrame, "Set last frame");
 }
 
-int32_t Clamp32(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 void MoveAnimation(TActionPass& pass, const TTActionPart& part)
 {
     TQuistralenObject animation = PartTarget(part);
@@ -138,9 +134,9 @@ void MoveAnimation(TActionPass& pass, const TTActionPart& part)
     const int64_t dy = PartValue2(part);
     TPoint position = old;
     switch (PartValue3(part)) {
-    case 0: position = TPoint(Clamp32(dx), Clamp32(dy)); break;
-    case 1: position = TPoint(Clamp32(old.x + dx), Clamp32(old.y + dy)); break;
-    case 2: position = TPoint(Clamp32(old.x - dx), Clamp32(old.y - dy)); break;
+    case 0: position = TPoint(SaturateToInt(dx), SaturateToInt(dy)); break;
+    case 1: position = TPoint(SaturateToInt(old.x + dx), SaturateToInt(old.y + dy)); break;
+    case 2: position = TPoint(SaturateToInt(old.x - dx), SaturateToInt(old.y - dy)); break;
     default: break;
     }
     active.SetPoint(kFieldActiveAnimationPosition, position, eChangeIfDifferent);

@@ -10,6 +10,7 @@
 #include "data/GameFields.h"
 #include "data/QuistralenObjectList.h"
 #include "platform/Log.h"
+#include "platform/NumberUtil.h"
 #include "runtime/ActionHost.h"
 #include "runtime/ActionInterpreter.h"
 #include "runtime/Character.h"
@@ -67,12 +68,6 @@ void SetLinkOrClear(TQuistralenObject object, int field, const TQuistralenObject
         object.SetLink(field, link, true);
     else
         object.ClearLink(field, true);
-}
-
-int32_t Saturate(int64_t value)
-{
-    return static_cast<int32_t>(
-        std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // --- scene and character changes ---
@@ -250,7 +245,8 @@ void ScrollToObject(TActionPass& pass, const TTActionPart& part)
         view = scene->GetViewSize();
     const TPoint& point = PartTarget(part).GetPoint(kFieldObjectWalkTo);
     // Halved by shifting, as the games have always seen odd sizes rounded.
-    const TPoint target(point.x - (view.width >> 1), point.y - (view.height >> 1));
+    const TPoint target(
+        SaturateToInt(int64_t(point.x) - (view.width >> 1)), SaturateToInt(int64_t(point.y) - (view.height >> 1)));
     pass.game.SetPoint(kFieldGameScrollTarget, target, eChangeAndNotify);
 }
 
@@ -399,7 +395,7 @@ void SetScrollLimit(const TTActionPart& part, bool horizontal)
         return;
     TRect limit = scene.GetRect(kFieldSceneScrollBounds);
     const int32_t start = PartValue1(part);
-    const int32_t size = Saturate(int64_t(PartValue2(part)) - start + 1);
+    const int32_t size = SaturateToInt(int64_t(PartValue2(part)) - start + 1);
     if (horizontal) {
         limit.x = start;
         limit.width = size;
@@ -431,7 +427,7 @@ void SetWaySystem(TActionPass&, const TTActionPart& part)
 void KeepSceneObjects(TActionPass&, const TTActionPart& part)
 {
     if (TGScene* view = GetShownSceneView())
-        view->KeepObjects(PartValue1(part), Saturate(int64_t(PartValue2(part)) + 1));
+        view->KeepObjects(PartValue1(part), SaturateToInt(int64_t(PartValue2(part)) + 1));
 }
 
 void FadeSceneObjects(TActionPass& pass, const TTActionPart& part)

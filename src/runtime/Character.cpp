@@ -599,7 +599,7 @@ void TGCharacter::StartWalkSound()
     const int width = GetSceneHost().GetGameSize().width;
     const TGScene* scene = GetShownSceneView();
     const int scroll = scene ? scene->GetScrollPos().x : 0;
-    const int x = std::clamp(GetPosition().x - scroll, 0, std::max(width, 0));
+    const int x = int(std::clamp<int64_t>(int64_t(GetPosition().x) - scroll, 0, std::max(width, 0)));
     const int volume = std::clamp(GetScale(), 0, 100);
     const int balance = width > 0 ? int(float(x) / float(width) * 200.0f - 100.0f) : 0;
     GetActionHost().PlaySound(m_WalkSound, volume, balance, true, kWalkSoundKind, true);

@@ -7,6 +7,7 @@
 #include "data/SchemaTables.h"
 #include "graphics/FontManager.h"
 #include "graphics/PictureIO.h"
+#include "platform/NumberUtil.h"
 #include "runtime/ActionHost.h"
 #include "runtime/ActionInterpreter.h"
 #include "runtime/RunningActions.h"
@@ -241,9 +242,9 @@ void TGDialog::Click(const TWindowPoint& window, int)
     const int count = static_cast<int>(m_LineRects.size());
     if (m_ScrollUpHovered) {
         if (count > 0 && m_FirstShownLine > 0 && m_FirstShownLine < count) {
-            const int shift = m_LineRects[m_FirstShownLine - 1].height + m_LineSpacing;
+            const int64_t shift = int64_t(m_LineRects[m_FirstShownLine - 1].height) + m_LineSpacing;
             for (TRect& rect : m_LineRects)
-                rect.y += shift;
+                rect.y = SaturateToInt(rect.y + shift);
             --m_FirstShownLine;
         }
         UpdateScrollButtons();
@@ -251,9 +252,9 @@ void TGDialog::Click(const TWindowPoint& window, int)
     }
     if (m_ScrollDownHovered) {
         if (count > 0 && m_FirstShownLine < count) {
-            const int shift = m_LineRects[m_FirstShownLine].height + m_LineSpacing;
+            const int64_t shift = int64_t(m_LineRects[m_FirstShownLine].height) + m_LineSpacing;
             for (TRect& rect : m_LineRects)
-                rect.y -= shift;
+                rect.y = SaturateToInt(rect.y - shift);
             ++m_FirstShownLine;
         }
         UpdateScrollButtons();

@@ -7,6 +7,7 @@
 #include "data/Quistralen.h"
 #include "data/SchemaTables.h"
 #include "mmedialib/SoundInterface.h"
+#include "platform/NumberUtil.h"
 #include "platform/StringUtil.h"
 #include "runtime/ActionHost.h"
 #include "runtime/Character.h"
@@ -366,11 +367,6 @@ int64_t Clamp(int64_t start, int64_t size, int64_t low, int64_t extent)
     return start;
 }
 
-int32_t ToInt(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 TPoint TGText::PlaceNextToCharacter(const TRect& character, int width, int height, const TRect& area)
@@ -389,5 +385,5 @@ TPoint TGText::PlaceNextToCharacter(const TRect& character, int width, int heigh
     }
     x = Clamp(x, w, area.x, area.width);
     y = Clamp(y, h, area.y, area.height);
-    return TPoint(ToInt(x + (w >> 1)), ToInt(y));
+    return TPoint(SaturateToInt(x + (w >> 1)), SaturateToInt(y));
 }

@@ -8,6 +8,7 @@
 #include "data/SceneViews.h"
 #include "graphics/FontManager.h"
 #include "graphics/PictureIO.h"
+#include "platform/NumberUtil.h"
 #include "runtime/ActionHost.h"
 #include "runtime/Button.h"
 #include "runtime/CommandState.h"
@@ -17,7 +18,8 @@
 
 namespace {
 
-int AlphaPercent(float alpha) { return int(alpha * 100.0f); }
+// The interface's alpha percent comes from the game's fields, so any int is possible.
+int AlphaPercent(float alpha) { return TruncateToInt(alpha * 100.0f); }
 
 bool IsCommandType(int type) { return type == eButtonCommand || type == eButtonCommandInGroup; }
 
@@ -290,7 +292,8 @@ void TGInterface::Paint()
             continue;
         const TRect& box = button->GetBoundingBox();
         TGItem& item = *m_Items[index];
-        item.SetItemPosition(TPoint(box.x + box.width / 2, box.y + box.height / 2));
+        item.SetItemPosition(
+            TPoint(SaturateToInt(int64_t(box.x) + box.width / 2), SaturateToInt(int64_t(box.y) + box.height / 2)));
         item.Paint();
     }
 
@@ -306,7 +309,8 @@ void TGInterface::Paint()
     int height = 0;
     fonts->GetTextExtent(text, width, height);
     const TRect rect = GetRect(kFieldInterfaceActionTextRect);
-    fonts->DrawText(text, 0, TPoint(rect.x + (rect.width >> 1) - (width >> 1), rect.y), m_Fade.alpha);
+    fonts->DrawText(
+        text, 0, TPoint(SaturateToInt(int64_t(rect.x) + (rect.width >> 1) - (width >> 1)), rect.y), m_Fade.alpha);
 }
 
 bool TGInterface::Contains(const TWindowPoint& window) const
@@ -316,7 +320,8 @@ bool TGInterface::Contains(const TWindowPoint& window) const
     // A panel never scrolls: only its offset counts.
     const TPoint point = ScreenToView(window);
     const TRect& box = m_BoundingBox;
-    if (point.x < box.x || point.y < box.y || point.x >= box.x + box.width || point.y >= box.y + box.height)
+    if (point.x < box.x || point.y < box.y || point.x >= int64_t(box.x) + box.width ||
+        point.y >= int64_t(box.y) + box.height)
         return false;
     return m_Border.empty() || PointInPolygons(point, m_Border);
 }

@@ -4,22 +4,11 @@
 #include <cstdint>
 
 #include "graphics/PictureIO.h"
+#include "platform/NumberUtil.h"
 
 namespace {
 
 TPaintControl* g_CurrentPaintControl = nullptr;
-
-// Truncation toward zero that stays defined for any float from the data.
-int32_t TruncateToInt(double value)
-{
-    if (!(value == value))
-        return 0;
-    if (value >= 2147483647.0)
-        return INT32_MAX;
-    if (value <= -2147483648.0)
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
 
 // One axis of the clamp. The upper bound is tested first and the lower bound applied
 // last, so a view larger than the limit shows the limit's start.

@@ -21,6 +21,7 @@
 #include "graphics/FontManager.h"
 #include "graphics/GraphicsInterface.h"
 #include "platform/Log.h"
+#include "platform/NumberUtil.h"
 #include "platform/Random.h"
 #include "platform/UserFolders.h"
 #include "runtime/Scene.h"
@@ -200,7 +201,7 @@ void TMSavegame::SetShown(bool shown)
 void TMSavegame::SetPosition(const TRect& rectangle)
 {
     m_Picture.SetPosition(TPoint(rectangle.x, rectangle.y), m_Picture.GetScale());
-    m_TextPosition = TPoint(rectangle.x + m_TextXOffset, rectangle.y + rectangle.height - 1);
+    m_TextPosition = TPoint(SaturateToInt(int64_t(rectangle.x) + m_TextXOffset), rectangle.GetBottom());
 }
 
 void TMSavegame::Paint()

@@ -9,6 +9,7 @@
 #include "graphics/GraphicsInterface.h"
 #include "graphics/PictureIO.h"
 #include "platform/Log.h"
+#include "platform/NumberUtil.h"
 #include "platform/StringUtil.h"
 #include "runtime/ActionHost.h"
 #include "runtime/RunningAnimations.h"
@@ -313,7 +314,7 @@ TPictureIO* TGItem::ShownFrame() const
 TPoint TGItem::GetDrawPosition() const
 {
     const TPictureIO* frame = ShownFrame();
-    return TPoint(m_ItemPosition.x + (frame ? frame->GetWidth() / 2 : 0), m_ItemPosition.y);
+    return TPoint(SaturateToInt(int64_t(m_ItemPosition.x) + (frame ? frame->GetWidth() / 2 : 0)), m_ItemPosition.y);
 }
 
 void TGItem::Paint()
@@ -325,7 +326,8 @@ void TGItem::Paint()
     }
     const TPoint kept = frame->GetPosition();
     const int16_t scale = frame->GetScale();
-    frame->SetPosition(TPoint(m_ItemPosition.x - frame->GetWidth() / 2, m_ItemPosition.y - frame->GetHeight() / 2),
+    frame->SetPosition(TPoint(SaturateToInt(int64_t(m_ItemPosition.x) - frame->GetWidth() / 2),
+                           SaturateToInt(int64_t(m_ItemPosition.y) - frame->GetHeight() / 2)),
         scale);
     TMObject::Paint();
     frame->SetPosition(kept, scale);

@@ -63,6 +63,7 @@ TEST_F(GameScrollTest, TheFollowStatesFollowTheBordersAndTheWalkingDirection)
         int direction;
         int horizontalAfter, verticalAfter;
         TPoint scrollAfter;
+        int border = 50;
     } cases[] = {
         {"standing past the right border", 0, 0, {1000, 480}, 2, 0, 2, 0, {323, 240}},
         {"walking left past the right border", 0, 0, {1000, 480}, 3, 180, 0, 0, {320, 240}},
@@ -75,12 +76,23 @@ TEST_F(GameScrollTest, TheFollowStatesFollowTheBordersAndTheWalkingDirection)
         {"walking down past the top border", 0, 0, {640, 200}, 3, 270, 0, 0, {320, 240}},
         {"standing past the bottom border", 0, 0, {640, 800}, 2, 0, 0, 4, {320, 243}},
         {"walking down stops an up scroll", 0, 3, {640, 200}, 3, 270, 0, 0, {320, 240}},
+        // Positions and borders come from the game and from savegames anyone can write:
+        // at the ends of the int range the view follows as it does nearby.
+        {"far right and above", 0, 0, {2147483647, -2147483647 - 1}, 2, 0, 2, 3, {323, 237}},
+        {"far left and below", 0, 0, {-2147483647 - 1, 2147483647}, 2, 0, 1, 4, {317, 243}},
+        // Past a border of the largest int on every side: the follow turns right and up,
+        // but only the hero's height (his centre a pixel above the view's) is off centre.
+        {"borders of the largest int", 0, 0, {640, 480}, 2, 0, 0, 3, {320, 237}, 2147483647},
+        // No position is past a border of the least int.
+        {"borders of the least int", 0, 0, {640, 480}, 2, 0, 0, 0, {320, 240}, -2147483647 - 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         control->GetScene().SetScrollPos(TPoint(320, 240));
         Game().SetInt(kFieldGameHorizontalFollowState, c.horizontal, eChangeQuietlyIfDifferent);
         Game().SetInt(kFieldGameVerticalFollowState, c.vertical, eChangeQuietlyIfDifferent);
+        Game().SetInt(kFieldGameFollowBorderX, c.border, eChangeQuietlyIfDifferent);
+        Game().SetInt(kFieldGameFollowBorderY, c.border, eChangeQuietlyIfDifferent);
         hero->position = c.position;
         hero->data.SetInt(kFieldCharacterWalkState, c.walkState, eChangeQuietlyIfDifferent);
         hero->data.SetInt(kFieldCharacterDirection, c.direction, eChangeQuietlyIfDifferent);
@@ -127,6 +139,20 @@ TEST_F(GameScrollTest, CentringPutsTheCurrentCharacterInTheMiddle)
     EXPECT_EQ(control->GetScene().GetScrollPos(), TPoint(580, 460));
     EXPECT_EQ(Game().GetPoint(kFieldGameScrollPosition), TPoint(580, 460));
     EXPECT_EQ(Game().GetInt(kFieldGameHorizontalFollowState), 0);
+}
+
+// Positions and borders come from the game and from savegames anyone can write: centring
+// on a hero at the ends of the int range puts the view at the scene's nearest edge.
+TEST_F(GameScrollTest, CentringOnAHeroAtTheEndsOfTheIntRangeKeepsTheViewInTheScene)
+{
+    const int most = 2147483647;
+    const int least = -2147483647 - 1;
+    hero->position = TPoint(most, least);
+    control->CenterOnCurrentCharacter();
+    EXPECT_EQ(control->GetScene().GetScrollPos(), TPoint(640, 0));
+    hero->position = TPoint(least, most);
+    control->CenterOnCurrentCharacter();
+    EXPECT_EQ(control->GetScene().GetScrollPos(), TPoint(0, 480));
 }
 
 TEST_F(GameScrollTest, ScrollingToTheFollowedCharacterStartsAtOnceOrLeavesTheStates)

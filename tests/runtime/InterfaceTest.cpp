@@ -236,6 +236,25 @@ TEST_F(InterfaceTest, ANegativeFirstIndexFromASavegameShowsTheFirstItems)
     EXPECT_FALSE(Shown(panel, up));
 }
 
+// The panel's alpha percent is a field a savegame may set to anything: its buttons and
+// items are drawn fully at any percent above 100 and not at all below 0.
+TEST_F(InterfaceTest, AnAlphaPercentAtTheEndsOfTheIntRangeShowsThePartsWhollyOrNotAtAll)
+{
+    THInterface panel(bar);
+    panel.SetItems(items);
+    struct Case {
+        int percent;
+        float alpha;
+    } cases[] = {{2147483647, 1.0f}, {-2147483647 - 1, 0.0f}, {50, 0.5f}};
+    for (const Case& c : cases) {
+        bar.SetInt(kFieldInterfaceAlpha, c.percent, eChangeAndNotify);
+        for (const auto& button : panel.GetButtons())
+            EXPECT_FLOAT_EQ(button->GetAlpha(), c.alpha) << c.percent << " " << button->GetName();
+        for (const auto& item : panel.GetItems())
+            EXPECT_FLOAT_EQ(item->GetAlpha(), c.alpha) << c.percent << " " << item->GetName();
+    }
+}
+
 TEST_F(InterfaceTest, NewItemsStartAfterTheLastStepThatFits)
 {
     THInterface panel(bar);
