@@ -302,7 +302,10 @@ void THScene::ChangeScene(bool transition, const TQuistralenObject& scene, const
 
 void THScene::RunSceneActions(int executionType)
 {
-    if (m_Restoring)
+    // A restore never left the scene shown before it, so that scene's leave actions do
+    // not run; the restored scene's enter actions do, since games set up there what a
+    // savegame does not hold (the objects' fade, overlays, sounds).
+    if (m_Restoring && executionType == kExecutionAtEndOfScene)
         return;
     TQuistralenObjectList actions;
     m_Scene.GetLinksSorted(kFieldSceneActions, actions);

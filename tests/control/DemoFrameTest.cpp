@@ -2585,6 +2585,33 @@ protected:
             names.push_back(item.GetName());
         return names;
     }
+    // Whether most pixels of the chest's shown spark frame are drawn at its overlay point;
+    // the fade that brings the overlay is given a second.
+    bool SparksGlint(const TQuistralenObject& chest)
+    {
+        auto* shown = dynamic_cast<TGObject*>(Scene().FindManagedObject(chest));
+        for (int frames = 0; frames < 20 && shown && !shown->GetOverlayAnimation(); ++frames)
+            LoopFrame(50);
+        if (!shown || !shown->GetOverlayAnimation())
+            return false;
+        const TestImage image = LoopFrame(16);
+        const TPictureIO* drawn = shown->GetOverlayAnimation()->GetCurrentPicture();
+        if (!drawn)
+            return false;
+        const std::unique_ptr<TPictureIO> picture = DecodedPath(drawn->GetPath().GetFullPath());
+        const TPoint at = OnScreen(chest.GetPoint(kFieldObjectOverlayOffset));
+        int glints = 0, found = 0;
+        for (int y = 0; picture && y < picture->GetPixelHeight(); ++y) {
+            for (int x = 0; x < picture->GetPixelWidth(); ++x) {
+                if (Alpha(*picture, x, y) < 255 || at.x + x < 0 || at.x + x >= kWidth)
+                    continue;
+                ++glints;
+                found += Near(image.At(at.x + x, at.y + y), Rgb(*picture, x, y)) ? 1 : 0;
+            }
+        }
+        // A few may be under a raindrop or the fisher.
+        return glints > 20 && found * 10 >= glints * 6;
+    }
     std::string Savegame(const std::string& name) const { return TMSavegame::GetFolderName() + "/" + name; }
     // The state entry of an autosave.
     std::string StateOf(int slot) const
@@ -2727,7 +2754,10 @@ TEST_F(DemoSavegameTest, AQuickLoadBringsBackTheHarbourAsItWasSaved)
     // F9: everything as it was at F5.
     LoopFrame(16, {KeyEvent(true, SDLK_F9, SDL_SCANCODE_F9)});
     const TestImage frame = LoopFrame(16, {KeyEvent(false, SDLK_F9, SDL_SCANCODE_F9)});
-    EXPECT_EQ(Values(), values) << "no value changed, no leave or enter action counted";
+    // The load runs the harbour's enter action, as entering it does: that action only
+    // fades the scene's objects in, so no value changes; the leave action of the scene
+    // shown before the load does not run.
+    EXPECT_EQ(Values(), values) << "no value changed, no leave action counted";
     EXPECT_EQ(Positions(), positions);
     EXPECT_FALSE(Walking());
     EXPECT_EQ(control->GetScene().GetScrollPos(), scroll);
@@ -2825,6 +2855,19 @@ TEST_F(DemoSavegameTest, AQuickLoadBringsBackTheHarbourAsItWasSaved)
         }
         EXPECT_GT(frames.size(), 1u) << name;
     }
+
+    // The sparks glint over the closed chest again (the enter action's fade brings them
+    // back), and after the chest is opened once more, c closes it and they glint again.
+    EXPECT_TRUE(SparksGlint(chest)) << "after F9";
+    Click(OnScreen(Centre(Border(chest))));
+    for (int frames = 0; frames < 40 && !goldShown.GetBool(kFieldConditionValue); ++frames)
+        LoopFrame(50);
+    ASSERT_TRUE(goldShown.GetBool(kFieldConditionValue));
+    Press(SDLK_c, SDL_SCANCODE_C);
+    for (int frames = 0; frames < 10; ++frames)
+        LoopFrame(50);
+    EXPECT_FALSE(chestOpen.GetBool(kFieldConditionValue));
+    EXPECT_TRUE(SparksGlint(chest)) << "after c";
     EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
 }
 
@@ -2868,7 +2911,11 @@ TEST_F(DemoSavegameTest, ASaveRightAfterALoadWritesTheSameState)
     };
 
     // In each scene of the demo. A savegame made in a menu holds the scene below it and
-    // loads back into it.
+    // loads back into it. A load runs the loaded scene's enter actions: the harbour's
+    // fades its objects in, which no savegame field holds, so nothing compared changes;
+    // the lighthouse's counts the visit and keeps an autosave, but each save here comes
+    // right after the scene is shown, while that action still waits for the fade, and
+    // the load takes the saved one up instead of starting it again.
     const TQuistralenObject harbour = Named(eTableScenes, "Harbour");
     TQuistralenObjectList scenes;
     control->GetGame()->GetGameObject().GetLinks(kFieldGameScenes, 0, scenes);
