@@ -61,6 +61,7 @@ bool TCommandLine::Parse(int argc, const char* const* argv, std::string& errorTe
     m_Numbers.clear();
     m_HasParameter = false;
     m_Parameter.clear();
+    m_HelpRequested = false;
     errorText.clear();
     std::string program = argc > 0 && argv[0] ? argv[0] : "qzplayer";
     program = program.substr(program.rfind('/') + 1);
@@ -84,8 +85,10 @@ bool TCommandLine::Parse(int argc, const char* const* argv, std::string& errorTe
             optionsEnded = true;
             continue;
         }
-        if (IsHelpWord(word))
+        if (IsHelpWord(word)) {
+            m_HelpRequested = true;
             return fail(std::string());
+        }
 
         bool isLong = word.compare(0, 2, "--") == 0;
         std::string name = word.substr(isLong ? 2 : 1);

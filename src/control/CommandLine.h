@@ -26,6 +26,8 @@ public:
     // Parses the words after the program name. On an error or a help request, returns
     // false with the reason (when there is one) and the usage in errorText.
     bool Parse(int argc, const char* const* argv, std::string& errorText);
+    // The last Parse stopped at "-h", "--help" or "-?": errorText is the usage alone.
+    bool IsHelpRequested() const { return m_HelpRequested; }
 
     bool Found(const char* shortName) const;
     // The value of an option found on the command line.
@@ -41,4 +43,5 @@ private:
     std::map<std::string, long> m_Numbers;
     bool m_HasParameter = false;
     std::string m_Parameter;
+    bool m_HelpRequested = false;
 };

@@ -32,6 +32,8 @@ int main(int argc, char** argv)
     TStartup startup(services, window, input);
     // Before the lock: a start that cannot work says why even while a player runs.
     if (!startup.ReadCommandLine(windowSize, argc, argv)) {
+        if (startup.IsHelpRequested())
+            return 0;
         LogError("Init failed, could not load game");
         return 1;
     }

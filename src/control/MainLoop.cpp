@@ -45,6 +45,10 @@ void TMainLoop::Run()
         m_Translator.GenerateKeyRepeat();
 
         if (!m_Translator.IsApplicationActive()) {
+            // A quit that came with the hiding (a window destroyed from outside is
+            // unmapped first) ends the loop here: no later event is coming.
+            if (!m_Translator.IsRunning())
+                return;
             // Minimised: no frames until something happens.
             if (m_Events.WaitEvent(event))
                 m_Translator.HandleEvent(event);

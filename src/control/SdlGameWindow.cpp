@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include "control/X11WindowWatch.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/SharedLibrary.h"
@@ -52,6 +53,7 @@ bool TSdlGameWindow::Open(const TSize& size, bool fullScreen, TSize& surfaceSize
         return false;
     }
     SDL_GL_MakeCurrent(m_Window, m_Context);
+    TX11WindowWatch::Watch(m_Window);
     KeepGLDriverLoadedForLeakChecks();
     LogMessage("OpenGL version: %s", GlString(GL_VERSION));
     LogMessage("OpenGL renderer: %s (%s)", GlString(GL_RENDERER), GlString(GL_VENDOR));
@@ -78,7 +80,8 @@ void TSdlGameWindow::HideCursor() { SDL_ShowCursor(SDL_DISABLE); }
 
 void TSdlGameWindow::SwapBuffers()
 {
-    if (m_Window)
+    // A lost window has nothing to show the picture in; the quit event is on its way.
+    if (m_Window && !TX11WindowWatch::IsWindowLost())
         SDL_GL_SwapWindow(m_Window);
 }
 

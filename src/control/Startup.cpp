@@ -44,6 +44,7 @@ bool TStartup::Init(const std::string& programPath, TSize& windowSize, TSize& ga
 bool TStartup::ReadCommandLine(const TSize& windowSize, int argc, const char* const* argv)
 {
     m_CommandLineRead = false;
+    m_HelpRequested = false;
     m_Running = false;
     // Defaults. The key translation and repeat live in the main loop's translator.
     m_Settings = TStartupSettings();
@@ -58,7 +59,8 @@ bool TStartup::ReadCommandLine(const TSize& windowSize, int argc, const char* co
     g_DataFolder = m_DataFolder;
 
     if (argc > 1 && !ParseCommandLine(argc, argv)) {
-        LogError("Invalid command line parameters. See the usage on standard error.");
+        if (!m_HelpRequested)
+            LogError("Invalid command line parameters. See the usage on standard error.");
         return false;
     }
 
@@ -212,7 +214,11 @@ bool TStartup::ParseCommandLine(int argc, const char* const* argv)
     TCommandLine line;
     std::string errorText;
     if (!line.Parse(argc, argv, errorText)) {
-        std::fputs(errorText.c_str(), stderr);
+        // Asking for the usage is no error: it is the answer, on standard output.
+        m_HelpRequested = line.IsHelpRequested();
+        FILE* out = m_HelpRequested ? stdout : stderr;
+        std::fputs(errorText.c_str(), out);
+        std::fflush(out);
         return false;
     }
     TStartupSettings& s = m_Settings;

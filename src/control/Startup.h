@@ -33,8 +33,11 @@ public:
     // The first steps, which open and write nothing: the command line, the program
     // folder's "config.ini" when the command line names no game, and the look-up of the
     // game file. False (logged) when the player cannot start: the command line is not
-    // understood or the game file named is not there.
+    // understood or the game file named is not there. False without an error when the
+    // command line asks for the usage, which is then on standard output.
     bool ReadCommandLine(const TSize& windowSize, int argc, const char* const* argv);
+    // The last ReadCommandLine answered a help request: nothing is to start, and nothing failed.
+    bool IsHelpRequested() const { return m_HelpRequested; }
     // The rest of start-up, after a successful ReadCommandLine.
     bool Start(TSize& windowSize, TSize& gameSize);
     // Safe after a failed Init and when called twice.
@@ -63,6 +66,7 @@ private:
     TStartupSettings m_Settings;
     std::string m_LogFileOption; // "-lf", opened when start-up goes on
     bool m_CommandLineRead = false;
+    bool m_HelpRequested = false;
     bool m_FirstPassRan = false;
     std::string m_ProgramFolder;
     std::string m_DataFolder;

@@ -5,12 +5,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dlfcn.h>
 #include <exception>
-#include <execinfo.h>
 #include <fcntl.h>
+#include <setjmp.h>
 #include <sys/syscall.h>
 #include <ucontext.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include "platform/Log.h"
 
@@ -23,7 +26,9 @@ constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 const char* const kBanner = "Executable: Quistralen 3.6 (Build date: Dec 20 2011, Build 1141)";
 
 std::atomic<bool> g_Installed {false};
-std::atomic<bool> g_Handling {false};
+// The thread that writes the report (0 before a crash), and whether it is done.
+std::atomic<long> g_ReportThread {0};
+std::atomic<bool> g_ReportDone {false};
 char g_AppName[256] = "Application";
 // Written by SetFolder on the main thread, read by the handler.
 char g_DumpPath[kPathSize] = "Application.dmp";
@@ -161,6 +166,198 @@ void ReadThreadName(long tid, char* name, size_t size)
             name[i] = '\0';
 }
 
+// The frames are read by steps that can fail in a dying process: the unwinder reads
+// the stack and the unwind tables of every module (a module unloaded by an exit handler,
+// a damaged stack) and takes its own lock (held for good when the crash came inside
+// it); the symbol look-up takes the loader's lock (held for good by a thread that
+// crashed inside the loader). Each such step runs guarded: a fault inside it, or a step
+// that makes no progress within its time, ends the step, and the report goes on with
+// what was read.
+enum TGuardResult { eGuardDone, eGuardFault, eGuardTimeout };
+
+constexpr int kMaxFrames = 128;
+constexpr int kStepSeconds = 2;
+// How long another crashing thread lets the report be finished before it ends the process.
+constexpr int kWaitForReportMilliseconds = 10000;
+
+sigjmp_buf g_GuardJump;
+volatile sig_atomic_t g_Guarded = 0;
+volatile sig_atomic_t g_TimedOut = 0;
+int g_TimerId = -1;
+uintptr_t g_Frames[kMaxFrames];
+volatile int g_FrameCount = 0;
+
+const char* StopReason(TGuardResult result)
+{
+    return result == eGuardFault ? "it met memory that cannot be read"
+                                 : "it made no progress within 2 seconds (a lock it needs is held)";
+}
+
+// A time limit for the steps that follow, as a signal to this thread alone.
+void ArmTimer(long tid, bool& created)
+{
+    g_TimedOut = 0;
+    if (!created) {
+        sigevent event {};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = SIGALRM;
+        event._sigev_un._tid = static_cast<pid_t>(tid);
+        int id = -1;
+        if (syscall(SYS_timer_create, CLOCK_MONOTONIC, &event, &id) != 0)
+            return; // no limit then
+        g_TimerId = id;
+        created = true;
+    }
+    itimerspec spec {};
+    spec.it_value.tv_sec = kStepSeconds;
+    syscall(SYS_timer_settime, g_TimerId, 0, &spec, nullptr);
+}
+
+template <class TStep>
+TGuardResult Guarded(TStep step)
+{
+    if (g_TimedOut)
+        return eGuardTimeout;
+    // The mask saved here has the fault signals unblocked: the jump back restores it.
+    int reason = sigsetjmp(g_GuardJump, 1);
+    if (reason != 0) {
+        g_Guarded = 0;
+        return reason == SIGALRM ? eGuardTimeout : eGuardFault;
+    }
+    g_Guarded = 1;
+    step();
+    g_Guarded = 0;
+    return eGuardDone;
+}
+
+void HandleTimer(int, siginfo_t*, void*)
+{
+    if (syscall(SYS_gettid) != g_ReportThread.load())
+        return;
+    g_TimedOut = 1;
+    if (g_Guarded) {
+        g_Guarded = 0;
+        siglongjmp(g_GuardJump, SIGALRM);
+    }
+}
+
+_Unwind_Reason_Code CollectFrame(_Unwind_Context* context, void*)
+{
+    int beforeInstruction = 0;
+    uintptr_t ip = _Unwind_GetIPInfo(context, &beforeInstruction);
+    if (ip == 0 || g_FrameCount >= kMaxFrames)
+        return _URC_END_OF_STACK;
+    g_Frames[g_FrameCount] = ip;
+    g_FrameCount = g_FrameCount + 1;
+    return _URC_NO_REASON;
+}
+
+// Without the unwinder: the saved frame pointers from the interrupted frame on, each
+// read checked by the guard. Only code built with frame pointers keeps the chain.
+void WalkFramePointers(uintptr_t framePointer, uintptr_t stackPointer)
+{
+    constexpr uintptr_t kMaxStack = 64u << 20;
+    while (g_FrameCount < kMaxFrames) {
+        if (framePointer <= stackPointer || framePointer - stackPointer > kMaxStack || framePointer % sizeof(void*))
+            return;
+        const uintptr_t* frame = reinterpret_cast<const uintptr_t*>(framePointer);
+        uintptr_t next = frame[0];
+        uintptr_t returnAddress = frame[1];
+        if (returnAddress < 4096)
+            return;
+        g_Frames[g_FrameCount] = returnAddress;
+        g_FrameCount = g_FrameCount + 1;
+        stackPointer = framePointer;
+        framePointer = next;
+    }
+}
+
+const char kWalkedNote[] = "(read from the frame pointers:)\n";
+
+// "module(symbol+offset)[address]", as far as the look-up gives it.
+void FormatFrame(TSafeText& line, uintptr_t address, const Dl_info* info)
+{
+    if (info && info->dli_fname) {
+        line.Add(info->dli_fname).Add("(");
+        if (info->dli_sname && info->dli_saddr)
+            line.Add(info->dli_sname).Add("+").AddHex(address - reinterpret_cast<uintptr_t>(info->dli_saddr));
+        else
+            line.Add("+").AddHex(address - reinterpret_cast<uintptr_t>(info->dli_fbase));
+        line.Add(")");
+    }
+    line.Add("[").AddHex(address).Add("]\n");
+}
+
+// The frames: from the interrupted one down, as many as can be read.
+bool WriteFrames(int fd, long tid, void* context)
+{
+    uintptr_t interrupted = 0, framePointer = 0, stackPointer = 0;
+#if defined(__x86_64__)
+    if (context) {
+        const ucontext_t* uc = static_cast<const ucontext_t*>(context);
+        interrupted = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RIP]);
+        framePointer = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RBP]);
+        stackPointer = static_cast<uintptr_t>(uc->uc_mcontext.gregs[REG_RSP]);
+    }
+#endif
+    bool timerCreated = false;
+    char buffer[1024];
+
+    ArmTimer(tid, timerCreated);
+    g_FrameCount = 0;
+    TGuardResult unwound = Guarded([] { _Unwind_Backtrace(CollectFrame, nullptr); });
+
+    // The frames of this handler and of the signal's return come first: the report
+    // starts at the interrupted frame.
+    int first = 0;
+    int count = g_FrameCount;
+    for (int i = 0; i < count; ++i) {
+        if (interrupted && g_Frames[i] == interrupted) {
+            first = i;
+            break;
+        }
+    }
+    int walkedFrom = -1;
+    if (interrupted && (count == 0 || g_Frames[first] != interrupted)) {
+        // The unwinder did not get past this handler: the frame pointers are all there is.
+        g_Frames[0] = interrupted;
+        g_FrameCount = 1;
+        first = 0;
+        walkedFrom = 1;
+        ArmTimer(tid, timerCreated);
+        Guarded([&] { WalkFramePointers(framePointer, stackPointer); });
+        count = g_FrameCount;
+    }
+
+    ArmTimer(tid, timerCreated);
+    TGuardResult lookedUp = eGuardDone;
+    for (int i = first; i < count; ++i) {
+        if (i == walkedFrom && !WriteAll(fd, kWalkedNote, sizeof kWalkedNote - 1))
+            return false;
+        uintptr_t address = g_Frames[i];
+        // A return address may lie past the end of its function (a call that does not
+        // return): the call itself is one byte before.
+        uintptr_t lookup = address == interrupted ? address : address - 1;
+        Dl_info info {};
+        int found = 0;
+        if (lookedUp == eGuardDone)
+            lookedUp = Guarded([&] { found = dladdr(reinterpret_cast<void*>(lookup), &info); });
+        TSafeText line(buffer, sizeof buffer);
+        FormatFrame(line, address, lookedUp == eGuardDone && found ? &info : nullptr);
+        if (!WriteText(fd, line))
+            return false;
+    }
+    if (timerCreated)
+        syscall(SYS_timer_delete, g_TimerId);
+
+    TSafeText notes(buffer, sizeof buffer);
+    if (unwound != eGuardDone)
+        notes.Add("(unwinding stopped: ").Add(StopReason(unwound)).Add(")\n");
+    if (lookedUp != eGuardDone)
+        notes.Add("(symbol look-up stopped: ").Add(StopReason(lookedUp)).Add(")\n");
+    return WriteText(fd, notes);
+}
+
 // The report itself; false after the first failed write.
 bool WriteReport(int fd, int sig, siginfo_t* info, void* context)
 {
@@ -189,25 +386,58 @@ bool WriteReport(int fd, int sig, siginfo_t* info, void* context)
     text.Add("\nbacktrace:\n");
     if (!WriteText(fd, text))
         return false;
-
-    void* frames[128];
-    int count = backtrace(frames, 128);
-    backtrace_symbols_fd(frames, count, fd);
-
+    if (!WriteFrames(fd, tid, context))
+        return false;
     return WriteAll(fd, "\nmemory map:\n", 13) && CopyFileInto(fd, "/proc/self/maps");
+}
+
+// Ends the process by the signal's default action: a fault repeats on the same
+// instruction once the handler returns, a raised signal is delivered when unblocked.
+void DieOf(int sig, int savedErrno)
+{
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = savedErrno;
 }
 
 void HandleCrash(int sig, siginfo_t* info, void* context)
 {
     int savedErrno = errno;
-    // One report per process: a second crashing thread, or a crash inside the
-    // report, goes straight to the default action.
-    if (g_Handling.exchange(true)) {
-        signal(sig, SIG_DFL);
-        raise(sig);
-        errno = savedErrno;
+    long tid = syscall(SYS_gettid);
+    long reporter = 0;
+    if (!g_ReportThread.compare_exchange_strong(reporter, tid)) {
+        if (reporter == tid) {
+            // A fault of a guarded step ends the step; any other fault inside the
+            // report ends the process.
+            if (g_Guarded) {
+                g_Guarded = 0;
+                siglongjmp(g_GuardJump, sig);
+            }
+            DieOf(sig, savedErrno);
+            return;
+        }
+        // One report per process: another thread crashing meanwhile lets it be
+        // finished (its default action would end the process in the middle of it).
+        timespec pause {0, 10 * 1000 * 1000};
+        for (int waited = 0; waited < kWaitForReportMilliseconds && !g_ReportDone.load(); waited += 10)
+            nanosleep(&pause, nullptr);
+        DieOf(sig, savedErrno);
         return;
     }
+    // A fault or the time limit inside a guarded step must reach this thread's
+    // handlers, even though the crash signal is blocked while its handler runs.
+    struct sigaction timer {};
+    timer.sa_sigaction = HandleTimer;
+    timer.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESTART;
+    sigemptyset(&timer.sa_mask);
+    sigaction(SIGALRM, &timer, nullptr);
+    sigset_t guarded;
+    sigemptyset(&guarded);
+    for (int s : kSignals)
+        sigaddset(&guarded, s);
+    sigaddset(&guarded, SIGALRM);
+    pthread_sigmask(SIG_UNBLOCK, &guarded, nullptr);
+
     char message[kPathSize + 200];
     TSafeText text(message, sizeof message);
     int fd = open(g_DumpPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -228,12 +458,8 @@ void HandleCrash(int sig, siginfo_t* info, void* context)
     }
     LogErrorFromSignalHandler(text.Text());
     LogErrorFromSignalHandler(kBanner);
-
-    // The default action runs once this handler returns: a fault repeats on the same
-    // instruction, a raised signal is delivered when it is unblocked.
-    signal(sig, SIG_DFL);
-    raise(sig);
-    errno = savedErrno;
+    g_ReportDone = true;
+    DieOf(sig, savedErrno);
 }
 
 void HandleTerminate()
@@ -270,10 +496,9 @@ bool TCrashDumpWriter::Install(const char* appName)
     name.Add(appName && *appName ? appName : "Application");
     SetDumpPath("");
 
-    // The first backtrace loads the unwinder; doing it now keeps the handler from
-    // allocating.
-    void* warm[4];
-    backtrace(warm, 4);
+    // The unwinder's first run sets up its tables; done now, the handler does not.
+    _Unwind_Backtrace(CollectFrame, nullptr);
+    g_FrameCount = 0;
 
     stack_t stack {};
     stack.ss_sp = g_AltStack;
@@ -282,7 +507,9 @@ bool TCrashDumpWriter::Install(const char* appName)
 
     struct sigaction action {};
     action.sa_sigaction = HandleCrash;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    // Not reset on entry: a fault inside the report, or of another thread meanwhile,
+    // must come to the handler too (see HandleCrash).
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (int sig : kSignals)
         sigaction(sig, &action, nullptr);

@@ -7,7 +7,8 @@
 // The report holds the signal, its code and fault address, the process and thread,
 // the reason of a terminate, a backtrace and the memory map. The handler runs on an
 // alternate stack (a stack overflow of the main thread is reported too) and uses
-// async-signal-safe calls only.
+// async-signal-safe calls, save the unwinder and the symbol look-up, which run guarded:
+// a fault in them or a lock they wait for stops them, and the report goes on.
 
 #include <string>
 

@@ -66,6 +66,37 @@ TEST(CommandLine, ParsesShortAndLongNamesValuesAndTheParameter)
     }
 }
 
+// Asking for the usage is told apart from a mistake: the caller answers it and succeeds.
+TEST(CommandLine, AHelpWordIsARequestAndNotAnError)
+{
+    const struct {
+        std::vector<const char*> words;
+        bool help;
+    } cases[] = {
+        {{"-h"}, true},
+        {{"--help"}, true},
+        {{"-?"}, true},
+        {{"-w", "--help", "game.qul"}, true},
+        {{"--bogus", "--help"}, false}, // the mistake comes first
+        {{"-lf", "-h"}, false},         // "-h" is the log file's name here
+        {{"--", "-h"}, false},          // and here the game file's
+        {{"-x"}, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> argv {"/usr/games/qzplayer"};
+        argv.insert(argv.end(), c.words.begin(), c.words.end());
+        SCOPED_TRACE(c.words.back());
+        TCommandLine line;
+        std::string text;
+        bool parsed = line.Parse(static_cast<int>(argv.size()), argv.data(), text);
+        EXPECT_EQ(line.IsHelpRequested(), c.help);
+        if (c.help) {
+            EXPECT_FALSE(parsed);
+            EXPECT_EQ(text, TCommandLine::Usage("qzplayer")) << "the usage alone, no reason";
+        }
+    }
+}
+
 TEST(CommandLine, UsageListsEveryOptionWithItsHelp)
 {
     const std::string expected =

@@ -80,6 +80,18 @@ TEST_F(MainLoopTest, MinimisedWindowWaitsForEventsAndRunsNoFrame)
     EXPECT_EQ(Run({{WindowEvent(SDL_WINDOWEVENT_MINIMIZED)}, {QuitEvent()}}), (TCalls {"wait"}));
 }
 
+// A window destroyed by another program is hidden as it goes, and no event follows:
+// the quit that came with it ends the loop instead of a wait for nothing.
+TEST_F(MainLoopTest, AQuitThatCameWithTheHidingEndsTheLoopWithoutWaiting)
+{
+    for (SDL_WindowEventID hiding : {SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED}) {
+        SCOPED_TRACE(hiding);
+        // A wait would be noted as "wait".
+        EXPECT_EQ(Run({{QuitEvent(), WindowEvent(hiding)}}), TCalls {});
+        EXPECT_EQ(Run({{WindowEvent(hiding), QuitEvent()}}), TCalls {});
+    }
+}
+
 // No motion event comes until the mouse moves: the pointer is read before the first
 // frame and after a video ran its own event loop, in the game's pixels and never warped.
 TEST_F(MainLoopTest, ThePointerIsReadAtTheStartAndAfterAVideo)

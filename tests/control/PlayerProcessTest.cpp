@@ -46,7 +46,7 @@ protected:
     TChildProcess Start(std::vector<std::string> args)
     {
         args.insert(args.begin(), std::string(QZ_BINARY_DIR) + "/qzplayer");
-        return TChildProcess(args, Env(), work.Path(), work / "stderr.log");
+        return TChildProcess(args, Env(), work.Path(), work / "stderr.log", work / "stdout.log");
     }
     // Waits (up to a minute, for slow machines) until the file holds the text.
     bool WaitForText(const std::string& name, const std::string& text, TChildProcess& child)
@@ -73,17 +73,44 @@ protected:
     TTempFolder games;
 };
 
-TEST_F(PlayerProcessTest, HelpPrintsTheUsageAndExitsWithOne)
+// Asking for the usage is no failure: the usage on standard output, status 0, and no
+// error line; a mistyped option still fails with the usage on standard error.
+TEST_F(PlayerProcessTest, HelpAnswersOnStandardOutputAndAMistakeStillFails)
 {
-    TChildProcess child = Start({"--help"});
-    int status = child.Wait();
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::string err = work.Read("stderr.log");
-    EXPECT_NE(err.find("Usage: qzplayer [-w]"), std::string::npos) << err;
-    EXPECT_NE(err.find("  -ll, --loglevel=<str>"), std::string::npos);
-    EXPECT_NE(err.find("Error: Invalid command line parameters. See the usage on standard error."), std::string::npos);
-    EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos);
+    const std::string usage = "Usage: qzplayer [-w] [-ns] [-nv] [-r <str>]";
+    const std::string mistake = "Unknown long option 'bogus'\n" + usage;
+    struct TCase {
+        std::vector<std::string> words;
+        int status;
+        std::string out; // how standard output begins; "" for nothing
+        std::string err; // how standard error begins; "" for nothing
+    } cases[] = {
+        {{"--help"}, 0, usage, ""},
+        {{"-h"}, 0, usage, ""},
+        {{"-w", "-?", "nowhere.qmd"}, 0, usage, ""},
+        {{"--bogus"}, 1, "", mistake},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.words.front());
+        TChildProcess child = Start(c.words);
+        int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        std::string out = work.Read("stdout.log");
+        std::string err = work.Read("stderr.log");
+        for (auto [text, begin] : {std::pair {out, c.out}, std::pair {err, c.err}}) {
+            if (begin.empty())
+                EXPECT_EQ(text, "");
+            else
+                EXPECT_EQ(text.rfind(begin, 0), 0u) << text;
+        }
+        EXPECT_NE((out + err).find("  -ll, --loglevel=<str>"), std::string::npos);
+        if (c.status != 0) {
+            EXPECT_NE(err.find("Error: Invalid command line parameters. See the usage on standard error.\n"),
+                      std::string::npos);
+            EXPECT_NE(err.find("Error: Init failed, could not load game\n"), std::string::npos);
+        }
+    }
 }
 
 TEST_F(PlayerProcessTest, SecondInstanceOfTheUserExitsAtOnce)
@@ -109,7 +136,6 @@ TEST_F(PlayerProcessTest, WhileAPlayerRunsAStartThatCannotWorkSaysWhy)
         std::vector<std::string> words;
         std::string said;
     } cases[] = {
-        {{"--help"}, "Usage: qzplayer [-w]"},
         {{"--bogus"}, "Unknown long option 'bogus'"},
         {{"-w", "nowhere.qmd"}, "Error: The game file 'nowhere.qmd' was not found, neither in the working folder '" +
                                     work.Path() + "' nor beside the player in '" + QZ_BINARY_DIR + "/'."},
@@ -124,8 +150,15 @@ TEST_F(PlayerProcessTest, WhileAPlayerRunsAStartThatCannotWorkSaysWhy)
         EXPECT_NE(err.find(c.said), std::string::npos) << err;
         EXPECT_NE(err.find("Error: Init failed, could not load game"), std::string::npos) << err;
         EXPECT_EQ(err.find("another instance"), std::string::npos) << err;
-        EXPECT_EQ(work.Names(), std::vector<std::string> {"stderr.log"}) << "no log is made";
+        EXPECT_EQ(work.Names(), (std::vector<std::string> {"stderr.log", "stdout.log"})) << "no log is made";
     }
+    // The usage asked for is answered too, and with success.
+    TChildProcess child = Start({"--help"});
+    int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(work.Read("stdout.log").rfind("Usage: qzplayer [-w]", 0), 0u);
+    EXPECT_EQ(work.Read("stderr.log"), "");
 }
 
 // A temporary folder that no running process holds was left by a killed player; one
@@ -181,7 +214,7 @@ TEST_F(PlayerProcessTest, OpensItsWindowLogsTheGlVersionAndShutsDown)
               std::string::npos);
     // Nothing else is left in the working folder (the game's data folder) but the
     // configuration with the volumes written back.
-    EXPECT_EQ(work.Names(), (std::vector<std::string> {"config.ini", "messages.log", "stderr.log"}));
+    EXPECT_EQ(work.Names(), (std::vector<std::string> {"config.ini", "messages.log", "stderr.log", "stdout.log"}));
 }
 
 TEST_F(PlayerProcessTest, RunsTheGameFromItsContainerWithoutAnError)

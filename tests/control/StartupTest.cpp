@@ -93,7 +93,8 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
         const char* message;
         TCalls shutdown;
     } cases[] = {
-        {"help", [](StartupTest&) {}, {"--help"}, "Invalid command line parameters. See the usage on standard error.",
+        {"unknown option", [](StartupTest&) {}, {"--bogus"},
+         "Invalid command line parameters. See the usage on standard error.",
          {"shutdown-scripts", "shutdown-data", "delete-game-data"}},
         {"game not loadable",
          [](StartupTest& t) {
@@ -128,6 +129,23 @@ TEST_F(StartupTest, FailuresLogTheirMessageAndShutdownCleansUp)
         }
         EXPECT_EQ(Shutdown(), c.shutdown);
     }
+}
+
+// The usage asked for is the whole answer: nothing starts, nothing is logged as failed.
+TEST_F(StartupTest, AHelpRequestStartsNothingAndLogsNoError)
+{
+    TLogCapture log;
+    EXPECT_FALSE(Init({"-w", "--help"}));
+    EXPECT_TRUE(startup->IsHelpRequested());
+    EXPECT_EQ(log.Count(eLogError), 0);
+    EXPECT_FALSE(log.Contains("Invalid command line parameters"));
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(IsLogFileOpen());
+
+    // A mistake is no help request.
+    EXPECT_FALSE(Init({"--bogus"}));
+    EXPECT_FALSE(startup->IsHelpRequested());
+    EXPECT_TRUE(log.Contains("Invalid command line parameters. See the usage on standard error."));
 }
 
 // A game file that is not there ends the start before anything is opened (the sound

@@ -477,6 +477,52 @@ protected:
     std::unique_ptr<TChildProcess> player;
 };
 
+// Another program destroying the player's window (as `xdotool windowclose` does) ends
+// the game as the window manager's close does: the player shuts down and writes the
+// settings, during the intro video's own loop as in the game's.
+TEST_F(DemoPlaythroughTest, AWindowDestroyedFromOutsideEndsTheGameAsAClose)
+{
+    const std::string config = "data/qzplayer-demo/config.ini";
+    struct TCase {
+        const char* name;
+        std::function<bool()> reached;
+    } cases[] = {
+        {"during the intro video",
+         [&] {
+             return work.Read("stderr.log").find("Video '" + kDemoFolder + "demo.qv000' is read") != std::string::npos;
+         }},
+        {"in the harbour", [&] { return WaitForSteadyHarbour(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Note(c.name);
+        std::filesystem::remove(home / config);
+        StartPlayer();
+        const auto end = std::chrono::steady_clock::now() + kLastGuard;
+        while (!(x.FindWindow(player->Pid()) && c.reached()) && std::chrono::steady_clock::now() < end &&
+               !player->HasEnded())
+            std::this_thread::sleep_for(kPoll);
+        ASSERT_TRUE(x.FindWindow(player->Pid()) && c.reached()) << Tail(work.Read("stderr.log"));
+
+        x.DestroyWindow();
+        const auto closed = std::chrono::steady_clock::now() + kLastGuard;
+        while (!player->HasEnded() && std::chrono::steady_clock::now() < closed)
+            std::this_thread::sleep_for(kPoll);
+        ASSERT_TRUE(player->HasEnded()) << "the player still runs without its window";
+        const int status = player->Wait();
+        player.reset();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+        const std::string err = work.Read("stderr.log");
+        EXPECT_NE(err.find("Warning: The game window was lost"), std::string::npos) << Tail(err);
+        EXPECT_NE(err.find("Shut down\n"), std::string::npos) << Tail(err);
+        EXPECT_EQ(err.find("X Error"), std::string::npos) << Tail(err);
+        EXPECT_EQ(err.find("Abnormal program termination"), std::string::npos) << Tail(err);
+        // The volumes the game ran with, written back by the shutdown.
+        EXPECT_EQ(home.Read(config), "MusicVolume = 100\nSoundVolume = 100\nSpeechVolume = 100\n");
+    }
+}
+
 TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
 {
     const TQuistralenObject hero = root.GetLink(kFieldGameStartCharacter);

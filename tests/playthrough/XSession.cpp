@@ -125,6 +125,13 @@ void TXSession::Focus()
     Flush();
 }
 
+void TXSession::DestroyWindow()
+{
+    XDestroyWindow(Dpy(m_Display), m_Window);
+    XSync(Dpy(m_Display), False);
+    m_Window = 0;
+}
+
 void TXSession::MoveTo(int x, int y)
 {
     Display* display = Dpy(m_Display);

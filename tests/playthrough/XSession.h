@@ -36,6 +36,8 @@ public:
     bool Capture(TCapture& image);
     // The keyboard goes to the window.
     void Focus();
+    // Destroys the window from this client, as a window tool does (`xdotool windowclose`).
+    void DestroyWindow();
     // The pointer to a point of the window.
     void MoveTo(int x, int y);
     void Button(int button, bool down);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs a program as a child process with extra environment variables, in a given
-// folder, its standard error written to a file.
+// folder, its standard error (and, when a path is given, its standard output) written
+// to a file.
 
 #include <csignal>
 #include <cstdlib>
@@ -14,7 +15,7 @@
 class TChildProcess {
 public:
     TChildProcess(std::vector<std::string> argv, std::vector<std::pair<std::string, std::string>> env,
-                  const std::string& folder, const std::string& stderrPath)
+                  const std::string& folder, const std::string& stderrPath, const std::string& stdoutPath = "")
     {
         m_Pid = fork();
         if (m_Pid != 0)
@@ -27,6 +28,13 @@ public:
         if (err >= 0) {
             dup2(err, STDERR_FILENO);
             close(err);
+        }
+        if (!stdoutPath.empty()) {
+            int out = open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out >= 0) {
+                dup2(out, STDOUT_FILENO);
+                close(out);
+            }
         }
         std::vector<char*> args;
         for (std::string& a : argv)
