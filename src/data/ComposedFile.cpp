@@ -5,6 +5,7 @@
 
 #include "data/FileHelpers.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/StringUtil.h"
 
 namespace {
@@ -44,15 +45,31 @@ bool TComposedFile::ReadHeader()
     m_Entries.clear();
     std::string path = m_Path.GetFullPath();
     TFile file;
-    if (!file.OpenRead(m_Path)) {
-        LogError("Failed to initialize the composed file '%s'.", path.c_str());
+    const bool whole = file.OpenRead(m_Path);
+    // A file too large to be read whole is still looked at: that it is no container at
+    // all is then the likelier reason, and the better one to give.
+    if (!whole && !(file.IsTooLarge() && file.OpenWindow(m_Path, "", 0, kPrologueSize))) {
+        LogError("Failed to initialize the composed file '%s'. %s", path.c_str(),
+            OpenFailureSentence(file.GetOpenFailure()).c_str());
         return false;
     }
     // Entries are opened by the name found, so a case-insensitive match is made once.
     m_Path = file.GetPath();
     uint8_t prologue[kPrologueSize];
-    if (file.Read(prologue, kPrologueSize) != kPrologueSize || std::memcmp(prologue, kMagic, 4) != 0) {
-        LogError("The file %s is not a composed file.", path.c_str());
+    const int got = file.Read(prologue, kPrologueSize);
+    if (got != kPrologueSize || std::memcmp(prologue, kMagic, 4) != 0) {
+        std::string reason;
+        if (got < 4)
+            reason = Format("It has no container header: it holds only %d bytes.", got < 0 ? 0 : got);
+        else if (std::memcmp(prologue, kMagic, 4) != 0)
+            reason = "It has no container header: it does not start with QUL3.";
+        else
+            reason = Format("Its container header ends after %d bytes.", got);
+        LogError("The file %s is not a composed file. %s", path.c_str(), reason.c_str());
+        return false;
+    }
+    if (!whole) {
+        LogError("Failed to initialize the composed file '%s'. It is 2 GiB or larger.", path.c_str());
         return false;
     }
     uint32_t count = ReadU32BE(prologue + 4);

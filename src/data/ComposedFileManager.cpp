@@ -7,6 +7,7 @@
 
 #include "data/FileHelpers.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/StringUtil.h"
 
 namespace {
@@ -78,7 +79,7 @@ bool TComposedFileManager::OpenMainFile(const TFileName& path, const std::string
 bool TComposedFileManager::IsComposedFile(const TFileName& path)
 {
     TFile file;
-    if (!file.OpenRead(path) || file.GetSize() < 4)
+    if (!file.OpenWindow(path, "", 0, 4))
         return false;
     char magic[4];
     return file.Read(magic, 4) == 4 && std::memcmp(magic, TComposedFile::kMagic, 4) == 0;
@@ -166,12 +167,12 @@ TComposedFile* TComposedFileManager::GetFile(const TComposedEntryName& name)
 
 bool TComposedFileManager::Open(TFile& file, const TFileName& name)
 {
+    file.Close();
     TComposedEntryName entry;
     if (ParseEntryName(name, entry)) {
         TComposedFile* container = GetFile(entry);
         return container && container->OpenEntry(file, name, entry.index);
     }
-    file.Close();
     file.SetFileName(name);
     return file.OpenRead(ResolveGamePath(name));
 }
@@ -200,7 +201,7 @@ bool TComposedFileManager::LoadToMemory(TMemoryBuffer& buffer, const TFileName& 
     std::string path = resolved.GetFullPath();
     TFile file;
     if (!file.OpenRead(resolved)) {
-        LogError("Could not open file '%s'", path.c_str());
+        LogError("Could not open file '%s'. %s", path.c_str(), OpenFailureSentence(file.GetOpenFailure()).c_str());
         return false;
     }
     int length = file.GetSize();

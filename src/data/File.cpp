@@ -1,7 +1,6 @@
 #include "data/File.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -12,7 +11,9 @@
 #include <vector>
 
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/ReplacementFile.h"
+#include "platform/StringUtil.h"
 
 bool IsValidEntryFlags(int flags)
 {
@@ -94,26 +95,29 @@ void SetFileFaultHook(TFileFaultHook hook) { g_FaultHook.store(hook); }
 
 TFile::~TFile() { Close(); }
 
-bool TFile::OpenStream(const std::string& path)
+bool TFile::OpenStream(const std::string& path, int64_t& fileSize)
 {
-    std::string actual = path;
-    FILE* stream = std::fopen(actual.c_str(), "rbe");
-    if (!stream && (errno == ENOENT || errno == ENOTDIR)) {
+    TRegularFile file = OpenRegularFile(path);
+    if (file.missing) {
         // Games are made on case-insensitive file systems.
-        actual = FindFileNoCase(path);
-        if (!actual.empty())
-            stream = std::fopen(actual.c_str(), "rbe");
+        std::string found = FindFileNoCase(path);
+        if (!found.empty() && found != path) {
+            file = OpenRegularFile(found);
+            m_Path = TFileName(found);
+        }
     }
-    if (!stream)
+    if (file.fd < 0) {
+        m_OpenFailure = file.failure;
         return false;
-    struct stat st {};
-    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > INT_MAX) {
-        std::fclose(stream);
+    }
+    FILE* stream = fdopen(file.fd, "rb");
+    if (!stream) {
+        m_OpenFailure = std::string("cannot be opened: ") + std::strerror(errno);
+        ::close(file.fd);
         return false;
     }
     m_Stream = stream;
-    m_Path = TFileName(actual);
-    m_Size = int(st.st_size);
+    fileSize = file.size;
     return true;
 }
 
@@ -124,11 +128,24 @@ bool TFile::OpenRead(const TFileName& path)
     m_UncompressedSize = 0;
     m_Password.clear();
     m_Path = path;
-    if (path.IsEmpty() || !OpenStream(path.GetFullPath()))
+    if (path.IsEmpty()) {
+        m_OpenFailure = "has no name";
         return false;
+    }
+    int64_t fileSize = 0;
+    if (!OpenStream(path.GetFullPath(), fileSize))
+        return false;
+    // Positions and sizes are ints: a file is read whole only below 2 GiB.
+    if (fileSize > INT_MAX) {
+        Close();
+        m_OpenFailure = "is 2 GiB or larger";
+        m_TooLarge = true;
+        return false;
+    }
     m_Mode = 1;
     m_WindowStart = 0;
     m_Position = 0;
+    m_Size = int(fileSize);
     return true;
 }
 
@@ -139,11 +156,21 @@ bool TFile::OpenWindow(const TFileName& path, const std::string& password, int s
     m_UncompressedSize = 0;
     m_Password = password;
     m_Path = path;
-    if (path.IsEmpty() || start < 0 || size < 0 || !OpenStream(path.GetFullPath()))
+    if (path.IsEmpty()) {
+        m_OpenFailure = "has no name";
         return false;
-    int fileSize = m_Size;
+    }
+    if (start < 0 || size < 0) {
+        m_OpenFailure = Format("has no window of %d bytes at byte %d", size, start);
+        return false;
+    }
+    int64_t fileSize = 0;
+    if (!OpenStream(path.GetFullPath(), fileSize))
+        return false;
+    // A window may lie at the start of a file of any size: its positions stay ints.
     if (int64_t(start) + size > fileSize) {
         Close();
+        m_OpenFailure = Format("ends before byte %lld", static_cast<long long>(int64_t(start) + size));
         return false;
     }
     m_Mode = 1;
@@ -151,7 +178,9 @@ bool TFile::OpenWindow(const TFileName& path, const std::string& password, int s
     m_Position = 0;
     m_Size = size;
     if (!PlaceStream()) {
+        const int error = errno;
         Close();
+        m_OpenFailure = std::string("cannot be read: ") + std::strerror(error);
         return false;
     }
     return true;
@@ -255,6 +284,8 @@ bool TFile::Commit()
 
 bool TFile::Close()
 {
+    m_OpenFailure.clear();
+    m_TooLarge = false;
     bool ok = true;
     if (m_Stream) {
         if (m_Mode == 2 && std::fflush(m_Stream) != 0)

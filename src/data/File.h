@@ -47,11 +47,19 @@ public:
     TFile& operator=(const TFile&) = delete;
 
     // Every open first closes an open stream. A plain file that does not exist as
-    // named is looked for without regard to letter case. Files of 2 GiB or more
-    // are not opened.
+    // named is looked for without regard to letter case. Only regular files are read,
+    // and the open never waits (a FIFO or a device named by a game would block it).
+    // Files of 2 GiB or more are not opened whole.
     bool OpenRead(const TFileName& path);
-    // Reading `size` bytes from byte `start` of the file, which must hold them.
+    // Reading `size` bytes from byte `start` of the file, which must hold them; the
+    // file may be of any size.
     bool OpenWindow(const TFileName& path, const std::string& password, int start, int size);
+    // Why the last open for reading failed, worded to follow the file's name ("is a
+    // folder", "is not a regular file (it is a FIFO)", "cannot be opened: permission
+    // denied", "is 2 GiB or larger"); empty once a file is open or closed.
+    const std::string& GetOpenFailure() const { return m_OpenFailure; }
+    // The last OpenRead failed only because the file is 2 GiB or larger.
+    bool IsTooLarge() const { return m_TooLarge; }
     // Creates or truncates the file (the path made absolute, "~" expanded).
     bool OpenWrite(const TFileName& path);
     // Writes to a new private file beside `target`; `Commit` renames it over the
@@ -131,7 +139,8 @@ public:
 private:
     // Takes the stream opened for writing and resets the write state.
     void StartWriting(FILE* stream);
-    bool OpenStream(const std::string& path);
+    // Opens the disk file for reading (a regular file only) and gives its length.
+    bool OpenStream(const std::string& path, int64_t& fileSize);
     bool PlaceStream();
     // A write failed: the first failure's reason is kept.
     void NoteWriteFailure();
@@ -154,4 +163,7 @@ private:
     int m_WriteError = 0;
     // The private file written by OpenWriteBeside, renamed over m_Path by Commit.
     std::string m_TemporaryPath;
+    // Why the last open for reading failed; empty after a successful open.
+    std::string m_OpenFailure;
+    bool m_TooLarge = false;
 };

@@ -19,6 +19,7 @@
 #include "data/File.h"
 #include "data/MemoryBuffer.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -199,7 +200,8 @@ bool ScrambleFileHeader(const TFileName& path, std::string_view key)
     std::string name = FindFileNoCase(path.GetFullPath());
     if (name.empty())
         return false;
-    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    // A game's video file: never a FIFO or a device to wait on or to write into.
+    const int fd = OpenRegularFile(name, true).fd;
     if (fd < 0)
         return false;
     uint8_t head[TFile::kScrambledHeaderSize];

@@ -20,6 +20,7 @@
 #include "data/XmlIds.h"
 #include "data/XmlNames.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 #include "platform/Stopwatch.h"
 
 namespace {
@@ -982,7 +983,9 @@ namespace {
 bool OpenProjectFile(const TFileName& path, TXMLFileReader& reader, bool checkWhileReading = false)
 {
     if (!TComposedFileManager::Open(reader, path)) {
-        LogError("The project file %s could not be opened", path.GetFullPath().c_str());
+        const std::string reason = OpenFailureSentence(reader.GetOpenFailure());
+        LogError("The project file %s could not be opened%s%s", path.GetFullPath().c_str(),
+            reason.empty() ? "" : ". ", reason.c_str());
         return false;
     }
     reader.SetFileName(path);

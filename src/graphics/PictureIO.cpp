@@ -14,6 +14,7 @@
 #include "graphics/TextureSet.h"
 #include "platform/Log.h"
 #include "platform/NumberUtil.h"
+#include "platform/RegularFile.h"
 #include "platform/StringUtil.h"
 
 namespace {
@@ -143,7 +144,8 @@ bool TPictureIO::ReadImage()
     const std::string name = path.GetFullPath();
     TFile file;
     if (!g_Opener.load()(file, path)) {
-        LogWarning("Could not open image %s", name.c_str());
+        const std::string reason = OpenFailureSentence(file.GetOpenFailure());
+        LogWarning("Could not open image %s%s%s", name.c_str(), reason.empty() ? "" : ". ", reason.c_str());
         return false;
     }
     thread_local TMemoryBuffer bytes;

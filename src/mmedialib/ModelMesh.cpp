@@ -4,20 +4,23 @@
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
+#include "mmedialib/ModelFileSystem.h"
 #include "mmedialib/ModelShaders.h"
 #include "platform/AllocationBudget.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -404,33 +407,33 @@ std::string_view GltfJson(std::string_view bytes)
     return bytes.substr(kGlbHeaderSize, std::min(length, bytes.size() - kGlbHeaderSize));
 }
 
-// The same from a file, without reading a binary file's buffers, which the importer
-// reads next.
-bool ReadGltfJson(const std::string& path, std::string& json)
+// Up to `size` bytes from byte `at` of an open file; fewer at its end.
+std::string ReadAt(int fd, int64_t at, size_t size)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    char header[kGlbHeaderSize];
-    in.read(header, sizeof header);
-    const size_t got = size_t(in.gcount());
-    const size_t length = GlbJsonLength(std::string_view(header, got));
-    if (length == std::string_view::npos) {
-        // A text document (or one too short for a binary header): all of it, the rest
-        // read on from the same opening.
-        json.assign(header, got);
-        if (got == sizeof header)
-            json.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
+    std::string bytes(size, '\0');
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, off_t(at) + off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
     }
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error)
-        return false;
-    json.resize(std::min<size_t>(length, size_t(size) - kGlbHeaderSize));
-    in.read(json.data(), std::streamsize(json.size()));
-    json.resize(size_t(in.gcount()));
-    return true;
+    bytes.resize(got);
+    return bytes;
+}
+
+// The same from an open file of `size` bytes, without reading a binary file's buffers,
+// which the importer reads next.
+std::string ReadGltfJson(int fd, int64_t size)
+{
+    const std::string header = ReadAt(fd, 0, kGlbHeaderSize);
+    const size_t length = GlbJsonLength(header);
+    // A text document (or one too short for a binary header) is all JSON.
+    if (length == std::string_view::npos)
+        return ReadAt(fd, 0, size_t(size));
+    return ReadAt(fd, int64_t(kGlbHeaderSize), std::min<size_t>(length, size_t(size) - kGlbHeaderSize));
 }
 
 bool IsGltf(const std::string& extension)
@@ -505,11 +508,26 @@ const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& p
     const std::string extension = ModelFileExtension(path);
     if (Refused(extension, failure))
         return nullptr;
-    std::string json;
-    if (IsGltf(extension) && ReadGltfJson(path, json) && RefusedGltfJson(json, failure))
+    // A game names the file: a folder, a FIFO or a device in its place is refused with
+    // the reason before the importer sees it.
+    TRegularFile file = OpenRegularFile(path);
+    if (file.fd < 0) {
+        if (failure)
+            *failure = "The file '" + path + "' " + file.failure + ".";
         return nullptr;
-    return ReadWithinBudget(importer, ModelFilesSize(path), failure,
+    }
+    const bool refused = IsGltf(extension) && RefusedGltfJson(ReadGltfJson(file.fd, file.size), failure);
+    ::close(file.fd);
+    if (refused)
+        return nullptr;
+    // The importer owns its file system; the files it opens are looked at the same way.
+    auto* files = new TModelFileSystem;
+    importer.SetIOHandler(files);
+    const aiScene* scene = ReadWithinBudget(importer, ModelFilesSize(path), failure,
         [&] { return importer.ReadFile(path, kPostProcessing); });
+    if (!scene && failure && !files->GetRefusal().empty())
+        *failure += (failure->empty() ? "" : " ") + files->GetRefusal();
+    return scene;
 }
 
 const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void* data, size_t size,

@@ -1,5 +1,9 @@
 #include "mmedialib/MovieInput.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
@@ -10,6 +14,7 @@ extern "C" {
 #include "data/MemoryBuffer.h"
 #include "mmedialib/MovieLanguage.h"
 #include "platform/Log.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -46,9 +51,9 @@ void TMovieInput::Close()
         av_freep(&m_IO->buffer);
         avio_context_free(&m_IO);
     }
-    if (m_File) {
-        std::fclose(m_File);
-        m_File = nullptr;
+    if (m_File >= 0) {
+        ::close(m_File);
+        m_File = -1;
     }
     m_Position = 0;
     m_Size = 0;
@@ -57,11 +62,14 @@ void TMovieInput::Close()
 int TMovieInput::ReadPacket(void* opaque, uint8_t* buffer, int size)
 {
     TMovieInput& self = *static_cast<TMovieInput*>(opaque);
-    if (std::fseek(self.m_File, long(self.m_Position), SEEK_SET) != 0)
+    ssize_t got;
+    do
+        got = ::pread(self.m_File, buffer, size_t(size), off_t(self.m_Position));
+    while (got < 0 && errno == EINTR);
+    if (got < 0)
         return AVERROR(EIO);
-    size_t got = std::fread(buffer, 1, size_t(size), self.m_File);
     if (got == 0)
-        return std::ferror(self.m_File) ? AVERROR(EIO) : AVERROR_EOF;
+        return AVERROR_EOF;
     const int64_t header = TFile::kScrambledHeaderSize;
     if (!self.m_Key.empty() && self.m_Position < header) {
         size_t scrambled = size_t(std::min<int64_t>(int64_t(got), header - self.m_Position));
@@ -100,10 +108,11 @@ int64_t TMovieInput::Seek(void* opaque, int64_t offset, int whence)
 bool TMovieInput::OpenContainer(const std::string& path, const std::string& key, bool quiet)
 {
     Close();
-    m_File = std::fopen(path.c_str(), "rb");
-    bool ok = m_File && std::fseek(m_File, 0, SEEK_END) == 0;
+    TRegularFile file = OpenRegularFile(path);
+    m_File = file.fd;
+    bool ok = m_File >= 0;
     if (ok) {
-        m_Size = std::ftell(m_File);
+        m_Size = file.size;
         m_Key = key;
         uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIOBufferSize));
         m_IO = buffer ? avio_alloc_context(buffer, kIOBufferSize, 0, this, ReadPacket, nullptr, Seek) : nullptr;
@@ -119,8 +128,10 @@ bool TMovieInput::OpenContainer(const std::string& path, const std::string& key,
         ok = avformat_open_input(&m_Context, path.c_str(), nullptr, nullptr) >= 0;
     }
     if (!ok) {
-        if (!quiet)
-            LogWarning("Could not open video file '%s'", path.c_str());
+        if (!quiet) {
+            const std::string reason = OpenFailureSentence(file.failure);
+            LogWarning("Could not open video file '%s'%s%s", path.c_str(), reason.empty() ? "" : ". ", reason.c_str());
+        }
         Close();
     }
     return ok;

@@ -4,7 +4,6 @@
 // only ever opened for reading and never changes.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 struct AVFormatContext;
@@ -37,7 +36,8 @@ private:
     static int ReadPacket(void* opaque, uint8_t* buffer, int size);
     static int64_t Seek(void* opaque, int64_t offset, int whence);
 
-    FILE* m_File = nullptr;
+    // The file's descriptor, read at the position asked; -1 when closed.
+    int m_File = -1;
     std::string m_Key;
     int64_t m_Position = 0;
     int64_t m_Size = 0;

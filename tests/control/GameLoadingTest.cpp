@@ -17,6 +17,7 @@
 #include "data/XmlFileReader.h"
 #include "graphics/RecordingGraphics.h"
 #include "platform/Log.h"
+#include "support/NotRegularFile.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -226,6 +227,50 @@ TEST_F(GameLoadingTest, PreLoadFailsCleanlyOnBadFiles)
             EXPECT_GT(capture.Count(eLogError), 0) << name;
         }
     }
+}
+
+// The game file named on the command line or in "config.ini" may be a FIFO, a folder
+// or a file the player may not read: the load fails at once and says why, as a
+// container and as a project file.
+class GameLoadingNamedTest : public GameLoadingTest, public ::testing::WithParamInterface<TNotRegularKind> {};
+
+TEST_P(GameLoadingNamedTest, AGameFileThatIsNoRegularFileFailsWithTheReason)
+{
+    const std::string reason = NotRegularReason(GetParam());
+    const struct {
+        const char* name;
+        std::string message;
+    } cases[] = {
+        {"named.qul", "Failed to initialize the composed file '" + folder / "named.qul" + "'. " + reason},
+        {"named.qmd", "The project file " + folder / "named.qmd" + " could not be opened. " + reason},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNotRegularFile named(GetParam(), folder / c.name);
+        if (!named.SkipReason().empty())
+            GTEST_SKIP() << named.SkipReason();
+        NewControl();
+        TLogCapture capture;
+        EXPECT_FALSE(control->PreLoad(folder / c.name, reader, true));
+        EXPECT_TRUE(capture.Contains(c.message));
+        EXPECT_FALSE(TComposedFileManager::IsActive());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, GameLoadingNamedTest, QZ_NOT_REGULAR_KINDS);
+
+// A game file of 2 GiB of zeros is told to be no container by its first bytes.
+TEST_F(GameLoadingTest, AGameFileOf2GiBOfZerosHasNoContainerHeader)
+{
+    const std::string path = folder / "zeros.qul";
+    WriteText(path, "");
+    std::error_code error;
+    std::filesystem::resize_file(path, uintmax_t(1) << 31, error);
+    if (error)
+        GTEST_SKIP() << "no sparse file of 2 GiB can be made in " << folder.Path();
+    TLogCapture capture;
+    EXPECT_FALSE(control->PreLoad(path, reader, true));
+    EXPECT_TRUE(capture.Contains("The file " + path + " is not a composed file. It has no container header"));
 }
 
 TEST_F(GameLoadingTest, ThePreLoadReadsTheLoadingScreenAndTheSavegameFolder)

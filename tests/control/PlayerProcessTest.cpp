@@ -7,6 +7,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/file.h>
 
 #include "GameTestBed.h"
@@ -246,6 +247,26 @@ TEST_F(PlayerProcessTest, WithoutAGameFileStartUpFails)
     size_t reason = log.find("Error: Error loading game from file ''!");
     EXPECT_NE(reason, std::string::npos) << log;
     EXPECT_NE(log.find("Error: Init failed, could not load game", reason), std::string::npos) << log;
+}
+
+// A FIFO named as the game file ends the start at once, with the reason: nothing waits
+// for a writer that never comes.
+TEST_F(PlayerProcessTest, AGameFileThatIsAFifoEndsTheStartWithTheReason)
+{
+    const std::string path = games / "game.qul";
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    TChildProcess child = Start({"-w", path});
+    bool ended = false;
+    for (int i = 0; i < 600 && !(ended = child.HasEnded()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(ended) << "the player still waits after a minute";
+    const int status = child.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string err = work.Read("stderr.log");
+    EXPECT_NE(err.find("Failed to initialize the composed file '" + path + "'. It is not a regular file (it is a FIFO)."),
+        std::string::npos) << err;
+    EXPECT_NE(err.find("Error loading game from file '" + path + "'!"), std::string::npos) << err;
 }
 
 // What must be heard, or must not be, in the demo's sound output, in windows of seconds

@@ -7,6 +7,7 @@
 #include "data/FileHelpers.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
+#include "support/NotRegularFile.h"
 
 namespace {
 
@@ -279,6 +280,48 @@ TEST(ComposedFile, BrokenContainersFailCleanly)
     TComposedFile container;
     EXPECT_FALSE(container.Open(dir / "missing.qul", kPassword, -1));
     EXPECT_TRUE(log.Contains("Failed to initialize the composed file '" + dir / "missing.qul" + "'."));
+}
+
+// A game file or savegame named on the command line may be anything: the container
+// is refused at once with the reason, never waited on.
+class ComposedFileNamedTest : public ::testing::TestWithParam<TNotRegularKind> {};
+
+TEST_P(ComposedFileNamedTest, ThatIsNoRegularFileIsRefusedWithTheReason)
+{
+    TTempFolder dir;
+    const std::string path = dir / "game.qul";
+    TNotRegularFile named(GetParam(), path);
+    if (!named.SkipReason().empty())
+        GTEST_SKIP() << named.SkipReason();
+    TLogCapture log;
+    TComposedFile container;
+    EXPECT_FALSE(container.Open(path, kPassword, -1));
+    EXPECT_EQ(container.GetEntryCount(), 0);
+    EXPECT_TRUE(log.Contains("Failed to initialize the composed file '" + path + "'. " + NotRegularReason(GetParam())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ComposedFileNamedTest, QZ_NOT_REGULAR_KINDS);
+
+// 2 GiB of zeros is no container, and is told so from its first bytes, without the rest
+// being read; a container header on a file that large gets the size as the reason.
+TEST(ComposedFile, AFileOf2GiBIsJudgedByItsHeader)
+{
+    TTempFolder dir;
+    const int64_t size = int64_t(1) << 31;
+    if (!WriteSparseFile(dir / "zeros.qul", size) || !WriteSparseFile(dir / "huge.qul", size, {'Q', 'U', 'L', '3'}))
+        GTEST_SKIP() << "no sparse file of 2 GiB can be made in " << dir.Path();
+    TLogCapture log;
+    TComposedFile container;
+    const long rise = PeakRiseKB([&] { EXPECT_FALSE(container.Open(dir / "zeros.qul", kPassword, -1)); });
+    EXPECT_TRUE(log.Contains("The file " + dir / "zeros.qul" +
+        " is not a composed file. It has no container header: it does not start with QUL3."));
+    if (rise >= 0) {
+        EXPECT_LT(rise, 64 * 1024) << "KB";
+    }
+
+    EXPECT_FALSE(container.Open(dir / "huge.qul", kPassword, -1));
+    EXPECT_TRUE(log.Contains("Failed to initialize the composed file '" + dir / "huge.qul" + "'. It is 2 GiB or larger."));
+    EXPECT_EQ(container.GetEntryCount(), 0);
 }
 
 TEST(ComposedFile, LargestDeclaredCountIsAccepted)

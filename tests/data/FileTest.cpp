@@ -86,6 +86,70 @@ TEST(File, OpensPlainFilesWithoutRegardToCase)
     EXPECT_FALSE(file.OpenRead(TFileName()));
 }
 
+// A game may name a FIFO or a folder where a file should be: the open neither waits nor
+// succeeds, and the reason stays for the message, also when the name was found only
+// without regard to letter case. The next good open has no reason left over.
+TEST(File, OnlyRegularFilesAreReadAndTheReasonIsKept)
+{
+    TTempFolder dir;
+    ASSERT_EQ(mkfifo((dir / "Music.OGG").c_str(), 0600), 0);
+    std::filesystem::create_directories(dir / "pictures.png");
+    WriteBytes(dir / "data.bin", PatternBytes(100));
+    struct TCase {
+        std::string name;
+        std::string found;
+        const char* failure;
+    } cases[] = {
+        {dir / "Music.OGG", dir / "Music.OGG", "is not a regular file (it is a FIFO)"},
+        {dir / "music.ogg", dir / "Music.OGG", "is not a regular file (it is a FIFO)"},
+        {dir / "pictures.png", dir / "pictures.png", "is a folder"},
+        {dir / "missing.wav", dir / "missing.wav", "does not exist"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFile file;
+        EXPECT_FALSE(file.OpenRead(c.name));
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.GetOpenFailure(), c.failure);
+        EXPECT_EQ(file.GetPath().GetFullPath(), c.found);
+        EXPECT_FALSE(file.IsTooLarge());
+        EXPECT_FALSE(file.OpenWindow(c.name, "", 0, 0));
+        EXPECT_EQ(file.GetOpenFailure(), c.failure);
+        ASSERT_TRUE(file.OpenRead(dir / "data.bin"));
+        EXPECT_EQ(file.GetOpenFailure(), "");
+    }
+    TFile file;
+    EXPECT_FALSE(file.OpenWindow(dir / "data.bin", "", 90, 11));
+    EXPECT_EQ(file.GetOpenFailure(), "ends before byte 101");
+}
+
+// Sizes and positions are ints: a file of 2 GiB is not read whole, but a window at its
+// start still is, so that a reader can tell what the file is.
+TEST(File, AFileOf2GiBOpensOnlyAsAWindow)
+{
+    TTempFolder dir;
+    const int64_t size = int64_t(1) << 31;
+    if (!WriteSparseFile(dir / "big.qul", size, {'Q', 'U', 'L', '3'}))
+        GTEST_SKIP() << "no sparse file of 2 GiB can be made in " << dir.Path();
+    TFile file;
+    EXPECT_FALSE(file.OpenRead(dir / "big.qul"));
+    EXPECT_TRUE(file.IsTooLarge());
+    EXPECT_EQ(file.GetOpenFailure(), "is 2 GiB or larger");
+    ASSERT_TRUE(file.OpenWindow(dir / "big.qul", "", 0, 8));
+    EXPECT_FALSE(file.IsTooLarge());
+    uint8_t start[8];
+    ASSERT_TRUE(file.ReadFully(start, 8));
+    EXPECT_EQ(0, std::memcmp(start, "QUL3\0\0\0\0", 8));
+    // The last bytes an int position reaches are read too.
+    ASSERT_TRUE(file.OpenWindow(dir / "big.qul", "", INT32_MAX - 4, 4));
+    EXPECT_TRUE(file.ReadFully(start, 4));
+    EXPECT_EQ(file.Tell(), INT32_MAX);
+
+    WriteSparseFile(dir / "below.bin", size - 1);
+    ASSERT_TRUE(file.OpenRead(dir / "below.bin"));
+    EXPECT_EQ(file.GetSize(), INT32_MAX);
+}
+
 TEST(File, ReadAllTakesWholeFilesInPiecesAndUpToALimit)
 {
     TTempFolder dir;

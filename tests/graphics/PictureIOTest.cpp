@@ -6,6 +6,7 @@
 #include "data/ComposedFileManager.h"
 #include "graphics/TextureSet.h"
 #include "platform/Log.h"
+#include "support/NotRegularFile.h"
 
 using fixtures::Image;
 using fixtures::Rgba;
@@ -377,3 +378,25 @@ TEST_F(PictureIO, PicturesComeFromContainerEntries)
     EXPECT_EQ(shown.GetWidth(), 21);
     TComposedFileManager::Reset();
 }
+
+// A picture a game names that is a FIFO, a folder or a file the player may not read
+// fails at once, says why, and is not tried again.
+class PictureIONamed : public PictureIOFixture, public ::testing::WithParamInterface<TNotRegularKind> {};
+
+TEST_P(PictureIONamed, ThatIsNoRegularFileFailsWithTheReason)
+{
+    const std::string path = m_Folder + "/door.png";
+    TNotRegularFile named(GetParam(), path);
+    if (!named.SkipReason().empty())
+        GTEST_SKIP() << named.SkipReason();
+    TLogCapture log;
+    TPictureIO picture(Sprite(path), false);
+    EXPECT_FALSE(picture.EnsureTexture(false));
+    EXPECT_TRUE(picture.HasLoadFailed());
+    picture.Draw(1.0f, -1);
+    EXPECT_EQ(log.Count(eLogWarning), 1);
+    EXPECT_TRUE(log.Contains("Could not open image " + path + ". " + NotRegularReason(GetParam())));
+    EXPECT_EQ(Cache().GetCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PictureIONamed, QZ_NOT_REGULAR_KINDS);

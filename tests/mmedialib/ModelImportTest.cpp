@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <functional>
@@ -17,6 +18,7 @@
 
 #include "mmedialib/ModelMesh.h"
 #include "platform/AllocationBudget.h"
+#include "support/NotRegularFile.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -196,6 +198,60 @@ TEST(ModelImportTest, AGltfSkinWithoutBindMatricesIsRefusedWithAReason)
         EXPECT_NE(failure.find("inverse bind matrices"), std::string::npos) << fromFile << ": " << failure;
         EXPECT_LT(counted.GetPeak(), int64_t(1) << 24) << fromFile;
     }
+}
+
+// A model file an outfit names that is a FIFO, a folder or a file the player may not
+// read is refused at once, with the reason, before the importer looks at it.
+class ModelImportNamedTest : public ::testing::TestWithParam<TNotRegularKind> {};
+
+TEST_P(ModelImportNamedTest, ThatIsNoRegularFileIsRefusedWithTheReason)
+{
+    TTempFolder folder;
+    for (const char* name : {"sailor.gltf", "sailor.x", "sailor.obj"}) {
+        const std::string path = folder / name;
+        TNotRegularFile named(GetParam(), path);
+        if (!named.SkipReason().empty())
+            GTEST_SKIP() << named.SkipReason();
+        Assimp::Importer importer;
+        std::string failure;
+        EXPECT_EQ(ImportModelScene(importer, path, &failure), nullptr) << name;
+        std::string reason = NotRegularReason(GetParam());
+        reason.replace(0, 3, "The file '" + path + "' ");
+        EXPECT_EQ(failure, reason) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ModelImportNamedTest, QZ_NOT_REGULAR_KINDS);
+
+// The files a model names are opened the same way: a glTF buffer that is a FIFO fails
+// the import with the reason instead of blocking it.
+TEST(ModelImportTest, AFileTheModelNamesThatIsAFifoFailsTheImportWithTheReason)
+{
+    const std::string triangle = R"({"asset": {"version": "2.0"},
+        "buffers": [{"uri": "triangle.bin", "byteLength": 36}],
+        "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}],
+        "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+                       "min": [0, 0, 0], "max": [1, 1, 0]}],
+        "meshes": [{"primitives": [{"attributes": {"POSITION": 0}}]}],
+        "nodes": [{"mesh": 0}], "scenes": [{"nodes": [0]}], "scene": 0})";
+    const float corners[9] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
+    TTempFolder folder;
+    const std::string model = Write(folder, "triangle.gltf", triangle);
+    Write(folder, "triangle.bin", std::string(reinterpret_cast<const char*>(corners), sizeof corners));
+    std::string failure;
+    {
+        Assimp::Importer importer;
+        const aiScene* scene = ImportModelScene(importer, model, &failure);
+        ASSERT_NE(scene, nullptr) << "the buffer as a file is read: " << failure;
+        EXPECT_EQ(scene->mNumMeshes, 1u);
+    }
+    std::filesystem::remove(folder / "triangle.bin");
+    TNotRegularFile fifo(eNamedFifo, folder / "triangle.bin");
+    ASSERT_EQ(fifo.SkipReason(), "");
+    Assimp::Importer importer;
+    EXPECT_EQ(ImportModelScene(importer, model, &failure), nullptr);
+    EXPECT_NE(failure.find("The file '" + folder / "triangle.bin" + "' is not a regular file (it is a FIFO)."),
+        std::string::npos) << failure;
 }
 
 TEST(AllocationBudgetTest, AllocationsPastTheBudgetFailOnlyOnItsThreadAndWhileItLasts)

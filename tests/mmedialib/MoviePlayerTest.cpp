@@ -30,6 +30,7 @@
 #include "platform/Clock.h"
 #include "platform/Log.h"
 #include "platform/SignalSlot.h"
+#include "support/NotRegularFile.h"
 #include "support/TempFolder.h"
 
 #if defined(__SANITIZE_THREAD__)
@@ -428,6 +429,29 @@ TEST_F(MoviePlayerTest, BytesThatAreNoVideoFailQuicklyWithAWarning)
     EXPECT_TRUE(sink.shown.empty());
     EXPECT_EQ(audio.rate, 0);
 }
+
+// A video a game names that is a FIFO, a folder or a file the player may not read ends
+// at once with the reason; nothing is shown and no sound is opened.
+class MoviePlayerNamedTest : public MoviePlayerTest, public ::testing::WithParamInterface<TNotRegularKind> {};
+
+TEST_P(MoviePlayerNamedTest, ThatIsNoRegularFileFailsWithTheReason)
+{
+    TTempFolder folder;
+    const std::string path = folder / "intro.mkv";
+    TNotRegularFile named(GetParam(), path);
+    if (!named.SkipReason().empty())
+        GTEST_SKIP() << named.SkipReason();
+    TLogCapture log;
+    TMovieResult result = Play(path, &audio);
+    EXPECT_FALSE(result.opened);
+    EXPECT_FALSE(result.played);
+    EXPECT_TRUE(log.Contains("Could not open video file '" + path + "'. " + NotRegularReason(GetParam())));
+    EXPECT_TRUE(sink.shown.empty());
+    EXPECT_EQ(audio.rate, 0);
+    EXPECT_EQ(TMovieInput::ProbeScore(path, ""), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, MoviePlayerNamedTest, QZ_NOT_REGULAR_KINDS);
 
 TEST_F(MoviePlayerTest, EscapeOrClosingTheWindowEndsTheVideoAtOnce)
 {

@@ -11,6 +11,7 @@
 #include "mmedialib/SoundDecoder.h"
 #include "mmedialib/SoundOpenAL.h"
 #include "platform/Log.h"
+#include "support/NotRegularFile.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -218,6 +219,30 @@ TEST_F(SoundOpenALTest, PlaysEachFormatAndRefusesBrokenFiles)
     EXPECT_FALSE(sound.OpenAndPlay(folder.Path() + "none.wav", 100, 0, false, false, false, eSoundEffect));
     EXPECT_TRUE(capture.Contains(ErrorFor(folder.Path() + "none.wav")));
 }
+
+// A sound a game or a savegame names (a restored scene's music) that is a FIFO, a
+// folder or a file the player may not read fails at once with the reason: the play
+// returns, nothing plays, and the game goes on.
+class SoundOpenALNamedTest : public SoundOpenALTest, public ::testing::WithParamInterface<TNotRegularKind> {};
+
+TEST_P(SoundOpenALNamedTest, ThatIsNoRegularFileFailsWithTheReason)
+{
+    const std::string path = folder.Path() + "harbour.ogg";
+    TNotRegularFile named(GetParam(), path);
+    if (!named.SkipReason().empty())
+        GTEST_SKIP() << named.SkipReason();
+    for (int kind : {int(eSoundMusic), int(eSoundInMemory)}) {
+        SCOPED_TRACE(kind);
+        TLogCapture capture;
+        EXPECT_FALSE(sound.Play(path, 100, 0, true, kind, false));
+        EXPECT_FALSE(sound.IsPlaying(path));
+        EXPECT_EQ(sound.GetItems().size(), 0u);
+        EXPECT_TRUE(capture.Contains("Could not open file '" + path + "'. " + NotRegularReason(GetParam())));
+        EXPECT_TRUE(capture.Contains(ErrorFor(path)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, SoundOpenALNamedTest, QZ_NOT_REGULAR_KINDS);
 
 TEST_F(SoundOpenALTest, VolumeBalanceAndMuteReachTheMix)
 {
