@@ -90,6 +90,14 @@ std::vector<float> WindowPeaks(const std::vector<float>& stereo, int rate)
     return peaks;
 }
 
+// A module whose song leaves something behind at its end: row 10 slides towards its
+// note by the tone-portamento speed last given, which the first pass has not been
+// given yet, and row 60 gives it.
+std::vector<uint8_t> ModuleWithMemory()
+{
+    return MakeModuleWith({{0, 0, 428, 1, 0xF, 6}, {10, 0, 200, 0, 0x3, 0}, {60, 0, 0, 0, 0x3, 0x10}});
+}
+
 class SoundOpenALTest : public testing::Test {
 protected:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -379,6 +387,51 @@ TEST_F(SoundOpenALTest, AStarvedStreamPlaysOnToItsEnd)
             ASSERT_GE(heard[i], heard[i - 1] - 0.01f) << "a part came again or out of order at window " << i;
         sound.StopAll();
     }
+}
+
+TEST(SoundDecoder, ARewoundModuleReplaysItsFirstPass)
+{
+    std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(ModuleWithMemory(), "memory.mod");
+    ASSERT_TRUE(decoder);
+    std::vector<int16_t> first;
+    std::vector<int16_t> second;
+    ASSERT_TRUE(DecodeWholeSound(*decoder, first));
+    ASSERT_TRUE(decoder->Seek(0));
+    ASSERT_TRUE(DecodeWholeSound(*decoder, second));
+    ASSERT_EQ(second.size(), first.size());
+    int largest = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        largest = std::max(largest, std::abs(int(first[i]) - int(second[i])));
+    // libopenmpt dithers its output: the passes may differ in the lowest bits only.
+    EXPECT_LE(largest, 4);
+}
+
+TEST_F(SoundOpenALTest, ALoopingModuleSoundsLikeItsFirstPassEachTime)
+{
+    const std::vector<uint8_t> bytes = ModuleWithMemory();
+    std::vector<int16_t> pass;
+    std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(bytes, "memory.mod");
+    ASSERT_TRUE(decoder && DecodeWholeSound(*decoder, pass));
+    const size_t passFrames = pass.size() / 2;
+    const std::string path = Write("memory.mod", bytes);
+    ASSERT_TRUE(sound.Play(path, 100, 0, true, eSoundMusic, false));
+    std::vector<float> mix;
+    RenderFed(mix, int(passFrames * 3));
+    EXPECT_TRUE(sound.IsPlaying(path));
+    float largest = 0.0f;
+    float peak = 0.0f;
+    // The first frames go by while OpenAL Soft settles the gains.
+    for (size_t frame = 4096; frame < passFrames; ++frame) {
+        for (size_t channel = 0; channel < 2; ++channel) {
+            const float first = mix[2 * frame + channel];
+            for (size_t later : {passFrames, 2 * passFrames}) {
+                largest = std::max(largest, std::fabs(mix[2 * (frame + later) + channel] - first));
+                peak = std::max(peak, std::fabs(mix[2 * (frame + later) + channel]));
+            }
+        }
+    }
+    EXPECT_GT(peak, 0.05f) << "the later passes are heard";
+    EXPECT_LT(largest, 0.001f) << "a later pass departs from the first";
 }
 
 TEST_F(SoundOpenALTest, PositionsAreSampleFrames)
