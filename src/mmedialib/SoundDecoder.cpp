@@ -121,15 +121,8 @@ public:
     bool Open(std::vector<uint8_t> bytes)
     {
         m_Bytes = std::move(bytes);
-        int error = 0;
-        const char* message = nullptr;
-        m_Module = openmpt_module_create_from_memory2(m_Bytes.data(), m_Bytes.size(), &openmpt_log_func_silent, nullptr,
-            &openmpt_error_func_ignore, nullptr, &error, &message, nullptr);
-        if (message)
-            openmpt_free_string(message);
-        if (!m_Module)
+        if (!Create())
             return false;
-        openmpt_module_set_repeat_count(m_Module, 0);
         m_Channels = 2;
         m_SampleRate = kModuleSampleRate;
         return true;
@@ -137,19 +130,48 @@ public:
 
     int Read(int16_t* samples, int frames) override
     {
+        if (!m_Module)
+            return 0;
+        m_Fresh = false;
         size_t got = openmpt_module_read_interleaved_stereo(m_Module, kModuleSampleRate, size_t(frames), samples);
         return static_cast<int>(got);
     }
+    // A module that has played keeps what its song left behind (effect memories and
+    // the like) through a seek, so a looped song would not sound as it did the first
+    // time: it is made anew from its bytes, as if just opened.
     bool Seek(int64_t frame) override
     {
-        openmpt_module_set_position_seconds(m_Module, double(frame) / kModuleSampleRate);
+        if (!m_Fresh && !Create())
+            return false;
+        if (frame > 0) {
+            m_Fresh = false;
+            openmpt_module_set_position_seconds(m_Module, double(frame) / kModuleSampleRate);
+        }
         return true;
     }
     bool IsSeekable() const override { return true; }
 
 private:
+    bool Create()
+    {
+        if (m_Module)
+            openmpt_module_destroy(m_Module);
+        int error = 0;
+        const char* message = nullptr;
+        m_Module = openmpt_module_create_from_memory2(m_Bytes.data(), m_Bytes.size(), &openmpt_log_func_silent, nullptr,
+            &openmpt_error_func_ignore, nullptr, &error, &message, nullptr);
+        if (message)
+            openmpt_free_string(message);
+        m_Fresh = true;
+        if (!m_Module)
+            return false;
+        openmpt_module_set_repeat_count(m_Module, 0);
+        return true;
+    }
+
     std::vector<uint8_t> m_Bytes;
     openmpt_module* m_Module = nullptr;
+    bool m_Fresh = false; // nothing read or sought since it was made
 };
 
 std::unique_ptr<TSoundDecoder> OpenSndFile(std::vector<uint8_t> bytes)

@@ -5,6 +5,7 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <mutex>
 
@@ -105,6 +106,11 @@ public:
     void Play() override
     {
         m_Wanted = true;
+        // A stopped stream would start again from the buffers it has already played.
+        if (m_Decoder) {
+            Reclaim();
+            FillFree();
+        }
         if (State() != AL_PLAYING)
             alSourcePlay(m_Source);
     }
@@ -143,17 +149,18 @@ public:
     bool Feed()
     {
         if (m_Decoder) {
-            ALint processed = 0;
-            alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
-            while (processed-- > 0) {
-                ALuint buffer = 0;
-                alSourceUnqueueBuffers(m_Source, 1, &buffer);
-                m_Free.push_back(buffer);
-                --m_Queued;
-            }
+            Reclaim();
             FillFree();
-            if (m_Wanted && m_Queued > 0 && State() == AL_STOPPED)
-                alSourcePlay(m_Source);
+            // OpenAL counts every buffer of a stopped source as played, those queued
+            // after it stopped too: the next round would throw them away unheard. A
+            // starved stream plays on; one that must wait is rewound, so that its
+            // buffers wait with it.
+            if (m_Queued > 0 && State() == AL_STOPPED) {
+                if (m_Wanted)
+                    alSourcePlay(m_Source);
+                else
+                    alSourceRewind(m_Source);
+            }
         }
         return HasEnded();
     }
@@ -192,10 +199,28 @@ private:
         }
     }
 
-    // Empties the queue and fills it again from the frame given.
+    // The buffers the source has played go back to the free list.
+    void Reclaim()
+    {
+        ALint processed = 0;
+        alGetSourcei(m_Source, AL_BUFFERS_PROCESSED, &processed);
+        processed = std::min<ALint>(processed, m_Queued);
+        if (processed <= 0)
+            return;
+        std::array<ALuint, kStreamBuffers> played {};
+        alGetError();
+        alSourceUnqueueBuffers(m_Source, processed, played.data());
+        if (alGetError() != AL_NO_ERROR)
+            return;
+        m_Free.insert(m_Free.end(), played.begin(), played.begin() + processed);
+        m_Queued -= processed;
+    }
+
+    // Empties the queue and fills it again from the frame given. Rewound, not stopped:
+    // the new buffers wait unplayed until the source plays.
     bool Restart(int64_t frame)
     {
-        alSourceStop(m_Source);
+        alSourceRewind(m_Source);
         alSourcei(m_Source, AL_BUFFER, 0);
         m_Free = m_Buffers;
         m_Queued = 0;

@@ -75,10 +75,20 @@ inline std::vector<uint8_t> EncodeSound(int format, int channels, int sampleRate
     return sink.bytes;
 }
 
-// A ProTracker module ("M.K.", four channels): one looping square-wave sample, one
-// pattern whose first row plays it on every channel at speed 1, so the song lasts
-// 64 rows of 20 ms.
-inline std::vector<uint8_t> MakeModule()
+// A note or an effect in the pattern of MakeModuleWith: a period of 0 plays no note,
+// a sample of 0 keeps the channel's sample.
+struct TModuleCell {
+    int row;
+    int channel;
+    int period;
+    int sample;
+    int effect;
+    int parameter;
+};
+
+// A ProTracker module ("M.K.", four channels) with one looping square-wave sample and
+// one pattern of 64 rows holding these cells.
+inline std::vector<uint8_t> MakeModuleWith(const std::vector<TModuleCell>& cells)
 {
     std::vector<uint8_t> bytes(1084, 0);
     std::memcpy(bytes.data(), "qz test module", 14);
@@ -93,17 +103,24 @@ inline std::vector<uint8_t> MakeModule()
     bytes[952] = 0;           // order 0: pattern 0
     std::memcpy(bytes.data() + 1080, "M.K.", 4);
     std::vector<uint8_t> pattern(64 * 4 * 4, 0);
-    const int period = 214;
-    for (int channel = 0; channel < 4; ++channel) {
-        uint8_t* cell = pattern.data() + channel * 4;
-        cell[0] = uint8_t(period >> 8);
-        cell[1] = uint8_t(period & 0xFF);
-        cell[2] = 0x10; // sample 1
-        if (channel == 0)
-            cell[2] |= 0x0F, cell[3] = 1; // speed 1
+    for (const TModuleCell& c : cells) {
+        uint8_t* cell = pattern.data() + (c.row * 4 + c.channel) * 4;
+        cell[0] = uint8_t((c.sample & 0xF0) | ((c.period >> 8) & 0x0F));
+        cell[1] = uint8_t(c.period & 0xFF);
+        cell[2] = uint8_t(((c.sample & 0x0F) << 4) | (c.effect & 0x0F));
+        cell[3] = uint8_t(c.parameter);
     }
     bytes.insert(bytes.end(), pattern.begin(), pattern.end());
     for (int i = 0; i < sampleWords * 2; ++i)
         bytes.push_back(i < sampleWords ? 0x40 : 0xC0);
     return bytes;
+}
+
+// The first row plays the sample on every channel at speed 1, so the song lasts 64 rows
+// of 20 ms.
+inline std::vector<uint8_t> MakeModule()
+{
+    const int period = 214;
+    return MakeModuleWith({{0, 0, period, 1, 0xF, 1}, {0, 1, period, 1, 0, 0}, {0, 2, period, 1, 0, 0},
+        {0, 3, period, 1, 0, 0}});
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <AL/alc.h>
+#include <AL/alext.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -74,6 +77,28 @@ TLevels Measure(const std::vector<float>& stereo)
     return levels;
 }
 
+// The loudest sample of each 10 ms of the left channel.
+std::vector<float> WindowPeaks(const std::vector<float>& stereo, int rate)
+{
+    const size_t window = size_t(rate / 100);
+    std::vector<float> peaks;
+    for (size_t start = 0; start + window <= stereo.size() / 2; start += window) {
+        float peak = 0.0f;
+        for (size_t i = start; i < start + window; ++i)
+            peak = std::max(peak, std::fabs(stereo[2 * i]));
+        peaks.push_back(peak);
+    }
+    return peaks;
+}
+
+// A module whose song leaves something behind at its end: row 10 slides towards its
+// note by the tone-portamento speed last given, which the first pass has not been
+// given yet, and row 60 gives it.
+std::vector<uint8_t> ModuleWithMemory()
+{
+    return MakeModuleWith({{0, 0, 428, 1, 0xF, 6}, {10, 0, 200, 0, 0x3, 0}, {60, 0, 0, 0, 0x3, 0x10}});
+}
+
 class SoundOpenALTest : public testing::Test {
 protected:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -90,6 +115,21 @@ protected:
         mix.assign(size_t(frames) * 2, 0.0f);
         EXPECT_TRUE(sound.Render(mix.data(), frames));
         return Measure(mix);
+    }
+    // Mixes the next frames with the feeder held back, as a busy machine holds it.
+    void RenderStarved(std::vector<float>& mix, int frames)
+    {
+        auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        ASSERT_NE(render, nullptr);
+        const size_t start = mix.size();
+        mix.resize(start + size_t(frames) * 2);
+        render(alcGetContextsDevice(alcGetCurrentContext()), mix.data() + start, frames);
+    }
+    void RenderFed(std::vector<float>& mix, int frames)
+    {
+        const size_t start = mix.size();
+        mix.resize(start + size_t(frames) * 2);
+        EXPECT_TRUE(sound.Render(mix.data() + start, frames));
     }
     const TSoundItem* Item(size_t index)
     {
@@ -323,6 +363,100 @@ TEST_F(SoundOpenALTest, AShortStreamLoopsWithoutEnd)
     Render(kRate);
     EXPECT_GT(Render(kRate / 4, 0).peak, 0.1f);
     EXPECT_TRUE(sound.IsPlaying(path));
+}
+
+TEST_F(SoundOpenALTest, AStarvedStreamPlaysOnToItsEnd)
+{
+    // Three seconds of speech whose level rises from start to end, so that the output
+    // shows whether every part of it came, once and in order. Its queued buffers last
+    // 0.74 s.
+    const int rate = 22050;
+    const int frames = rate * 3;
+    const TSoundWave rising = [&](int frame, int) {
+        return (0.1f + 0.4f * float(frame) / float(frames)) * ((frame / 25) % 2 ? 1.0f : -1.0f);
+    };
+    const std::string path =
+        Write("speech.wav", EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, rate, frames, rising));
+    struct TCase {
+        const char* name;
+        bool pausedWhileStopped; // as the sounds are paused for a video
+    };
+    for (const TCase& c : {TCase {"starved", false}, TCase {"starved, then paused", true}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(sound.Play(path, 100, 0, false, eSoundSpeech, true));
+        std::vector<float> mix;
+        RenderStarved(mix, kRate);
+        if (c.pausedWhileStopped)
+            sound.PauseAll();
+        // The feeder comes back and goes round a few times.
+        for (int round = 0; round < 10; ++round)
+            sound.FeedStreams();
+        EXPECT_EQ(sound.GetItems().size(), 1u) << "a stream that has run dry is not at its end";
+        if (c.pausedWhileStopped)
+            sound.ResumeAll();
+        EXPECT_TRUE(sound.IsPlaying(path));
+        RenderFed(mix, kRate * 4);
+        EXPECT_TRUE(sound.GetItems().empty()) << "ended once all of it has played";
+
+        const std::vector<float> peaks = WindowPeaks(mix, kRate);
+        std::vector<float> heard;
+        for (float peak : peaks) {
+            if (peak > 0.02f)
+                heard.push_back(peak);
+        }
+        // Three seconds are 300 windows; the two ends may fall inside windows.
+        EXPECT_NEAR(double(heard.size()), 300.0, 2.0);
+        ASSERT_FALSE(heard.empty());
+        EXPECT_GT(heard.back(), heard.front() * 4.0f) << "the end of the sound was heard";
+        for (size_t i = 1; i + 1 < heard.size(); ++i)
+            ASSERT_GE(heard[i], heard[i - 1] - 0.01f) << "a part came again or out of order at window " << i;
+        sound.StopAll();
+    }
+}
+
+TEST(SoundDecoder, ARewoundModuleReplaysItsFirstPass)
+{
+    std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(ModuleWithMemory(), "memory.mod");
+    ASSERT_TRUE(decoder);
+    std::vector<int16_t> first;
+    std::vector<int16_t> second;
+    ASSERT_TRUE(DecodeWholeSound(*decoder, first));
+    ASSERT_TRUE(decoder->Seek(0));
+    ASSERT_TRUE(DecodeWholeSound(*decoder, second));
+    ASSERT_EQ(second.size(), first.size());
+    int largest = 0;
+    for (size_t i = 0; i < first.size(); ++i)
+        largest = std::max(largest, std::abs(int(first[i]) - int(second[i])));
+    // libopenmpt dithers its output: the passes may differ in the lowest bits only.
+    EXPECT_LE(largest, 4);
+}
+
+TEST_F(SoundOpenALTest, ALoopingModuleSoundsLikeItsFirstPassEachTime)
+{
+    const std::vector<uint8_t> bytes = ModuleWithMemory();
+    std::vector<int16_t> pass;
+    std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(bytes, "memory.mod");
+    ASSERT_TRUE(decoder && DecodeWholeSound(*decoder, pass));
+    const size_t passFrames = pass.size() / 2;
+    const std::string path = Write("memory.mod", bytes);
+    ASSERT_TRUE(sound.Play(path, 100, 0, true, eSoundMusic, false));
+    std::vector<float> mix;
+    RenderFed(mix, int(passFrames * 3));
+    EXPECT_TRUE(sound.IsPlaying(path));
+    float largest = 0.0f;
+    float peak = 0.0f;
+    // The first frames go by while OpenAL Soft settles the gains.
+    for (size_t frame = 4096; frame < passFrames; ++frame) {
+        for (size_t channel = 0; channel < 2; ++channel) {
+            const float first = mix[2 * frame + channel];
+            for (size_t later : {passFrames, 2 * passFrames}) {
+                largest = std::max(largest, std::fabs(mix[2 * (frame + later) + channel] - first));
+                peak = std::max(peak, std::fabs(mix[2 * (frame + later) + channel]));
+            }
+        }
+    }
+    EXPECT_GT(peak, 0.05f) << "the later passes are heard";
+    EXPECT_LT(largest, 0.001f) << "a later pass departs from the first";
 }
 
 TEST_F(SoundOpenALTest, PositionsAreSampleFrames)

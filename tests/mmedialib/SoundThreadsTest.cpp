@@ -78,4 +78,37 @@ TEST(SoundThreads, TheFeederEndsSoundsWhileTheGameCallsIn)
     EXPECT_EQ(rest(), std::vector<std::string>({tune}));
 }
 
+TEST(SoundThreads, AStreamStarvedAndPausedPlaysItsRestAfterwards)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    TTempFolder folder;
+    // Three seconds of speech; its queued buffers last 0.74 s.
+    const std::string speech = WriteSound(folder, "speech.wav",
+        EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050, 22050 * 3, SineWave(440, 0.2f, 22050)));
+    TSoundOpenAL sound;
+    ASSERT_TRUE(sound.Play(speech, 100, 0, false, eSoundSpeech, true));
+    {
+        // A long call of the game holds the feeder back until the speech has run dry,
+        // and a video then pauses the sounds.
+        std::lock_guard lock(sound.GetLock());
+        SleepMilliseconds(1200);
+        EXPECT_TRUE(sound.IsPlaying(speech));
+        sound.PauseAll();
+    }
+    // The feeder goes round while the sounds are paused.
+    SleepMilliseconds(300);
+    sound.ResumeAll();
+    // More than two seconds are left; allow for a mixer that catches up after a delay.
+    const int64_t resumed = NowMilliseconds();
+    while (NowMilliseconds() - resumed < 1200) {
+        ASSERT_TRUE(sound.IsPlaying(speech)) << "ended " << NowMilliseconds() - resumed << " ms after the resume";
+        SleepMilliseconds(20);
+    }
+    for (int wait = 0; wait < 500 && sound.IsPlaying(speech); ++wait)
+        SleepMilliseconds(20);
+    EXPECT_FALSE(sound.IsPlaying(speech)) << "it ends once played";
+    std::lock_guard lock(sound.GetLock());
+    EXPECT_TRUE(sound.GetItems().empty());
+}
+
 } // namespace
