@@ -66,7 +66,11 @@ void TGameControl::ArrangeInterfaces(bool followMouse, TGInterface* interface)
     TPaintSize game;
     GetGameSize(game.width, game.height);
     TRect area(0, 0, game.width, game.height);
-    if (!m_Scene->IsMenuShown() && !GetGameObject().GetBool(kFieldGameInterfacesHidden)) {
+    // Before the first scene is set up the view counts as showing a menu, yet what is
+    // painted then (the picture behind the intro video) shows the interfaces, which must
+    // stand in their place: only a menu scene that is shown leaves them out.
+    const bool menu = m_Scene->IsMenuShown() && m_Scene->GetSceneObject().GetBool(kFieldSceneIsMenu);
+    if (!menu && !GetGameObject().GetBool(kFieldGameInterfacesHidden)) {
         for (TGInterface* panel : ShownInterfaces()) {
             TQuistralenObject data = panel->GetDataObject();
             if (data.IsInvalid() || !panel->IsShown())

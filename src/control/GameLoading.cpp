@@ -247,6 +247,8 @@ bool TGameControl::BuildGame()
     CreateInterfaces();
     RebuildCharacterInterfaces();
     UpdateInterfaces();
+    // Laid out before anything is painted, so that no frame shows them out of place.
+    ArrangeInterfaces(false, nullptr);
     SyncDefaultCommand();
     LoadFonts();
     BuildKeyBindings();

@@ -539,6 +539,32 @@ TEST_F(DemoFrameTest, TheCommandBarFillsTheBottomRowsAndShowsTheActionText)
 
 namespace {
 
+// What is painted before the first scene is entered (the picture the intro video plays
+// over, and the frame after it) already has the command bar along the window's bottom.
+class DemoBeforeTheSceneTest : public DemoFrameTest {
+protected:
+    void WhileLoading() override { early = Frame(0); }
+    TestImage early;
+};
+
+TEST_F(DemoBeforeTheSceneTest, TheCommandBarIsInItsPlaceFromTheFirstFrame)
+{
+    auto bar = Decoded("bar.png");
+    ASSERT_NE(bar, nullptr);
+    const int top = kHeight - bar->GetPixelHeight();
+    int atBottom = 0, atTop = 0, total = 0;
+    for (int y = 0; y < bar->GetPixelHeight(); y += 2) {
+        for (int x = 0; x < bar->GetPixelWidth(); x += 2) {
+            ++total;
+            atBottom += Near(early.At(x, top + y), Rgb(*bar, x, y)) ? 1 : 0;
+            atTop += Near(early.At(x, y), Rgb(*bar, x, y)) ? 1 : 0;
+        }
+    }
+    // The verbs and the key in its slot cover some of it.
+    EXPECT_GE(atBottom * 10, total * 7) << atBottom << " of " << total;
+    EXPECT_LE(atTop * 10, total) << atTop << " of " << total;
+}
+
 TEST_F(DemoFrameTest, TheViewFollowsTheHeroWhenHeWalksRight)
 {
     TLogCapture capture;
@@ -3021,6 +3047,73 @@ TEST_F(DemoSavegameTest, AQuickLoadSlowerThanTheKeyRepeatLoadsOnce)
     }
     EXPECT_EQ(counter.loads, 1);
     EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+}
+
+} // namespace
+
+namespace {
+
+// The dialog is drawn over everything of the scene: with the fisher (a 3D model) standing
+// behind its lines, at any scroll of the view, every glyph pixel the lines show without
+// him still shows.
+TEST_F(DemoFrameTest, TheDialogsLinesStayWholeOverTheModelBehindThem)
+{
+    TLogCapture capture;
+    Frame(16);
+    TQuistralenObject talking;
+    ASSERT_TRUE(control->GetGame()->GetObjectByName("Talk to the master", eTableActions, talking));
+    StartAction(talking);
+    const TGDialog& panel = control->GetDialogPanel();
+    for (int frames = 0; frames < 100 && !panel.IsRunning(); ++frames)
+        Frame(50);
+    ASSERT_TRUE(panel.IsRunning());
+    TGCharacter* fisher = control->FindCharacter(Named(eTableCharacters, "Fisher"));
+    ASSERT_NE(fisher, nullptr);
+    TQuistralenObject fisherData = fisher->GetDataObject();
+    // He stays where he is put, and so does the view.
+    fisherData.SetLink(kFieldCharacterFollowing, TQuistralenObject(), true);
+    control->GetGame()->GetGameObject().SetBool(kFieldGameFollowCharacter, false, eChangeAndNotify);
+    // The lines the panel shows, as one box.
+    const TRect& box = panel.GetPanelRect();
+    TRect lines = panel.GetLineRects().front();
+    for (const TRect& line : panel.GetLineRects()) {
+        if (line.y + line.height <= box.y + box.height)
+            lines.height = line.y + line.height - lines.y;
+    }
+    auto standAt = [&](TPoint scroll, int x) {
+        control->GetScene().SetScrollPos(scroll);
+        const TPoint feet(scroll.x + x, lines.y + lines.height + 80);
+        fisherData.SetPoint(kFieldCharacterWalkTarget, feet, eChangeAndNotify);
+        fisherData.SetPoint(kFieldCharacterPosition, feet, eChangeAndNotify);
+        TestImage image;
+        for (int frame = 0; frame < 4; ++frame)
+            image = Frame(50);
+        return image;
+    };
+    for (const TPoint scroll : {TPoint(0, 0), TPoint(300, 0), TPoint(640, 0)}) {
+        SCOPED_TRACE(scroll.x);
+        const TestImage alone = standAt(scroll, -300);
+        for (int x = lines.x + 40; x < lines.x + lines.width; x += 120) {
+            const TestImage behind = standAt(scroll, x);
+            // Kept in the scene's coordinates.
+            TRect model = fisher->GetScreenRect();
+            model.x -= scroll.x;
+            ASSERT_GT(model.width, 0);
+            ASSERT_LT(model.y, lines.y + lines.height) << "the fisher stands behind the lines";
+            int glyphs = 0, lost = 0;
+            for (int y = std::max(lines.y, model.y); y < std::min(lines.y + lines.height, model.y + model.height); ++y) {
+                for (int px = std::max(lines.x, model.x); px < std::min(lines.x + lines.width, model.x + model.width); ++px) {
+                    if (alone.At(px, y) != 0xffffff)
+                        continue;
+                    ++glyphs;
+                    lost += behind.At(px, y) == 0xffffff ? 0 : 1;
+                }
+            }
+            EXPECT_GT(glyphs, 50) << "at " << x;
+            EXPECT_EQ(lost, 0) << "at " << x;
+        }
+    }
+    EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
 } // namespace

@@ -162,7 +162,9 @@ TEST_F(GameLayoutTest, HiddenInterfacesAndMenusLeaveTheSceneTheScreen)
     Game().SetBool(kFieldGameInterfacesHidden, false, eChangeAndNotify);
     control->ArrangeInterfaces(false, nullptr);
     EXPECT_EQ(SceneArea(), TRect(0, 0, 640, 380));
+    // A menu scene shown.
     parts.scene->menu = true;
+    TQuistralenObject(control->GetScene().GetSceneObject()).SetBool(kFieldSceneIsMenu, true, eChangeQuietlyIfDifferent);
     control->ArrangeInterfaces(false, nullptr);
     EXPECT_EQ(SceneArea(), TRect(0, 0, 640, 480));
 }
