@@ -5,7 +5,8 @@
 //   the same clip, in alternating rounds; the ratio of the frame rates of each pair of
 //   rounds, its median and minimum (goal: at least 0.7), with the rate ffmpeg reports
 //   and, beside it, the rate of ffmpeg's whole run (which includes opening the file, as
-//   our playback's time does).
+//   our playback's time does). At 720p also a clip in full colour (4:4:4), whose
+//   conversion keeps a chroma sample a pixel.
 // - BM_PlayInRealTime: paced playback as a game sees it, 720p at 25 frames a second with
 //   sound and 1080p at 60 without; shown, skipped and dropped frames a run, how long the
 //   first picture took and how far the sound's start lies after it (goals: 720p25 none
@@ -44,12 +45,14 @@ struct TClipKind {
     int rate;
     int seconds;
     bool sound;
+    const char* pixelFormat = "yuv420p";
 };
 
 const TClipKind kClips[] = {
     {"720p25_sound", 1280, 720, 25, 8, true},
     {"720p25", 1280, 720, 25, 8, false},
     {"1080p60", 1920, 1080, 60, 5, false},
+    {"720p25_444", 1280, 720, 25, 8, false, "yuv444p"},
 };
 
 const std::string& ClipFolder()
@@ -83,7 +86,7 @@ std::string Clip(const TClipKind& kind)
         ":rate=" + std::to_string(kind.rate) + ":duration=" + duration;
     if (kind.sound)
         command += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration + " -c:a aac -ac 2";
-    command += " -c:v libx264 -preset fast -crf 23 -pix_fmt yuv420p -threads 3 " + clip;
+    command += std::string(" -c:v libx264 -preset fast -crf 23 -pix_fmt ") + kind.pixelFormat + " -threads 3 " + clip;
     return std::system(command.c_str()) == 0 ? clip : std::string();
 }
 
@@ -279,6 +282,7 @@ void BM_PlayUnpacedAgainstFfmpeg(benchmark::State& state)
 }
 BENCHMARK(BM_PlayUnpacedAgainstFfmpeg)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PlayUnpacedAgainstFfmpeg)->Arg(2)->Iterations(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlayUnpacedAgainstFfmpeg)->Arg(3)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PlayInRealTime(benchmark::State& state)
 {
@@ -338,7 +342,7 @@ void BM_DecodeUnpaced(benchmark::State& state)
         frames += TMoviePlayer::Play(settings, sink, events, nullptr).framesShown;
     state.counters["fps"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DecodeUnpaced)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DecodeUnpaced)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Upload and drawing alone: one picture of the clip's size a frame.
 void BM_UploadFrames(benchmark::State& state)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <memory>
 
 #include "data/ComposedFileManager.h"
 #include "data/File.h"
@@ -32,6 +33,39 @@ bool CacheIsClearing(TGraphicsInterface* graphics)
     return cache && cache->IsClearing();
 }
 
+// Reads the picture file at path and hands its bytes to `use` as a stream (deciphering
+// an enciphered PNG header as it is read); false after a logged warning when the file
+// cannot be read, else what `use` gives.
+template <typename TUse>
+bool ReadPictureFile(const TFileName& path, TUse use)
+{
+    const std::string name = path.GetFullPath();
+    TFile file;
+    if (!g_Opener.load()(file, path)) {
+        const std::string reason = OpenFailureSentence(file.GetOpenFailure());
+        LogWarning("Could not open image %s%s%s", name.c_str(), reason.empty() ? "" : ". ", reason.c_str());
+        return false;
+    }
+    thread_local TMemoryBuffer bytes;
+    bool ok = file.ReadAllDecoded(bytes);
+    file.Close();
+    if (ok) {
+        TPictureStream stream(std::span<const uint8_t>(bytes.Data(), size_t(bytes.GetLength())), name);
+        if (file.HasEncipheredPngHeader())
+            stream.SetEncipheredPngHeader(file.GetFileName().GetName(),
+                [](uint8_t* data, size_t count, const std::string& key) {
+                    XorWithPasswordKey(data, count, key);
+                });
+        ok = use(stream);
+    } else {
+        LogWarning("Error reading data from image %s", name.c_str());
+    }
+    if (bytes.GetCapacity() > kKeptReadBuffer)
+        bytes.Free();
+    else
+        bytes.Clear();
+    return ok;
+}
 
 } // namespace
 
@@ -141,32 +175,36 @@ bool TPictureIO::LoadPath(const TFileName& path)
 bool TPictureIO::ReadImage()
 {
     const TFileName& path = GetPath();
-    const std::string name = path.GetFullPath();
-    TFile file;
-    if (!g_Opener.load()(file, path)) {
-        const std::string reason = OpenFailureSentence(file.GetOpenFailure());
-        LogWarning("Could not open image %s%s%s", name.c_str(), reason.empty() ? "" : ". ", reason.c_str());
+    return ReadPictureFile(path, [&](TPictureStream& stream) { return DecodePixels(stream, path.GetExt(), *this); });
+}
+
+bool TPictureIO::ReadSize()
+{
+    if (IsEmpty())
         return false;
+    int mode = eTransparencyUndefined;
+    if (const TTextureSet* set = FindCachedSet(mode)) {
+        SetSize(set->width, set->height);
+        return true;
     }
-    thread_local TMemoryBuffer bytes;
-    bool ok = file.ReadAllDecoded(bytes);
-    file.Close();
-    if (ok) {
-        TPictureStream stream(std::span<const uint8_t>(bytes.Data(), size_t(bytes.GetLength())), name);
-        if (file.HasEncipheredPngHeader())
-            stream.SetEncipheredPngHeader(file.GetFileName().GetName(),
-                [](uint8_t* data, size_t count, const std::string& key) {
-                    XorWithPasswordKey(data, count, key);
-                });
-        ok = DecodePixels(stream, path.GetExt(), *this);
-    } else {
-        LogWarning("Error reading data from image %s", name.c_str());
-    }
-    if (bytes.GetCapacity() > kKeptReadBuffer)
-        bytes.Free();
-    else
-        bytes.Clear();
-    return ok;
+    const TFileName& path = GetPath();
+    return ReadPictureFile(path, [&](TPictureStream& stream) {
+        std::unique_ptr<TPictureFormat> format = TPictureFormat::Create(path.GetExt());
+        if (!format) {
+            LogWarning("Image %s has no supported picture format", stream.GetName().c_str());
+            return false;
+        }
+        int width = 0;
+        int height = 0;
+        const bool ok = format->ReadHeader(stream, width, height);
+        format->Finish();
+        if (!ok) {
+            LogWarning("Error reading data from image %s", stream.GetName().c_str());
+            return false;
+        }
+        SetSize(width, height);
+        return true;
+    });
 }
 
 std::string TPictureIO::GetCacheKey() const

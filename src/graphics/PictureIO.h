@@ -79,6 +79,10 @@ public:
     bool LoadPath(const TFileName& path);
     bool EnsureTexture(bool keepPixels);
     bool ReadImage();
+    // Gives the sprite its picture's size without decoding the pixels: from the cached
+    // texture set, else from the file's header. False (after a logged warning, unless
+    // the sprite names no file) when the size cannot be read; the size is left alone.
+    bool ReadSize();
     bool UploadTexture(bool keepPixels);
     bool LoadFromCache();
     std::string GetCacheKey() const;

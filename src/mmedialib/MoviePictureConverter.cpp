@@ -28,8 +28,15 @@ bool TMoviePictureConverter::Convert(const AVFrame& frame, uint8_t* pixels)
 {
     const int width = frame.width;
     const int height = frame.height;
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    // Subsampled chroma (4:2:0, 4:2:2) has a converter of its own that is exact and
+    // fast. Chroma at full width (4:4:4, RGB) would be halved by the fast bilinear
+    // scaler before it is put back, which fringes every vertical colour edge up to
+    // 3 pixels wide; a filter of its own keeps it whole, one chroma sample a pixel.
+    const bool fullWidthChroma = format && format->log2_chroma_w == 0;
     m_Scaler = sws_getCachedContext(m_Scaler, width, height, AVPixelFormat(frame.format), width, height,
-        AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        AV_PIX_FMT_BGRA, fullWidthChroma ? SWS_BILINEAR | SWS_FULL_CHR_H_INT : SWS_FAST_BILINEAR, nullptr, nullptr,
+        nullptr);
     if (!m_Scaler) {
         LogError("Cannot initialize the conversion context!");
         return false;
@@ -43,7 +50,6 @@ bool TMoviePictureConverter::Convert(const AVFrame& frame, uint8_t* pixels)
     // The picture is opaque, as it is drawn. The vector code writes whole blocks of pixels
     // opaque; the pixels after a row's last block are left to plain code that leaves
     // their alpha as it found it, and a frame's own transparency is not shown at all.
-    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
     const bool ownAlpha = format && (format->flags & AV_PIX_FMT_FLAG_ALPHA);
     const int from = ownAlpha ? 0 : width - width % kOpaqueBlockPixels;
     if (from < width) {

@@ -698,7 +698,11 @@ void TGCharacter::AfterLoad()
     SetExactPosition(GetPosition().x, GetPosition().y);
     const TQuistralenObject scene = GetLink(kFieldCharacterScene);
     m_HasWalkArea = m_WalkPath.LoadWaySystem(scene.GetLink(kFieldSceneActiveWaySystem));
+    // One row per pixel row of the scene, also of a scene not shown now: the
+    // background's size comes from its file's header (or the picture cache), as a copy
+    // of the sprite carries none.
     TPictureIO background(scene.GetSprite(kFieldSceneBackground), false);
+    background.ReadSize();
     m_WalkPath.SetRows(background.GetScaledHeight());
     m_FollowedCharacter = nullptr;
     const TQuistralenObject followed = GetLink(kFieldCharacterFollowing);

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "data/EventHandlerInterface.h"
 #include "data/GameFields.h"
 #include "data/Quistralen.h"
 
@@ -59,11 +60,28 @@ const TLinkList& Connections(const TQuistralenObject& point)
 // The way points of a way system and every point their links reach, with the links as
 // arrays: read from the project once, searched many times. Links to points that are
 // gone when it is read are left out; points deleted later are passed over by the search.
-class TWayGraph {
+// It listens to the points it read: a point moved or relinked since makes it stale, so
+// the next search reads the graph again.
+class TWayGraph : public TEventHandlerInterface {
 public:
+    TWayGraph() = default;
+    TWayGraph(const TWayGraph&) = delete;
+    TWayGraph& operator=(const TWayGraph&) = delete;
+    ~TWayGraph() override { StopListening(); }
+
+    bool IsStale() const { return m_Stale; }
+
+    void OnFieldChanged(int eventKind, int fieldId, TQuistralenObject*) override
+    {
+        if (eventKind == kFieldChangedEvent && (fieldId == kFieldPointPosition || fieldId == kFieldPointConnections))
+            m_Stale = true;
+    }
+
     // The listed points and, when given, one more start.
     void Build(const TQuistralenObjectList& wayPoints, const TQuistralenObject* extra)
     {
+        StopListening();
+        m_Stale = false;
         m_Nodes.clear();
         m_Positions.clear();
         m_Index.clear();
@@ -106,6 +124,8 @@ public:
         }
         m_Distance.resize(n);
         m_Flags.resize(n);
+        for (TQuistralenObject& node : m_Nodes)
+            node.AddFieldListener(this, kFieldChangedEvent);
     }
 
     // The point's index; -1 when the graph does not hold it.
@@ -145,6 +165,13 @@ private:
         size_t begin;
         size_t next;
     };
+
+    // Points deleted meanwhile have taken their listeners with them.
+    void StopListening()
+    {
+        for (TQuistralenObject& node : m_Nodes)
+            node.RemoveFieldListener(this);
+    }
 
     void Seed(const TQuistralenObject& point)
     {
@@ -271,6 +298,7 @@ private:
     }
 
     const TQuistralen* m_Project = nullptr;
+    bool m_Stale = false;
     std::vector<TQuistralenObject> m_Nodes;
     std::vector<TPoint> m_Positions;
     std::unordered_map<TObjectKey, int, TObjectKeyHash> m_Index;
@@ -463,8 +491,9 @@ bool TWalkPath::Search(const TQuistralenObject& start, const TQuistralenObject& 
     m_Route.clear();
     if (start.IsInvalid() || goal.IsInvalid())
         return false;
-    if (!m_Graph) {
-        m_Graph = std::make_unique<TWayGraph>();
+    if (!m_Graph || m_Graph->IsStale()) {
+        if (!m_Graph)
+            m_Graph = std::make_unique<TWayGraph>();
         m_Graph->Build(m_WayPoints, nullptr);
     }
     int first = m_Graph->IndexOf(start);

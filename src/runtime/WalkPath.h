@@ -62,7 +62,8 @@ public:
     // routes, the first when neighbours are tried nearest to the goal first (Manhattan
     // distance, ties in link order). False, with no route, when goal cannot be reached.
     // The way points' positions and links are read at the first search after the way
-    // system was loaded and kept for the searches after it.
+    // system was loaded and kept for the searches after it, until a point among them
+    // is moved or relinked (its change notification).
     bool Search(const TQuistralenObject& start, const TQuistralenObject& goal);
     // Plans a walk from `from` to the way point `goal`, then on to `to` (x or y -1 for
     // none): the route starts at the farthest route point in view and ends at the

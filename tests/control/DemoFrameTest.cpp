@@ -3001,6 +3001,44 @@ TEST_F(DemoSavegameTest, ASaveRightAfterALoadWritesTheSameState)
     EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
 }
 
+// The harbour master and the fisher stay in the harbour while the hero is in the
+// lighthouse. Saved and loaded there, each keeps the size his place in the harbour gives
+// him, before the harbour is shown again (they walk and follow at that size) and once it
+// is.
+TEST_F(DemoSavegameTest, CharactersOfAnotherSceneKeepTheirSizeThroughAQuickLoad)
+{
+    TLogCapture capture;
+    UntilEveryoneStands();
+    Click(TPoint(65, 375)); // the door
+    ASSERT_EQ(Scene().GetSceneObject().GetName(), "Lighthouse");
+    UntilEveryoneStands();
+    std::map<std::string, int> sizes;
+    int smaller = 0;
+    for (const auto& character : control->GetCharacters()) {
+        sizes[character->GetDataObject().GetName()] = character->GetScale();
+        if (character->GetDataObject().GetLink(kFieldCharacterScene).GetName() == "Harbour")
+            smaller += character->GetScale() < 100 ? 1 : 0;
+    }
+    // Off the front row the harbour makes a character smaller: the sizes tell.
+    ASSERT_GE(smaller, 1);
+    auto expectSizes = [&](const std::string& when) {
+        SCOPED_TRACE(when);
+        for (const auto& character : control->GetCharacters())
+            EXPECT_EQ(character->GetScale(), sizes[character->GetDataObject().GetName()])
+                << character->GetDataObject().GetName();
+    };
+
+    Press(SDLK_F5, SDL_SCANCODE_F5);
+    ASSERT_TRUE(TFileName(Savegame("bookmark01.dat")).FileExists());
+    Press(SDLK_F9, SDL_SCANCODE_F9);
+    ASSERT_EQ(Scene().GetSceneObject().GetName(), "Lighthouse");
+    expectSizes("after the load, in the lighthouse");
+    control->GetScene().ShowScene(Named(eTableScenes, "Harbour"), false);
+    expectSizes("the harbour shown");
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+    EXPECT_EQ(capture.Count(eLogWarning), 0) << AllLines(capture);
+}
+
 // Both keys in one frame: the quick save stores the quick load that has not run yet.
 TEST_F(DemoSavegameTest, F5AndF9InOneFrameLoadTheQuickSlotOnceAndItStaysLoadable)
 {

@@ -400,3 +400,61 @@ TEST_P(PictureIONamed, ThatIsNoRegularFileFailsWithTheReason)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, PictureIONamed, QZ_NOT_REGULAR_KINDS);
+
+// What a character's scale table needs of a scene that is not shown: the background's
+// size without its pixels, from the file's header, from a container entry whose size
+// is enciphered, or from the picture already in the cache without opening the file.
+TEST_F(PictureIO, ReadSizeGivesThePictureSizeWithoutLoadingIt)
+{
+    const Image image = fixtures::Pattern(21, 13);
+    const std::string plain = WritePng("harbour.png", image);
+    const std::string sizeKeyed = WritePng("lighthouse.png", image);
+    TComposedFile writer;
+    writer.Create(-1, eComposedSavegame, true);
+    TFileName sizeKeyedName;
+    ASSERT_TRUE(writer.AddFile(TFileName(sizeKeyed), &sizeKeyedName, eEntryPngSizeEnciphered, false));
+    const std::string container = m_Folder + "/pictures.dat";
+    ASSERT_TRUE(writer.Write(TFileName(container), "secret"));
+    std::filesystem::remove(sizeKeyed);
+    ASSERT_TRUE(TComposedFileManager::OpenGFile(TFileName(container), "secret"));
+
+    TLogCapture log;
+    for (const std::string& path : {plain, sizeKeyedName.GetFullPath()}) {
+        SCOPED_TRACE(path);
+        TSprite sprite = Sprite(path);
+        sprite.SetPosition(TPoint(0, 0), 150);
+        TPictureIO picture(sprite, false);
+        ASSERT_TRUE(picture.ReadSize());
+        EXPECT_EQ(picture.GetWidth(), 21);
+        EXPECT_EQ(picture.GetHeight(), 13);
+        EXPECT_EQ(picture.GetScaledHeight(), 20);
+        EXPECT_FALSE(picture.HasPixels());
+        EXPECT_EQ(picture.GetTextureSet(), nullptr);
+    }
+    EXPECT_EQ(log.Count(eLogWarning), 0);
+
+    // Shown once, the picture's size comes from the cache: its file is not read again.
+    TPictureIO shown(Sprite(plain), false);
+    ASSERT_TRUE(shown.EnsureTexture(false));
+    SetPictureFileOpener(CountingOpener);
+    g_Opens = 0;
+    TPictureIO cached(Sprite(plain), false);
+    EXPECT_TRUE(cached.ReadSize());
+    EXPECT_EQ(cached.GetHeight(), 13);
+    EXPECT_EQ(g_Opens, 0);
+    SetPictureFileOpener(nullptr);
+
+    // A missing or broken file says why; a sprite without a file has no size, silently.
+    TPictureIO missing(Sprite(m_Folder + "/missing.png"), false);
+    EXPECT_FALSE(missing.ReadSize());
+    EXPECT_EQ(missing.GetHeight(), 0);
+    EXPECT_TRUE(log.Contains("Could not open image " + m_Folder + "/missing.png"));
+    TPictureIO broken(Sprite(WriteFile("broken.png", fixtures::Bytes(40, 7))), false);
+    EXPECT_FALSE(broken.ReadSize());
+    EXPECT_EQ(broken.GetHeight(), 0);
+    EXPECT_EQ(log.Count(eLogWarning), 3); // the missing file, the broken header and its read
+    TPictureIO none(TSprite(), false);
+    EXPECT_FALSE(none.ReadSize());
+    EXPECT_EQ(log.Count(eLogWarning), 3);
+    TComposedFileManager::Reset();
+}

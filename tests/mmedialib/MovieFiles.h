@@ -1,7 +1,8 @@
 #pragma once
 // Video files made by the ffmpeg program for the video player's tests: a test pattern
 // with two sine tones in English and French and an English ASS subtitle, the pattern
-// alone, a tone alone, the pattern with a tone in Ogg, and bytes that are no video. Made once in the build folder and
+// alone, a tone alone, the pattern with a tone in Ogg, colour stripes in full colour
+// (4:4:4), and bytes that are no video. Made once in the build folder and
 // kept for the next test programs (a changed file needs a new folder name); each file is written beside its name and renamed
 // over it, so programs running at once never read half a file.
 
@@ -13,12 +14,35 @@
 #include <fstream>
 #include <string>
 
+// The picture of the full-colour clip: vertical stripes of pure colours, each from its
+// `left` column to the next one's, as wide as kStripesWidth; the red stripe starts at
+// column 146, after a cyan one.
+struct TColourStripe {
+    int left;
+    uint8_t red, green, blue;
+};
+constexpr TColourStripe kColourStripes[] = {{0, 255, 255, 255}, {40, 0, 0, 255}, {82, 0, 255, 255},
+    {146, 255, 0, 0}, {190, 0, 255, 0}, {232, 255, 0, 255}, {270, 255, 255, 0}, {300, 0, 0, 0}};
+constexpr int kStripesWidth = 320;
+constexpr int kStripesHeight = 48;
+
+inline const TColourStripe& ColourStripeAt(int x)
+{
+    const TColourStripe* stripe = &kColourStripes[0];
+    for (const TColourStripe& next : kColourStripes) {
+        if (next.left <= x)
+            stripe = &next;
+    }
+    return *stripe;
+}
+
 struct TMovieFiles {
     std::string full;     // 160x120, 25 frames a second, 1 s; streams: video, eng, fre, subtitle eng
     std::string video;    // the pattern alone
     std::string audio;    // a 0.5 s tone alone
     std::string ogg;      // Theora 160x120, 25 frames a second, and a Vorbis stereo tone, 3 s;
                           // Ogg writes them in runs of a second of each
+    std::string stripes;  // Theora in 4:4:4 of the colour stripes, from an RGB picture, 1 s
     std::string garbage;  // 20000 bytes of noise
     bool ok = false;
 };
@@ -41,12 +65,24 @@ inline const TMovieFiles& MovieFiles()
                                                 "Name, MarginL, MarginR, MarginV, Effect, Text\n"
                                                 "Dialogue: 0,0:00:00.00,0:00:00.90,Default,,0,0,0,,Hello\\Nworld\n";
         std::filesystem::rename(dir + "subtitles.ass" + part, dir + "subtitles.ass", error);
+        {
+            std::ofstream picture(dir + "stripes.ppm" + part, std::ios::binary);
+            picture << "P6\n" << kStripesWidth << " " << kStripesHeight << "\n255\n";
+            for (int y = 0; y < kStripesHeight; ++y) {
+                for (int x = 0; x < kStripesWidth; ++x) {
+                    const TColourStripe& stripe = ColourStripeAt(x);
+                    picture.put(char(stripe.red)).put(char(stripe.green)).put(char(stripe.blue));
+                }
+            }
+        }
+        std::filesystem::rename(dir + "stripes.ppm" + part, dir + "stripes.ppm", error);
         const std::string exact = " -fflags +bitexact -flags:v +bitexact -flags:a +bitexact";
         const std::string ffmpeg = "ffmpeg -nostdin -v error -y ";
         made.full = dir + "full.mkv";
         made.video = dir + "video.mkv";
         made.audio = dir + "audio.mka";
         made.ogg = dir + "tone.ogv";
+        made.stripes = dir + "stripes.ogv";
         made.garbage = dir + "garbage.mkv";
         // Written under a ".part" name, so the container is named.
         struct TMade {
@@ -67,6 +103,8 @@ inline const TMovieFiles& MovieFiles()
             {made.ogg, ffmpeg + "-f lavfi -i testsrc=size=160x120:rate=25:duration=3 "
                     "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=3 -c:v libtheora -q:v 5 "
                     "-c:a libvorbis -ac 2" + exact + " -f ogg"},
+            {made.stripes, ffmpeg + "-loop 1 -framerate 25 -t 1 -i " + dir +
+                    "stripes.ppm -c:v libtheora -pix_fmt yuv444p -q:v 10" + exact + " -f ogg"},
         };
         for (const TMade& file : commands) {
             if (std::filesystem::exists(file.path))

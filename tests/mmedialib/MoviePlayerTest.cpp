@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -402,6 +403,39 @@ TEST_F(MoviePlayerTest, ThePicturesHaveTheColoursOfTheTestPattern)
         EXPECT_EQ(uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0], pixel.rgb) << pixel.x << "," << pixel.y;
         EXPECT_EQ(p[3], 255) << pixel.x << "," << pixel.y;
     }
+}
+
+// A clip in full colour (4:4:4) keeps its colour edges: every pixel shows its stripe's
+// colour, within the clip's own small loss, also the columns beside an edge, where a
+// conversion that halves the chroma draws fringes (pure red beside cyan turned cyan).
+TEST_F(MoviePlayerTest, AFullColourVideoShowsItsColourEdgesSharp)
+{
+    // Theora at its best quality stays within a few levels of the picture it was made
+    // from; a fringe is off by a hundred and more.
+    constexpr int kLoss = 8;
+    settings.pacing = false;
+    ASSERT_TRUE(Play(MovieFiles().stripes, nullptr).played);
+    ASSERT_EQ(sink.first.size(), size_t(kStripesWidth * kStripesHeight * kPictureBytesPerPixel));
+    int worst = 0;
+    int worstX = -1;
+    for (int y = 0; y < kStripesHeight; ++y) {
+        for (int x = 0; x < kStripesWidth; ++x) {
+            const TColourStripe& stripe = ColourStripeAt(x);
+            const uint8_t* p = &sink.first[(size_t(y) * kStripesWidth + size_t(x)) * kPictureBytesPerPixel];
+            // Blue first, and opaque.
+            for (const int difference : {p[2] - stripe.red, p[1] - stripe.green, p[0] - stripe.blue}) {
+                if (std::abs(difference) > worst) {
+                    worst = std::abs(difference);
+                    worstX = x;
+                }
+            }
+            ASSERT_EQ(p[3], 255) << x << "," << y;
+        }
+    }
+    EXPECT_LE(worst, kLoss) << "at column " << worstX;
+    const uint8_t* red = &sink.first[146 * kPictureBytesPerPixel];
+    EXPECT_GE(red[2], 255 - kLoss);
+    EXPECT_LE(std::max(red[1], red[0]), kLoss);
 }
 
 TEST_F(MoviePlayerTest, SoundWithoutPicturesPlaysItsSoundAndDrawsNothing)

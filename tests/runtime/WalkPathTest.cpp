@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <queue>
 #include <random>
@@ -38,13 +39,14 @@ protected:
         m_Points.push_back(point);
     }
 
-    // One-way links from the point to the others, in this order.
-    void Link(int from, std::initializer_list<int> to)
+    // One-way links from the point to the others, in this order; `notify` as a game
+    // writing the field at run time does.
+    void Link(int from, std::initializer_list<int> to, bool notify = false)
     {
         TQuistralenObjectList list;
         for (int index : to)
             list.Add(m_Points[index]);
-        m_Points[from].SetLinkList(kFieldPointConnections, list, false);
+        m_Points[from].SetLinkList(kFieldPointConnections, list, notify);
     }
 
     void SetBorder(const TPointList& border)
@@ -338,6 +340,52 @@ TEST_F(WalkPathRoomTest, AWayPointDeletedAfterASearchIsNotWalkedToByTheNext)
     m_Points[kTop].Remove();
     ASSERT_TRUE(path.FindRoute(m_Points[kRight], {50, 150}, {-1, -1}));
     EXPECT_EQ(RouteIndices(path), (std::vector<int>{kBottom, kRight}));
+}
+
+// A game that moves or relinks way points while it runs (a script writing their fields)
+// gets routes over the way system as it is now, not as it was at the first walk.
+TEST_F(WalkPathRoomTest, RoutesFollowWayPointsChangedAfterASearch)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::vector<int> route;
+    };
+    const Case cases[] = {
+        {"the left point no longer links to the top",
+         [this] { Link(kLeft, {kBottom}, true); }, {kBottom, kRight}},
+        {"the top point moves far up",
+         [this] {
+             m_Points[kTop].SetPoint(kFieldPointPosition, {200, -400}, eChangeIfDifferent);
+         },
+         {kBottom, kRight}},
+        {"a new point linked in gives a shorter way",
+         [this] {
+             TQuistralenObject shortcut = m_Game.CreateObject(eTablePoints, m_Ways, kFieldWaySystemPoints);
+             shortcut.SetPoint(kFieldPointPosition, {200, 149}, eChangeIfDifferent);
+             TQuistralenObjectList right;
+             right.Add(m_Points[kRight]);
+             shortcut.SetLinkList(kFieldPointConnections, right, false);
+             TQuistralenObjectList links;
+             links.Add(m_Points[kTop]);
+             links.Add(m_Points[kBottom]);
+             links.Add(shortcut);
+             m_Points[kLeft].SetLinkList(kFieldPointConnections, links, true);
+         },
+         {kLeft, -1, kRight}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Link(kLeft, {kTop, kBottom});
+        m_Points[kTop].SetPoint(kFieldPointPosition, {200, 50}, eChangeIfDifferent);
+        TWalkPath path;
+        path.LoadWaySystem(m_Ways);
+        ASSERT_TRUE(path.FindRoute(m_Points[kRight], {50, 150}, {-1, -1}));
+        ASSERT_EQ(RouteIndices(path), (std::vector<int>{kTop, kRight}));
+        c.change();
+        ASSERT_TRUE(path.FindRoute(m_Points[kRight], {50, 150}, {-1, -1}));
+        EXPECT_EQ(RouteIndices(path), c.route);
+    }
 }
 
 TEST_F(WalkPathRoomTest, StepWalksTheRouteThenStraightOn)
