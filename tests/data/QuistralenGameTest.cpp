@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "GameTestUtil.h"
 #include "ProjectFixture.h"
 #include "data/ComposedFile.h"
@@ -563,6 +567,47 @@ TEST(QuistralenGame, SavegamesOfThisVersionLeaveOutRetiredFields)
     again.GetObjects(eTableActiveTexts, list, false);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].GetLink(kFieldActiveTextOwner), again.GetGameObject().GetLink(kFieldGameStartCharacter));
+}
+
+TEST(QuistralenGame, SavegamesOfANewerVersionAreReadWithAWarningAsProjectsAre)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    const std::string project = WriteGame(game);
+    bob.SetPoint(kFieldCharacterPosition, TPoint(120, 300), eChangeAndNotify);
+    const std::string savegame = WriteGame(game, true);
+
+    const struct {
+        int version;
+        bool newer;
+    } cases[] = {{151, false}, {152, true}, {999, true}, {2147483647, true}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.version);
+        TTempFolder folder;
+        folder.Write("savegame01.xml", WithVersion(savegame, entry.version));
+        TQuistralenGame loaded;
+        ASSERT_TRUE(ReadGame(loaded, project));
+        TLogCapture capture;
+        int version = -1;
+        ASSERT_TRUE(loaded.LoadSavegame(TFileName(folder / "savegame01.xml"), TFileName(folder.Path()), &version));
+        EXPECT_EQ(version, entry.version);
+        // What this player knows of it is read all the same.
+        EXPECT_EQ(loaded.GetGameObject().GetLink(kFieldGameStartCharacter).GetPoint(kFieldCharacterPosition),
+            TPoint(120, 300));
+        const std::string warning = "The savegame has data version " + std::to_string(entry.version) +
+            ", newer than this player's 151; what the player does not know is left out";
+        EXPECT_EQ(capture.Contains(warning), entry.newer);
+        EXPECT_EQ(capture.Count(eLogWarning), entry.newer ? 1 : 0);
+        EXPECT_EQ(capture.Count(eLogError), 0);
+    }
+    // A project of a newer version is warned of in the same words.
+    TQuistralenGame newer;
+    TLogCapture capture;
+    ASSERT_TRUE(ReadGame(newer, WithVersion(project, 999)));
+    EXPECT_TRUE(capture.Contains(
+        "The project has data version 999, newer than this player's 151; what the player does not know is left out"));
 }
 
 TEST(QuistralenGame, ProjectsAndSavegamesAreReadFromContainerEntries)
