@@ -9,6 +9,7 @@
 #include "data/ProjectFileWriter.h"
 #include "data/Quistralen.h"
 #include "data/QuistralenObject.h"
+#include "data/Table.h"
 #include "data/XmlFileReader.h"
 #include "data/XmlIds.h"
 #include "data/XmlNames.h"
@@ -476,10 +477,10 @@ bool TDataGroup::ReadElementPass(TReader& reader)
         bool ok;
         if (type == eFieldLink) {
             TLink scratch;
-            ok = ReadLink(reader, id, slot ? FieldValue<TLink>(slot) : scratch);
+            ok = ReadLink(reader, *entry, slot ? FieldValue<TLink>(slot) : scratch);
         } else if (type == eFieldLinkList) {
             TLinkList scratch;
-            ok = ReadLinkList(reader, id, slot ? FieldValue<TLinkList>(slot) : scratch);
+            ok = ReadLinkList(reader, *entry, slot ? FieldValue<TLinkList>(slot) : scratch);
         } else {
             ok = ReadFieldElement(reader, type, id, slot);
         }
@@ -492,7 +493,8 @@ bool TDataGroup::ReadElementPass(TReader& reader)
     return true;
 }
 
-bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor& descriptor, std::vector<TLink>& links)
+bool TDataGroup::CheckObject(
+    TProjectFileReader& reader, const TTableDescriptor& descriptor, int savegameLinkField, std::vector<TLink>& links)
 {
     // The walk of ReadObject and ReadElementPass: the attributes cannot fail, and an
     // element field fails only where its element is not the one expected.
@@ -511,35 +513,86 @@ bool TDataGroup::CheckObject(TProjectFileReader& reader, const TTableDescriptor&
             ok = false;
             break;
         }
+        const size_t first = links.size();
         if (type == eFieldLink)
             links.push_back(reader.ReadLinkAttributes(id));
         else if (type == eFieldLinkList)
             reader.ReadLinkEntries(id, links);
+        // What the read drops is not looked at (its warning comes with the read).
+        if (reader.IsSavegame() && entry->savegameLinkTables != 0) {
+            links.erase(std::remove_if(links.begin() + std::ptrdiff_t(first), links.end(),
+                            [&](const TLink& link) {
+                                return !AdmitsSavegameLink(*entry, link, descriptor.GetTableIndex(), savegameLinkField);
+                            }),
+                links.end());
+        }
         reader.NextSibling();
     }
     reader.Parent();
     return ok;
 }
 
-template <typename TReader>
-bool TDataGroup::ReadLink(TReader& reader, int fieldId, TLink& link)
+bool TDataGroup::AdmitsSavegameLink(
+    const TFieldEntry& entry, const TLink& link, int holderTable, int holderSavegameLinkField)
 {
+    if (link.IsEmpty() || link.IsAny() || entry.AdmitsSavegameLinkTo(link.GetKey().tableId))
+        return true;
+    // An active object linked into its own table stays for its table to remove it whole.
+    return link.GetKey().tableId == holderTable && entry.GetId() == holderSavegameLinkField;
+}
+
+bool TDataGroup::KeepsSavegameLink(const TFieldEntry& entry, const TLink& link) const
+{
+    if (AdmitsSavegameLink(entry, link, -2, -1))
+        return true;
+    // Only a link of another table asks which field the holder's table runs by.
+    const TTable* table = m_Project && m_Object ? m_Project->FindTable(m_Object->GetKey().tableId) : nullptr;
+    return table && AdmitsSavegameLink(entry, link, table->GetTableIndex(), table->GetSavegameLinkField());
+}
+
+void TDataGroup::WarnDroppedSavegameLinks(const TFieldEntry& entry, const TObjectKey& named, size_t count) const
+{
+    // One line for the field, however many of its links go: the first tells the kind.
+    const TObjectKey holder = m_Object ? m_Object->GetKey() : TObjectKey();
+    if (count == 1) {
+        LogWarning("Object %d of table %d names object %d of table %d in field %d, which names no object of that "
+                   "table; the link is dropped",
+            holder.objectId, holder.tableId, named.objectId, named.tableId, entry.GetId());
+    } else {
+        LogWarning("Object %d of table %d names object %d of table %d in field %d, which names no object of that "
+                   "table; %zu such links are dropped",
+            holder.objectId, holder.tableId, named.objectId, named.tableId, entry.GetId(), count);
+    }
+}
+
+template <typename TReader>
+bool TDataGroup::ReadLink(TReader& reader, const TFieldEntry& entry, TLink& link)
+{
+    const int fieldId = entry.GetId();
     // A savegame value replaces the project's: its reverse link goes first.
-    if (reader.IsSavegame())
+    const bool savegame = reader.IsSavegame();
+    if (savegame)
         DropReverseLink(link);
     bool found = reader.IsElement(fieldId);
     if (found)
         link = reader.ReadLinkAttributes(fieldId);
     reader.NextSibling();
+    // A savegame's link into a table the field does not link would only be misread later.
+    if (found && savegame && !KeepsSavegameLink(entry, link)) {
+        WarnDroppedSavegameLinks(entry, link.GetKey(), 1);
+        link = TLink(TObjectKey(), fieldId, false);
+    }
     if (found)
         RecordReadLink(link);
     return found;
 }
 
 template <typename TReader>
-bool TDataGroup::ReadLinkList(TReader& reader, int fieldId, std::vector<TLink>& links)
+bool TDataGroup::ReadLinkList(TReader& reader, const TFieldEntry& entry, std::vector<TLink>& links)
 {
-    if (reader.IsSavegame()) {
+    const int fieldId = entry.GetId();
+    const bool savegame = reader.IsSavegame();
+    if (savegame) {
         for (const TLink& link : links)
             DropReverseLink(link);
         links.clear();
@@ -551,6 +604,16 @@ bool TDataGroup::ReadLinkList(TReader& reader, int fieldId, std::vector<TLink>& 
         links.assign(scratch.values.begin(), scratch.values.end());
     }
     reader.NextSibling();
+    if (found && savegame && entry.savegameLinkTables != 0) {
+        auto dropped = [&](const TLink& link) { return !KeepsSavegameLink(entry, link); };
+        auto first = std::find_if(links.begin(), links.end(), dropped);
+        if (first != links.end()) {
+            const TObjectKey named = first->GetKey();
+            const auto kept = std::remove_if(first, links.end(), dropped);
+            WarnDroppedSavegameLinks(entry, named, size_t(links.end() - kept));
+            links.erase(kept, links.end());
+        }
+    }
     if (found) {
         for (const TLink& link : links)
             RecordReadLink(link);

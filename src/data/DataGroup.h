@@ -88,7 +88,16 @@ public:
     // Walks the current object element as ReadObject would read it by the descriptor's
     // pass list, reading nothing into an object: false where ReadObject would fail.
     // The links it holds are added to `links` (a savegame check looks at them).
-    static bool CheckObject(TProjectFileReader& reader, const TTableDescriptor& descriptor, std::vector<TLink>& links);
+    // Links that the read would drop (a savegame's links into tables their field does not
+    // link) are left out; `savegameLinkField` is the field of an active object's table
+    // by which it names the object it runs for (-1 for none).
+    static bool CheckObject(
+        TProjectFileReader& reader, const TTableDescriptor& descriptor, int savegameLinkField, std::vector<TLink>& links);
+    // Whether a link that a savegame gives the field may stay: it names nothing, any
+    // object, or an object of a table the field links. An active object's link into its
+    // own table stays too: its table then removes the object.
+    static bool AdmitsSavegameLink(
+        const TFieldEntry& entry, const TLink& link, int holderTable, int holderSavegameLinkField);
 
     // The referencing links that name this group's object, in order of their holder
     // and field: the project's reverse-link index is kept by the objects it names, so
@@ -140,9 +149,12 @@ private:
     template <typename TReader>
     bool ReadElementPass(TReader& reader);
     template <typename TReader>
-    bool ReadLink(TReader& reader, int fieldId, TLink& link);
+    bool ReadLink(TReader& reader, const TFieldEntry& entry, TLink& link);
     template <typename TReader>
-    bool ReadLinkList(TReader& reader, int fieldId, std::vector<TLink>& links);
+    bool ReadLinkList(TReader& reader, const TFieldEntry& entry, std::vector<TLink>& links);
+    // AdmitsSavegameLink for a link this group's object is given.
+    bool KeepsSavegameLink(const TFieldEntry& entry, const TLink& link) const;
+    void WarnDroppedSavegameLinks(const TFieldEntry& entry, const TObjectKey& named, size_t count) const;
     void RecordReadLink(const TLink& link);
 
     std::string m_Name;

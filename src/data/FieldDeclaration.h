@@ -77,4 +77,12 @@ struct TFieldEntry : TFieldDeclaration {
     int32_t offset = -1;    // byte offset in its block; -1: no storage
     bool obsolete = false;  // the value lives in the block of obsolete fields
     bool inFile = false;    // the field exists in the file version
+    // Bit t set: a link that a savegame gives this field may name an object of table t;
+    // none set: of any table.
+    uint64_t savegameLinkTables = 0;
+
+    bool AdmitsSavegameLinkTo(int tableId) const
+    {
+        return savegameLinkTables == 0 || (tableId >= 0 && tableId < 64 && ((savegameLinkTables >> tableId) & 1) != 0);
+    }
 };

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -357,6 +358,64 @@ void InstallCallbacks(TTableDescriptor& descriptor, int tableIndex)
     descriptor.SetNameCallback(std::move(name));
 }
 
+// The tables whose objects a link that a savegame gives a field may name: what the
+// restore makes of that link. Any other is dropped on reading with a warning, where it
+// would otherwise be read as an object of the wrong kind at each use. Not listed, and so
+// not checked: the retired fields (478, 598, 608), 482, which nothing reads, and 735,
+// which savegames of one version hold and which names objects of more than one kind.
+struct TSavegameLinkRow {
+    int fieldId;
+    std::initializer_list<int> tables;
+};
+const TSavegameLinkRow kSavegameLinkRows[] = {
+    {kFieldGameCurrentLanguage, {eTableLanguages}},
+    {kFieldGameCurrentCharacter, {eTableCharacters}},
+    {kFieldGameShownScene, {eTableScenes}},
+    {kFieldGameRunningDialog, {eTableDialogs}},
+    {kFieldGameActiveText, {eTableActiveTexts}},
+    {kFieldGameDialogAction, {eTableActions}},
+    {kFieldGamePendingCommand, {eTableButtons}},
+    {kFieldGamePendingUsedItem, {eTableObjects}},
+    // The data objects of what can be under the cursor.
+    {kFieldGameRememberedObject, {eTableObjects, eTableCharacters, eTableButtons}},
+    {kFieldGameObjectUnderCursor, {eTableObjects, eTableCharacters, eTableButtons}},
+    {kFieldGameFollowedCharacter, {eTableCharacters}},
+    {kFieldGameDialogAside, {eTableDialogs}},
+    {kFieldGameSelectedCommand, {eTableButtons}},
+    {kFieldGameActionTextFont, {eTableFonts}},
+    {kFieldGameCutsceneAction, {eTableActiveActions}},
+    {kFieldGameUsedItem, {eTableObjects}},
+    {kFieldCharacterCurrentOutfit, {eTableOutfits}},
+    {kFieldCharacterCommentSet, {eTableCommentSets}},
+    {kFieldCharacterScene, {eTableScenes}},
+    {kFieldCharacterFollowing, {eTableCharacters}},
+    {kFieldCharacterApproaching, {eTableCharacters}},
+    {kFieldCharacterReachedAction, {eTableActions}},
+    {kFieldCharacterWalkObject, {eTableObjects}},
+    {kFieldCharacterCurrentCommand, {eTableButtons}},
+    {kFieldCharacterItems, {eTableObjects}},
+    {kFieldInterfaceDefaultCommand, {eTableButtons}},
+    {kFieldInterfaceCurrentCommand, {eTableButtons}},
+    {kFieldSceneActiveWaySystem, {eTableWaySystems}},
+    {kFieldActiveTextText, {eTableTexts}},
+    {kFieldActiveTextFont, {eTableFonts}},
+    {kFieldActiveTextOldOwner, {eTableCharacters, eTableObjects}},
+    {kFieldActiveTextOwner, {eTableCharacters, eTableObjects}},
+    {kFieldActiveActionAction, {eTableActions}},
+    {kFieldActiveAnimationAnimation, {eTableAnimations}},
+    {kFieldScriptVariableMembers, {eTableScriptVariables}},
+};
+
+void SetSavegameLinkTables(TTableDescriptor& descriptor)
+{
+    for (const TSavegameLinkRow& row : kSavegameLinkRows) {
+        uint64_t tables = 0;
+        for (int table : row.tables)
+            tables |= uint64_t(1) << table;
+        descriptor.SetSavegameLinkTables(row.fieldId, tables);
+    }
+}
+
 TTableDescriptor& DescriptorOf(const TSchemaTableInfo& info)
 {
     // Made on first use from the table rows and kept for the process, like the schema.
@@ -380,6 +439,7 @@ void DefineTable(const TSchemaTableInfo& info, int fileVersion, int currentVersi
     }
     CollectRowValues(info, descriptor);
     InstallCallbacks(descriptor, info.index);
+    SetSavegameLinkTables(descriptor);
 }
 
 } // namespace

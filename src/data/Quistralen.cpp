@@ -1047,7 +1047,7 @@ bool TQuistralen::CheckSavegame(TProjectFileReader& reader)
     TSavegameCheck check;
     std::vector<TLink> links;
     BuildReadPassList(*m_GameDescriptor, true, passVersion);
-    bool ok = TDataGroup::CheckObject(reader, *m_GameDescriptor, links);
+    bool ok = TDataGroup::CheckObject(reader, *m_GameDescriptor, -1, links);
     if (!ok)
         LogError("TQuistralen::Load: the game object could not be read");
     for (const TLink& link : links) {

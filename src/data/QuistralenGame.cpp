@@ -68,6 +68,13 @@ void SortAnimationList(TQuistralenObject& outfit, int fieldId)
         animations[order[position]].SetIndex(static_cast<int>(position));
 }
 
+// A project or savegame of a newer data version is read with the fields this player knows.
+void WarnOfNewerVersion(const char* kind, int version)
+{
+    LogWarning("The %s has data version %d, newer than this player's %d; what the player does not know is left out",
+        kind, version, TQuistralenGame::kCurrentVersion);
+}
+
 } // namespace
 
 TQuistralenGame::TQuistralenGame() : TQuistralen(&GetGameObjectDescriptor(), kCurrentVersion)
@@ -170,9 +177,7 @@ bool TQuistralenGame::UpdateVersion(int fileVersion, bool unresolved)
     if (fileVersion < kCurrentVersion)
         TProjectUpgrade(*this).Run(fileVersion);
     else if (fileVersion > kCurrentVersion)
-        LogWarning("The project has data version %d, newer than this player's %d; what the player does not know "
-                   "is left out",
-            fileVersion, kCurrentVersion);
+        WarnOfNewerVersion("project", fileVersion);
     return RunLoadFixUps(unresolved);
 }
 
@@ -252,6 +257,11 @@ bool TQuistralenGame::MigrateSavegame(int savegameVersion)
 {
     if (savegameVersion < 0) {
         LogWarning("The savegame names no data version; it is read as it stands");
+        return true;
+    }
+    // As a project of a newer version: read with what this player knows of it.
+    if (savegameVersion > kCurrentVersion) {
+        WarnOfNewerVersion("savegame", savegameVersion);
         return true;
     }
     TQuistralenObject game = GetGameObject();

@@ -87,7 +87,8 @@ TQuistralenObject& TQuistralenObject::Assign(const TQuistralenObject* source)
     if (source->IsInvalid())
         return *this;
     TQuistralenObject* target = const_cast<TQuistralenObject*>(resolved);
-    target->m_Handles.push_back(this); // just released, so not yet in the list
+    m_HandleSlot = static_cast<int32_t>(target->m_Handles.size()); // just released, so not yet in the list
+    target->m_Handles.push_back(this);
     m_Target = target;
     m_ParentKey = target->m_ParentKey;
     m_ParentField = target->m_ParentField;
@@ -105,6 +106,7 @@ void TQuistralenObject::Release(bool unregister)
         return;
     if (m_Target && unregister)
         m_Target->RemoveHandle(this);
+    m_HandleSlot = -1;
     m_Target = nullptr;
     m_DataGroup = nullptr;
     m_Key = TObjectKey();
@@ -146,18 +148,31 @@ void TQuistralenObject::ReleaseRealObject()
     m_Any = false;
 }
 
+bool TQuistralenObject::HoldsHandle(const TQuistralenObject* handle) const
+{
+    const int32_t slot = handle->m_HandleSlot;
+    return slot >= 0 && size_t(slot) < m_Handles.size() && m_Handles[size_t(slot)] == handle;
+}
+
 void TQuistralenObject::AddHandle(TQuistralenObject* handle)
 {
-    if (std::find(m_Handles.begin(), m_Handles.end(), handle) == m_Handles.end())
-        m_Handles.push_back(handle);
+    if (!handle || handle->m_Real || HoldsHandle(handle))
+        return;
+    handle->m_HandleSlot = static_cast<int32_t>(m_Handles.size());
+    m_Handles.push_back(handle);
 }
 
 void TQuistralenObject::RemoveHandle(TQuistralenObject* handle)
 {
-    // Handles are mostly short-lived copies, so the newest entries go first.
-    auto it = std::find(m_Handles.rbegin(), m_Handles.rend(), handle);
-    if (it != m_Handles.rend())
-        m_Handles.erase(std::next(it).base());
+    // The last handle takes the place of the one leaving; the list's order means nothing.
+    if (!handle || handle->m_Real || !HoldsHandle(handle))
+        return;
+    const size_t slot = size_t(handle->m_HandleSlot);
+    TQuistralenObject* last = m_Handles.back();
+    m_Handles[slot] = last;
+    last->m_HandleSlot = static_cast<int32_t>(slot);
+    m_Handles.pop_back();
+    handle->m_HandleSlot = -1;
 }
 
 bool TQuistralenObject::IsInvalid() const

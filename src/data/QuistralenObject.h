@@ -153,6 +153,8 @@ private:
     friend class TQuistralen;
 
     void ReleaseRealObject();
+    // Whether the handle is in this object's handle list, where its slot says.
+    bool HoldsHandle(const TQuistralenObject* handle) const;
     void SetReadIdentity(int objectId, int tableId, int index);
     void SetParentKey(const TObjectKey& parent, int fieldId);
     template <typename T>
@@ -166,9 +168,16 @@ private:
     // What the passes over all objects after a read use comes first, mostly within
     // one cache line.
     TObjectKey m_Key;
-    // Scratch state of those passes: a place in a list of the pass (stale unless that
-    // list holds this object there), and a mark that is cleared again after its pass.
-    int32_t m_LoadSlot = -1;
+    union {
+        // On a real object, scratch state of those passes: a place in a list of the pass
+        // (stale unless that list holds this object there); see also the mark below,
+        // which is cleared again after its pass.
+        int32_t m_LoadSlot = -1;
+        // On a handle: its place in its target's handle list, so that it leaves the list
+        // in constant time however many handles the target has (a list of 100,000 links
+        // to one object is released in a blink). A real object is never a handle.
+        int32_t m_HandleSlot;
+    };
     int32_t m_ParentField = -1;
     TObjectKey m_ParentKey;
     int32_t m_Index = -1;

@@ -566,7 +566,7 @@ bool TTable::CheckSavegameRead(TProjectFileReader& reader, TSavegameCheck& check
             if (made ? id < 0 : !FindObject(id))
                 continue;
             links.clear();
-            if (elements && !TDataGroup::CheckObject(reader, *m_Descriptor, links)) {
+            if (elements && !TDataGroup::CheckObject(reader, *m_Descriptor, m_SavegameLinkField, links)) {
                 LogError("Problem reading from table %d %s", m_TableIndex, GetXMLNameA(m_TableFieldId));
                 ok = false;
                 break;

@@ -102,6 +102,12 @@ void TTableDescriptor::AddField(const TFieldDeclaration& declaration)
     m_Entries.push_back(std::move(entry));
 }
 
+void TTableDescriptor::SetSavegameLinkTables(int fieldId, uint64_t tables)
+{
+    if (FindFieldEntry(fieldId))
+        m_Entries[size_t(GetFieldRegistryEntry(fieldId)->position)]->savegameLinkTables = tables;
+}
+
 void TTableDescriptor::ApplyDefaults(TQuistralenObject& object) const
 {
     if (m_Defaults)

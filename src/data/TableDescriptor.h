@@ -51,6 +51,9 @@ public:
     void SetDefaultsCallback(TObjectCallback callback) { m_Defaults = std::move(callback); }
     void SetLoadedCallback(TObjectCallback callback) { m_Loaded = std::move(callback); }
     void SetNameCallback(TNameCallback callback) { m_Name = std::move(callback); }
+    // The tables (bit t for table t) whose objects a link that a savegame gives the field
+    // may name; nothing when the field is not in this table.
+    void SetSavegameLinkTables(int fieldId, uint64_t tables);
     void ApplyDefaults(TQuistralenObject& object) const;
     void CallLoaded(TQuistralenObject& object) const;
     // The display name from the name callback; empty when there is none.

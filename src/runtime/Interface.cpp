@@ -1,9 +1,11 @@
 #include "runtime/Interface.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "data/ActionViews.h"
 #include "data/GameFields.h"
+#include "data/ObjectKey.h"
 #include "data/QuistralenObjectList.h"
 #include "data/SceneViews.h"
 #include "graphics/FontManager.h"
@@ -197,11 +199,33 @@ void TGInterface::ArrangeItems()
 
 void TGInterface::SetItems(const TQuistralenObjectList& items)
 {
+    // Each entry takes over the first old item of its object not yet taken. The old
+    // items are looked up by their object, so that a long list (an inventory of one item
+    // carried thousands of times) costs the same for each entry.
+    struct TOldItems {
+        std::vector<size_t> places;
+        size_t next = 0;
+    };
+    std::unordered_map<TObjectKey, TOldItems, TObjectKeyHash> oldItems;
+    for (size_t i = 0; i < m_Items.size(); ++i) {
+        if (m_Items[i] && m_Items[i]->IsValid())
+            oldItems[m_Items[i]->GetKey()].places.push_back(i);
+    }
     std::vector<std::unique_ptr<TGItem>> kept;
+    kept.reserve(items.size());
     for (const TQuistralenObject& data : items) {
-        auto old = std::find_if(m_Items.begin(), m_Items.end(),
-            [&](const std::unique_ptr<TGItem>& item) { return item && *item == data; });
-        if (old != m_Items.end()) {
+        std::unique_ptr<TGItem>* old = nullptr;
+        if (data.IsValid()) {
+            auto found = oldItems.find(data.GetKey());
+            if (found != oldItems.end() && found->second.next < found->second.places.size())
+                old = &m_Items[found->second.places[found->second.next++]];
+        } else {
+            // Invalid objects equal each other; no list of links holds one.
+            auto any = std::find_if(m_Items.begin(), m_Items.end(),
+                [&](const std::unique_ptr<TGItem>& item) { return item && *item == data; });
+            old = any != m_Items.end() ? &*any : nullptr;
+        }
+        if (old) {
             kept.push_back(std::move(*old));
             continue;
         }

@@ -8,9 +8,11 @@
 #include "GameTestBed.h"
 #include "control/GameControl.h"
 #include "data/GameFields.h"
+#include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
+#include "runtime/Character.h"
 #include "runtime/RunningActions.h"
 #include "runtime/Savegame.h"
 
@@ -78,6 +80,43 @@ TEST_F(DemoQuickSaveTest, ALoadKeyBeforeTheFirstSaveDoesNothing)
         EXPECT_EQ(capture.Count(eLogError), 0) << key;
     }
     EXPECT_EQ(FindObject(*control->GetGame(), eTableConditions, "ChestOpen").GetBool(kFieldConditionValue), opened);
+    DeleteAllActions();
+    RemoveFinishedActions();
+}
+
+// A quick save whose hero carries an interface besides his key (a link no game makes,
+// only a damaged or edited savegame holds) loads with the key alone: one warning when it
+// is read, and no field of an interface read as an item's afterwards.
+TEST_F(DemoQuickSaveTest, ItemsOfAnotherTableAreDroppedWhenTheQuickSlotLoads)
+{
+    StartDemo();
+    ASSERT_NE(control->GetCurrentCharacter(), nullptr);
+    TQuistralenObject hero = control->GetCurrentCharacter()->GetDataObject();
+    TQuistralenObject commands = FindObject(*control->GetGame(), eTableInterfaces, "Commands");
+    ASSERT_TRUE(commands.IsValid());
+    TQuistralenObjectList carried;
+    hero.GetLinks(kFieldCharacterItems, 0, carried);
+    ASSERT_EQ(carried.size(), 1u);
+    const TObjectKey key = carried[0].GetKey();
+    hero.SetLink(kFieldCharacterItems, commands, false);
+    Press(286);
+
+    TLogCapture capture;
+    Press(290);
+    for (int i = 0; i < 4; ++i) {
+        clock.Advance(40);
+        control->Update();
+    }
+    TQuistralenObjectList items;
+    hero.GetLinks(kFieldCharacterItems, 0, items);
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].GetKey(), key);
+    int dropped = 0;
+    for (const TLogCapture::Line& line : capture.Lines())
+        dropped += line.text.find("which names no object of that table") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(dropped, 1);
+    EXPECT_FALSE(capture.Contains("Tried to access invalid field"));
+    EXPECT_EQ(capture.Count(eLogError), 0);
     DeleteAllActions();
     RemoveFinishedActions();
 }

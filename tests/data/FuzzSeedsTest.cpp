@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "data/GameFields.h"
@@ -77,6 +78,12 @@ TEST(FuzzSeeds, SavegameSeedsAreSavegamesWithScriptVariables)
     struct TSwitchOff {
         ~TSwitchOff() { TQuistralen::SetLoadSaveSwitch(false); }
     } switchOff;
+    // Seeds made from the demo's to hold what a restore must cope with give the warning
+    // they were made for, and that alone; every other seed reads cleanly.
+    const std::map<std::string, std::string> crafted = {
+        {"crafted_wrong_tables.xml", "which names no object of that table; the link is dropped"},
+        {"crafted_newer_version.xml", "The savegame has data version 999, newer than this player's"},
+    };
     for (const char* target : {"savegame_restore", "script_variables"}) {
         SCOPED_TRACE(target);
         fs::path corpus = kFuzzFolder / "corpus" / target;
@@ -88,7 +95,17 @@ TEST(FuzzSeeds, SavegameSeedsAreSavegamesWithScriptVariables)
             ASSERT_TRUE(game.LoadProjectFile(demo)) << demo.GetFullPath();
             ASSERT_TRUE(game.LoadSavegame(path, TFileName(path.GetPath()))) << path.GetFullPath();
             EXPECT_EQ(capture.Count(eLogError), 0) << path.GetFullPath();
-            EXPECT_EQ(capture.Count(eLogWarning), 0) << path.GetFullPath();
+            const auto made = crafted.find(seed.path().filename().string());
+            if (made == crafted.end()) {
+                EXPECT_EQ(capture.Count(eLogWarning), 0) << path.GetFullPath();
+            } else {
+                EXPECT_GT(capture.Count(eLogWarning), 0) << path.GetFullPath();
+                for (const TLogCapture::Line& line : capture.Lines()) {
+                    if (line.level == eLogWarning) {
+                        EXPECT_NE(line.text.find(made->second), std::string::npos) << line.text;
+                    }
+                }
+            }
             TQuistralenObjectList variables;
             game.GetObjects(eTableScriptVariables, variables, false);
             int nested = 0;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "GameTestUtil.h"
 #include "ProjectFixture.h"
 #include "data/ComposedFile.h"
@@ -563,6 +567,137 @@ TEST(QuistralenGame, SavegamesOfThisVersionLeaveOutRetiredFields)
     again.GetObjects(eTableActiveTexts, list, false);
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].GetLink(kFieldActiveTextOwner), again.GetGameObject().GetLink(kFieldGameStartCharacter));
+}
+
+TEST(QuistralenGame, SavegamesOfANewerVersionAreReadWithAWarningAsProjectsAre)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    const std::string project = WriteGame(game);
+    bob.SetPoint(kFieldCharacterPosition, TPoint(120, 300), eChangeAndNotify);
+    const std::string savegame = WriteGame(game, true);
+
+    const struct {
+        int version;
+        bool newer;
+    } cases[] = {{151, false}, {152, true}, {999, true}, {2147483647, true}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.version);
+        TTempFolder folder;
+        folder.Write("savegame01.xml", WithVersion(savegame, entry.version));
+        TQuistralenGame loaded;
+        ASSERT_TRUE(ReadGame(loaded, project));
+        TLogCapture capture;
+        int version = -1;
+        ASSERT_TRUE(loaded.LoadSavegame(TFileName(folder / "savegame01.xml"), TFileName(folder.Path()), &version));
+        EXPECT_EQ(version, entry.version);
+        // What this player knows of it is read all the same.
+        EXPECT_EQ(loaded.GetGameObject().GetLink(kFieldGameStartCharacter).GetPoint(kFieldCharacterPosition),
+            TPoint(120, 300));
+        const std::string warning = "The savegame has data version " + std::to_string(entry.version) +
+            ", newer than this player's 151; what the player does not know is left out";
+        EXPECT_EQ(capture.Contains(warning), entry.newer);
+        EXPECT_EQ(capture.Count(eLogWarning), entry.newer ? 1 : 0);
+        EXPECT_EQ(capture.Count(eLogError), 0);
+    }
+    // A project of a newer version is warned of in the same words.
+    TQuistralenGame newer;
+    TLogCapture capture;
+    ASSERT_TRUE(ReadGame(newer, WithVersion(project, 999)));
+    EXPECT_TRUE(capture.Contains(
+        "The project has data version 999, newer than this player's 151; what the player does not know is left out"));
+}
+
+TEST(QuistralenGame, SavegameLinksIntoTablesTheirFieldDoesNotLinkAreDropped)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject hall = game.CreateObject(eTableScenes, root, kFieldGameScenes);
+    TQuistralenObject key = game.CreateObject(eTableObjects, hall, kFieldSceneObjects);
+    TQuistralenObject panel = game.CreateObject(eTableInterfaces, root, kFieldGameInterfaces);
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    TQuistralenObject outfit = bob.GetLink(kFieldCharacterCurrentOutfit);
+    ASSERT_TRUE(outfit.IsValid());
+    TQuistralenObject wave = game.CreateObject(eTableAnimations, outfit, kFieldOutfitStandAnimations);
+    wave.SetName("Wave");
+    const std::string project = WriteGame(game);
+
+    // The running state, with a wrong link beside the right ones: an interface among
+    // the items, a scene as the current character, a running animation of a scene, a
+    // script table owning an animation of the project.
+    bob.SetLink(kFieldCharacterItems, key, false);
+    bob.SetLink(kFieldCharacterItems, panel, false);
+    bob.SetLink(kFieldCharacterItems, key, false);
+    root.SetLink(kFieldGameCurrentCharacter, hall, false);
+    root.SetLink(kFieldGameShownScene, hall, false);
+    TQuistralenObject running = game.CreateSaveGameObject(eTableActiveAnimations, wave);
+    running.SetName("Running");
+    game.CreateSaveGameObject(eTableActiveAnimations, hall).SetName("Of a scene");
+    // One linked into its own table is taken out whole, as before, without a word.
+    game.CreateSaveGameObject(eTableActiveAnimations, running).SetName("Of itself");
+    TQuistralenObject table = game.CreateSaveGameObject(eTableScriptVariables, TQuistralenObject());
+    TQuistralenObject member = game.CreateObject(eTableScriptVariables, table, kFieldScriptVariableMembers);
+    wave.SetParent(table, kFieldScriptVariableMembers);
+    TTempFolder folder;
+    folder.Write("savegame01.xml", WriteGame(game, true));
+
+    TQuistralenGame loaded;
+    ASSERT_TRUE(ReadGame(loaded, project));
+    TLogCapture capture;
+    ASSERT_TRUE(loaded.LoadSavegame(TFileName(folder / "savegame01.xml"), TFileName(folder.Path())));
+    TQuistralenObject loadedRoot = loaded.GetGameObject();
+    TQuistralenObject loadedBob = loadedRoot.GetLink(kFieldGameStartCharacter);
+    TQuistralenObject loadedHall = loadedRoot.GetLink(kFieldGameShownScene);
+    EXPECT_EQ(loadedHall.GetKey(), hall.GetKey());
+    EXPECT_TRUE(loadedRoot.GetLink(kFieldGameCurrentCharacter).IsInvalid());
+
+    TQuistralenObjectList items;
+    loadedBob.GetLinks(kFieldCharacterItems, 0, items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].GetKey(), key.GetKey());
+    EXPECT_EQ(items[1].GetKey(), key.GetKey());
+
+    TQuistralenObjectList animations;
+    loaded.GetObjects(eTableActiveAnimations, animations, false);
+    ASSERT_EQ(animations.size(), 2u);
+    EXPECT_EQ(animations[0].GetName(), "Running");
+    EXPECT_EQ(animations[0].GetLink(kFieldActiveAnimationAnimation).GetKey(), wave.GetKey());
+    EXPECT_EQ(animations[1].GetName(), "Of a scene");
+    EXPECT_TRUE(animations[1].GetLink(kFieldActiveAnimationAnimation).IsInvalid());
+
+    // The animation stays its outfit's, and stays when the script tables go.
+    TQuistralenObject loadedTable;
+    ASSERT_TRUE(loaded.GetObject(table.GetKey(), loadedTable, false));
+    TQuistralenObjectList members;
+    loadedTable.GetLinks(kFieldScriptVariableMembers, 0, members);
+    ASSERT_EQ(members.size(), 1u);
+    EXPECT_EQ(members[0].GetKey(), member.GetKey());
+    TQuistralenObject loadedWave;
+    ASSERT_TRUE(loaded.GetObject(wave.GetKey(), loadedWave, false));
+    EXPECT_EQ(loadedWave.GetParent().GetKey(), outfit.GetKey());
+    loaded.ClearSavegameTable(eTableScriptVariables);
+    EXPECT_TRUE(loaded.GetObject(wave.GetKey(), loadedWave, false));
+
+    // One warning for each field that held a wrong link, naming it.
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    std::vector<std::string> warnings;
+    for (const TLogCapture::Line& line : capture.Lines()) {
+        if (line.level == eLogWarning)
+            warnings.push_back(line.text);
+    }
+    ASSERT_EQ(warnings.size(), 4u) << ::testing::PrintToString(warnings);
+    for (const char* field : {"in field 663,", "in field 468,", "in field 626,", "in field 698,"}) {
+        EXPECT_EQ(std::count_if(warnings.begin(), warnings.end(),
+                      [&](const std::string& text) {
+                          return text.find(field) != std::string::npos &&
+                              text.find("which names no object of that table; the link is dropped") != std::string::npos;
+                      }),
+            1)
+            << field;
+    }
 }
 
 TEST(QuistralenGame, ProjectsAndSavegamesAreReadFromContainerEntries)

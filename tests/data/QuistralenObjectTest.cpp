@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "TestSchema.h"
 #include "data/DataGroup.h"
@@ -148,6 +150,51 @@ TEST_F(TObjectTest, HandlesAreCountedOnceAndEmptiedWhenTheObjectGoes)
     EXPECT_TRUE(list[0].IsInvalid());
     EXPECT_TRUE(copied[1].IsInvalid());
     EXPECT_EQ(copy.GetInt(kSceneNew), -1);
+}
+
+TEST_F(TObjectTest, ManyHandlesOfOneObjectLeaveItInAnyOrder)
+{
+    // A list of a thousand links to one object, as a savegame's inventory may hold: half
+    // of its handles go (dropped, or turned to another object) from the front, from the
+    // back or every other one; the rest still name the object until it is deleted.
+    TQuistralenObject cellar = project.AddScene("Cellar");
+    enum TOrder { kFrontFirst, kBackFirst, kEveryOther };
+    for (TOrder order : {kFrontFirst, kBackFirst, kEveryOther}) {
+        SCOPED_TRACE(order);
+        TQuistralenObject hall = project.AddScene("Hall");
+        TQuistralenObject* real = hall.Resolve();
+        const size_t before = real->GetHandleCount();
+        constexpr int kCount = 1000;
+        std::vector<std::unique_ptr<TQuistralenObject>> handles;
+        for (int i = 0; i < kCount; ++i)
+            handles.push_back(std::make_unique<TQuistralenObject>(hall));
+        EXPECT_EQ(real->GetHandleCount(), before + kCount);
+        std::vector<bool> leaves(kCount, false);
+        for (int i = 0; i < kCount / 2; ++i) {
+            const int at = order == kFrontFirst ? i : order == kBackFirst ? kCount - 1 - i : 2 * i;
+            leaves[at] = true;
+            if (at % 4 == 0)
+                *handles[at] = cellar;
+            else
+                handles[at].reset();
+        }
+        EXPECT_EQ(real->GetHandleCount(), before + kCount / 2);
+        for (int i = 0; i < kCount; ++i) {
+            if (!leaves[i]) {
+                EXPECT_TRUE(*handles[i] == hall) << i;
+            } else if (handles[i]) {
+                EXPECT_TRUE(*handles[i] == cellar) << i;
+            }
+        }
+        ASSERT_TRUE(hall.Remove());
+        for (int i = 0; i < kCount; ++i) {
+            if (!leaves[i]) {
+                EXPECT_TRUE(handles[i]->IsInvalid()) << i;
+            } else if (handles[i]) {
+                EXPECT_TRUE(handles[i]->IsValid() && *handles[i] == cellar) << i;
+            }
+        }
+    }
 }
 
 TEST_F(TObjectTest, AnyObjectsAndEquality)

@@ -343,6 +343,30 @@ TEST_F(InterfaceTest, ItemsAreKeptByDataObjectAndTheRemovedOnesAreForgotten)
     EXPECT_EQ(commandState.GetObjectUnderCursor(), nullptr);
 }
 
+TEST_F(InterfaceTest, AnItemCarriedSeveralTimesKeepsOneShownItemForEachEntry)
+{
+    // Entries take over the old items of their object in order; what is left goes.
+    THInterface panel(bar);
+    TQuistralenObjectList carried;
+    for (int i : {0, 0, 1, 0})
+        carried.Add(items[i]);
+    panel.SetItems(carried);
+    ASSERT_EQ(panel.GetItems().size(), 4u);
+    std::vector<TGItem*> before;
+    for (const auto& item : panel.GetItems())
+        before.push_back(item.get());
+
+    TQuistralenObjectList fewer;
+    for (int i : {0, 1, 0})
+        fewer.Add(items[i]);
+    panel.SetItems(fewer);
+    ASSERT_EQ(panel.GetItems().size(), 3u);
+    EXPECT_EQ(panel.GetItems()[0].get(), before[0]);
+    EXPECT_EQ(panel.GetItems()[1].get(), before[2]);
+    EXPECT_EQ(panel.GetItems()[2].get(), before[1]);
+    EXPECT_EQ(At(panel, slots[2]), "Item0");
+}
+
 TEST_F(InterfaceTest, TwoScrollButtonsOfOneTypeAreBothOwnedAndTheLastScrolls)
 {
     TQuistralenObject second = AddButton("Up2", eButtonScrollUp, TRect(0, 0, 20, 20));
