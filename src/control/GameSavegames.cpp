@@ -113,17 +113,19 @@ void TGameControl::LoadGameSlot(int slot)
 
 bool TGameControl::LoadGame(TMSavegame& slot)
 {
+    // A slot of the shown menu's list goes with the menu when the restore leaves it.
+    const std::string file = slot.GetFileName();
     TQuistralenGame* game = GetGame();
-    if (!game || !TComposedFileManager::OpenGFile(TFileName(slot.GetFileName()), GetSavegamePassword()))
+    if (!game || !TComposedFileManager::OpenGFile(TFileName(file), GetSavegamePassword()))
         return false;
     // The read is checked before it changes anything: a savegame that does not read
     // leaves the running game as it was.
     if (!game->LoadSavegame(TFileName(kSavedStateEntry), m_GameFile)) {
-        LogError("The savegame %s could not be read; the game goes on", slot.GetFileName().c_str());
+        LogError("The savegame %s could not be read; the game goes on", file.c_str());
         return false;
     }
     RestoreState();
-    LogMessage("The savegame %s is loaded", slot.GetFileName().c_str());
+    LogMessage("The savegame %s is loaded", file.c_str());
     return true;
 }
 

@@ -606,6 +606,12 @@ void TQuistralen::AddPendingParent(const TObjectKey& parent, const TObjectKey& c
     m_PendingParents.push_back({parent, child, fieldId});
 }
 
+bool TQuistralen::IsSavegameTable(int tableIndex) const
+{
+    const TTable* table = FindTable(tableIndex);
+    return table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame;
+}
+
 void TQuistralen::DropOwningLink(const TObjectKey& holderKey, int fieldId, const TObjectKey& child)
 {
     TQuistralenObject* holder = FindRealObject(holderKey);
@@ -629,7 +635,7 @@ void TQuistralen::DropOwningLink(const TObjectKey& holderKey, int fieldId, const
     }
 }
 
-bool TQuistralen::SetupParents(bool wholeFileRead)
+bool TQuistralen::SetupParents(bool wholeFileRead, bool savegame)
 {
     bool ok = true;
     std::vector<TPendingParent> pending;
@@ -654,8 +660,13 @@ bool TQuistralen::SetupParents(bool wholeFileRead)
         if (!child) {
             if (!wholeFileRead)
                 continue; // its table was not read in this pass
-            LogWarning("Object %d of table %d owns the missing object %d of table %d; the link is dropped",
-                entry.parent.objectId, entry.parent.tableId, entry.child.objectId, entry.child.tableId);
+            // A savegame holds no objects of project tables: one it owns there and the
+            // game lacks was made while the game that saved it ran (the action a chosen
+            // dialog line runs), not damage.
+            if (!savegame || !FindTable(entry.child.tableId) || IsSavegameTable(entry.child.tableId)) {
+                LogWarning("Object %d of table %d owns the missing object %d of table %d; the link is dropped",
+                    entry.parent.objectId, entry.parent.tableId, entry.child.objectId, entry.child.tableId);
+            }
             DropOwningLink(entry.parent, entry.fieldId, entry.child);
             continue;
         }
@@ -957,7 +968,7 @@ bool TQuistralen::Load(TProjectFileReader& reader, bool savegame, int* outFileVe
 
     LogMessage("Serialization finished. Needed time: %d ms", stopwatch.GetElapsed());
     stopwatch.Restart();
-    bool parentsOk = SetupParents(wholeFileRead);
+    bool parentsOk = SetupParents(wholeFileRead, savegame);
     LogMessage("SetupParents finished. Needed time: %d ms", stopwatch.GetElapsed());
     stopwatch.Restart();
     SortLinks();
@@ -1075,8 +1086,7 @@ bool TQuistralen::CheckSavegameParents(const TSavegameCheck& check) const
     // As SetupParents applies them: a child that will not exist loses the link; one
     // owned twice, or the game object, is refused.
     auto exists = [&](const TObjectKey& key) {
-        const TTable* table = FindTable(key.tableId);
-        if (table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame)
+        if (IsSavegameTable(key.tableId))
             return check.made.count(key) > 0;
         return FindRealObject(key) != nullptr;
     };
@@ -1097,8 +1107,7 @@ bool TQuistralen::CheckSavegameParents(const TSavegameCheck& check) const
         auto found = parentOf.find(key);
         if (found != parentOf.end())
             return found->second;
-        const TTable* table = FindTable(key.tableId);
-        if (table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame)
+        if (IsSavegameTable(key.tableId))
             return TObjectKey();
         const TQuistralenObject* object = FindRealObject(key);
         return object ? object->GetParentKey() : TObjectKey();

@@ -135,10 +135,11 @@ public:
     std::vector<TReverseLink> GetReverseLinks() const;
     void AddPendingParent(const TObjectKey& parent, const TObjectKey& child, int fieldId);
     // Applies the owning links read from a file. Owners of missing objects lose those
-    // links (unless only part of the file was read); an object owned twice, or owning
-    // itself through its children, is refused with an error and its extra or closing
-    // owning link dropped. False after a refusal.
-    bool SetupParents(bool wholeFileRead = true);
+    // links (unless only part of the file was read), with a warning unless a savegame
+    // names an object of a project table (one the game made while it ran); an object
+    // owned twice, or owning itself through its children, is refused with an error and
+    // its extra or closing owning link dropped. False after a refusal.
+    bool SetupParents(bool wholeFileRead = true, bool savegame = false);
     // An object got a parent other than from the owning links of a read.
     void NoteParentChange() { m_ParentsOnlyPending = false; }
     void SortLinks();
@@ -200,6 +201,8 @@ private:
     // The parent links of a checked savegame's owning links close no circle.
     bool CheckSavegameParents(const TSavegameCheck& check) const;
     void DropOwningLink(const TObjectKey& holder, int fieldId, const TObjectKey& child);
+    // A table whose objects only savegames hold (the running state).
+    bool IsSavegameTable(int tableIndex) const;
 
     int m_InstanceNumber;
     int m_CurrentVersion;

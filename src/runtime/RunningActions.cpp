@@ -324,13 +324,17 @@ void LoadAction()
         return;
     TQuistralenObjectList actives;
     project->GetObjects(eTableActiveActions, actives, false);
-    for (const TQuistralenObject& active : actives) {
+    for (TQuistralenObject active : actives) {
         TQuistralenObject dataAction = active.GetLink(kFieldActiveActionAction);
         if (dataAction.IsInvalid()) {
             if (IsActionTraceOn()) {
                 LogWarning("Failed to load action: \"%s\" (active id: %d). Could not find original action.",
                     active.GetName().c_str(), active.GetKey().objectId);
             }
+            // Its action is gone: made while the game that saved it ran (the action a
+            // chosen dialog line runs), or never named. Kept, the record would be saved
+            // again and take up the next action given that id as its own.
+            active.Remove();
             continue;
         }
         THAction* restored = ListAction(std::make_unique<THAction>(active, dataAction));

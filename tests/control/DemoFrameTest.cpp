@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -91,10 +92,10 @@ protected:
     {
         // As the player's start-up sets it.
         TQuistralen::SetLoadSaveSwitch(true);
-        TComposedFileManager::Reset();
-        control = std::make_unique<THGameControl>(Parts());
         TXMLFileReader reader;
-        ASSERT_TRUE(control->PreLoad(GameFile(), reader, true));
+        PreLoadDemo(reader);
+        if (HasFatalFailure())
+            return;
         if (!context.Open(kWidth, kHeight))
             GTEST_SKIP() << "no OpenGL context: " << context.Error();
         // Picture buffers large enough for the wide background.
@@ -102,6 +103,16 @@ protected:
         ASSERT_TRUE(graphics->Init(kWidth, kHeight, kWidth, kHeight, viewport));
         SetGraphicsInterface(graphics.get());
         InstallPictureServices(*graphics);
+        StartDemo(reader);
+    }
+    void PreLoadDemo(TXMLFileReader& reader)
+    {
+        TComposedFileManager::Reset();
+        control = std::make_unique<THGameControl>(Parts());
+        ASSERT_TRUE(control->PreLoad(GameFile(), reader, true));
+    }
+    void StartDemo(TXMLFileReader& reader)
+    {
         ASSERT_TRUE(control->InitGame(reader, ""));
         // Savegames the demo writes stay in the test's own folder.
         TMSavegame::SetFolder(savegames.Path() + "Savegames");
@@ -110,18 +121,33 @@ protected:
         control->EnterCurrentScene();
         control->RunStartAction();
     }
+    // The player started again on the same window and folders: the game ends, and a new
+    // control loads the project anew, so nothing made while the game before ran is there.
+    void StartAnew()
+    {
+        EndDemo();
+        TXMLFileReader reader;
+        PreLoadDemo(reader);
+        if (!HasFatalFailure())
+            StartDemo(reader);
+    }
     // The player's own parts unless a test records what the game does with one of them.
     virtual TGameParts& Parts() { return DefaultGameParts(); }
     // The demo as the build writes it, from its project file.
     virtual std::string GameFile() { return QZ_BINARY_DIR "/games/demo/demo.qmd"; }
     // What the game's scripts would do once the game is built, before its scene is shown.
     virtual void WhileLoading() {}
-    void TearDown() override
+    // Takes down what WhileLoading set up, then the game.
+    virtual void EndDemo()
     {
         std::unique_ptr<TQuistralenGame> game(control ? control->GetGame() : nullptr);
         input.reset();
         control.reset();
         game.reset();
+    }
+    void TearDown() override
+    {
+        EndDemo();
         SetPaintViewProvider(nullptr);
         SetGraphicsInterface(nullptr);
         TMSavegame::SetFolder(previousSavegames);
@@ -1064,10 +1090,10 @@ namespace {
 class DemoArrivalScriptTest : public DemoFrameTest {
 protected:
     void WhileLoading() override { ASSERT_TRUE(InitScriptCommands(control->GetGame(), "")); }
-    void TearDown() override
+    void EndDemo() override
     {
         ShutdownScriptSystem();
-        DemoFrameTest::TearDown();
+        DemoFrameTest::EndDemo();
     }
     std::vector<std::string> LinesStarting(const TLogCapture& capture, const std::string& start) const
     {
@@ -1861,6 +1887,57 @@ protected:
         LoopFrame(16, {KeyEvent(false, SDLK_l, SDL_SCANCODE_L)});
     }
     std::string Shown() const { return control->GetScene().GetSceneObject().GetName(); }
+    void Press(SDL_Keycode key, SDL_Scancode code)
+    {
+        LoopFrame(16, {KeyEvent(true, key, code)});
+        LoopFrame(16, {KeyEvent(false, key, code)});
+    }
+    // The master's dialog, once the hero has waved his flag.
+    void TalkToTheMaster()
+    {
+        TQuistralenObject talking;
+        ASSERT_TRUE(control->GetGame()->GetObjectByName("Talk to the master", eTableActions, talking));
+        StartAction(talking);
+        UntilTheDialogRuns();
+    }
+    void UntilTheDialogRuns()
+    {
+        for (int frames = 0; frames < 200 && !control->GetDialogPanel().IsRunning(); ++frames)
+            LoopFrame(50);
+        ASSERT_TRUE(control->GetDialogPanel().IsRunning());
+    }
+    // Clicks a line of the running dialog, scrolling the panel down to it first.
+    void ChooseLine(const std::string& text)
+    {
+        const TGDialog& panel = control->GetDialogPanel();
+        const std::vector<std::string>& lines = panel.GetLineTexts();
+        const auto found = std::find(lines.begin(), lines.end(), text);
+        ASSERT_NE(found, lines.end()) << text;
+        const size_t index = size_t(found - lines.begin());
+        const TRect& box = panel.GetPanelRect();
+        auto inside = [&] {
+            const TRect& line = panel.GetLineRects()[index];
+            return line.y >= box.y && line.y + line.height <= box.y + box.height;
+        };
+        // The arrow below the panel's right end.
+        const TPoint down(kWidth - 20, box.y + box.height - 8);
+        for (int clicks = 0; clicks < 10 && !inside() && panel.CanScrollDown(); ++clicks)
+            Click(down);
+        ASSERT_TRUE(inside()) << text;
+        const TRect line = panel.GetLineRects()[index];
+        Click(TPoint(line.x + 4, line.y + line.height / 2));
+        EXPECT_FALSE(panel.IsRunning());
+    }
+    // The codes of the parts of the action the chosen line runs.
+    std::vector<int> ChosenLineParts() const
+    {
+        TQuistralenObjectList parts;
+        control->GetGame()->GetGameObject().GetLink(kFieldGameDialogAction).GetLinks(kFieldActionParts, 0, parts);
+        std::vector<int> codes;
+        for (const TQuistralenObject& part : parts)
+            codes.push_back(part.GetInt(kFieldActionPartCode));
+        return codes;
+    }
     const TSavegameList& List() const { return dynamic_cast<const THScene&>(control->GetScene()).GetSavegameList(); }
     std::string Savegame(const std::string& name) const { return TMSavegame::GetFolderName() + "/" + name; }
     int Value(const std::string& name) const
@@ -1910,7 +1987,8 @@ protected:
 const TRect kAreas[] = {TRect(260, 20, 120, 90), TRect(260, 135, 120, 90), TRect(260, 250, 120, 90)};
 TRect TextOf(const TRect& area) { return TRect(140, area.y + 91, 360, 16); }
 TPoint Centre(const TRect& r) { return TPoint(r.x + r.width / 2, r.y + r.height / 2); }
-const TPoint kPrevious(100, 390), kSave(240, 390), kDelete(380, 390), kNext(520, 390), kBackButton(320, 445);
+const TPoint kPrevious(100, 390), kSave(240, 390), kDelete(380, 390), kNext(520, 390), kLoad(240, 445),
+    kBackButton(380, 445);
 
 TEST_F(DemoLogbookTest, TheKeyLOpensTheLogbookWhoseButtonsSaveDeleteAndPageTheSavegames)
 {
@@ -2028,6 +2106,153 @@ TEST_F(DemoLogbookTest, EnteringTheLighthouseKeepsAnAutosaveWhoseLoadLogsTheVisi
     // The load counts no visit of its own.
     EXPECT_EQ(Value("LighthouseVisits"), 2);
     EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+}
+
+TEST_F(DemoLogbookTest, TheLoadButtonLoadsTheSavegameOfTheChosenArea)
+{
+    TSceneParts parts;
+    TLogCapture capture;
+    LoopFrame(16);
+    TQuistralenObject chestOpen = Named(eTableConditions, "ChestOpen");
+    ASSERT_FALSE(chestOpen.GetBool(kFieldConditionValue));
+    // The first savegame with the chest closed, the second with it open.
+    PressL();
+    ASSERT_EQ(Shown(), "Logbook");
+    Click(Centre(kAreas[0]));
+    Click(kSave);
+    chestOpen.SetBool(kFieldConditionValue, true, eChangeAndNotify);
+    Click(Centre(kAreas[1]));
+    Click(kSave);
+    ASSERT_EQ(List().GetSlots().size(), 2u);
+    Click(kBackButton);
+    ASSERT_EQ(Shown(), "Harbour");
+
+    PressL();
+    ASSERT_EQ(Shown(), "Logbook");
+    // With no savegame chosen, or an empty area chosen, there is nothing to load.
+    Click(kLoad);
+    EXPECT_EQ(Shown(), "Logbook");
+    Click(Centre(kAreas[2]));
+    Click(kLoad);
+    EXPECT_EQ(Shown(), "Logbook");
+    EXPECT_FALSE(capture.Contains(" is loaded")) << AllLines(capture);
+    const struct {
+        int area;
+        const char* file;
+        bool open;
+    } loads[] = {{0, "savegame00.dat", false}, {1, "savegame01.dat", true}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.file);
+        if (Shown() != "Logbook")
+            PressL();
+        ASSERT_EQ(Shown(), "Logbook");
+        Click(Centre(kAreas[load.area]));
+        Click(kLoad);
+        // The game the savegame holds replaces the logbook.
+        EXPECT_EQ(Shown(), "Harbour");
+        EXPECT_FALSE(control->GetScene().IsMenuShown());
+        EXPECT_EQ(chestOpen.GetBool(kFieldConditionValue), load.open);
+        EXPECT_TRUE(capture.Contains("The savegame " + Savegame(load.file) + " is loaded")) << AllLines(capture);
+    }
+    EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+    EXPECT_EQ(capture.Count(eLogWarning), 0) << AllLines(capture);
+}
+
+// The action a chosen dialog line runs is an object the game makes while it runs, which
+// savegames do not hold. A savegame that names it reads in a new game without a warning,
+// a running line's action it held is left out there, and the dialog works on.
+TEST_F(DemoLogbookTest, SavegamesNamingAChosenLinesActionLoadCleanlyInANewGame)
+{
+    TSceneParts parts;
+    TLogCapture capture;
+    LoopFrame(16);
+    TalkToTheMaster();
+    ChooseLine("Where is the lighthouse?");
+    const TQuistralenObject lineAction = control->GetGame()->GetGameObject().GetLink(kFieldGameDialogAction);
+    ASSERT_TRUE(lineAction.IsValid());
+    const int actionId = lineAction.GetKey().objectId;
+    // While the hero says the line the quick slot keeps the game, as F5 would if keys
+    // were not held back while he speaks.
+    LoopFrame(16);
+    control->SaveGame(1);
+    // The line goes on, the dialog comes back and "Goodbye." ends it; the logbook then
+    // keeps the game in a list savegame.
+    UntilTheDialogRuns();
+    ChooseLine("Goodbye.");
+    auto lineRuns = [&] {
+        for (size_t i = 0; i < GetRunningActionCount(); ++i) {
+            if (GetRunningAction(i)->GetDataObject() == lineAction && !GetRunningAction(i)->IsFinished())
+                return true;
+        }
+        return false;
+    };
+    for (int frames = 0; frames < 200 && lineRuns(); ++frames)
+        LoopFrame(50);
+    ASSERT_FALSE(lineRuns());
+    EXPECT_FALSE(control->GetDialogPanel().IsRunning());
+    PressL();
+    ASSERT_EQ(Shown(), "Logbook");
+    Click(Centre(kAreas[0]));
+    Click(kSave);
+    Click(kBackButton);
+    ASSERT_EQ(Shown(), "Harbour");
+    // Both name the line's action; the quick slot has it running too.
+    const std::string named = Format("<T481 T21=\"T\" T13=\"%d\" T19=\"7\"", actionId);
+    const std::string running = Format("<T625 T21=\"F\" T13=\"%d\" T19=\"7\"", actionId);
+    const TReadSavegame quick = ReadByHand(Savegame("bookmark01.dat"));
+    const TReadSavegame list = ReadByHand(Savegame("savegame00.dat"));
+    ASSERT_FALSE(quick.entries.empty());
+    ASSERT_FALSE(list.entries.empty());
+    EXPECT_NE(quick.entries[0].find(named), std::string::npos);
+    EXPECT_NE(quick.entries[0].find(running), std::string::npos);
+    EXPECT_NE(list.entries[0].find(named), std::string::npos);
+    EXPECT_EQ(capture.Count(eLogWarning), 0) << AllLines(capture);
+
+    const struct {
+        const char* file;
+        bool fromTheLogbook;
+    } loads[] = {{"bookmark01.dat", false}, {"savegame00.dat", true}};
+    for (const auto& load : loads) {
+        SCOPED_TRACE(load.file);
+        StartAnew();
+        ASSERT_FALSE(HasFatalFailure());
+        capture.Clear();
+        LoopFrame(16);
+        TQuistralenObject none;
+        ASSERT_FALSE(control->GetGame()->GetObject(TObjectKey(actionId, eTableActions), none, false));
+        if (load.fromTheLogbook) {
+            // The logbook reads the savegame for its text, then loads it.
+            PressL();
+            ASSERT_EQ(List().GetSlots().size(), 1u);
+            EXPECT_EQ(List().GetSlots()[0]->GetText().rfind("Harbour ", 0), 0u);
+            Click(Centre(kAreas[0]));
+            Click(kLoad);
+        } else {
+            Press(SDLK_F9, SDL_SCANCODE_F9);
+        }
+        ASSERT_TRUE(capture.Contains("The savegame " + Savegame(load.file) + " is loaded")) << AllLines(capture);
+        EXPECT_EQ(Shown(), "Harbour");
+        EXPECT_TRUE(control->GetGame()->GetGameObject().GetLink(kFieldGameDialogAction).IsInvalid());
+        LoopFrame(16);
+        // Nothing runs, or is kept to be saved again, for the line's action it lacks.
+        for (size_t i = 0; i < GetRunningActionCount(); ++i)
+            EXPECT_TRUE(GetRunningAction(i)->GetDataObject().IsValid()) << i;
+        TQuistralenObjectList records;
+        control->GetGame()->GetObjects(eTableActiveActions, records, false);
+        for (const TQuistralenObject& record : records)
+            EXPECT_TRUE(record.GetLink(kFieldActiveActionAction).IsValid()) << record.GetName();
+
+        // Choosing a line runs its action: the hero says it, the master answers, and
+        // the dialog comes back.
+        TalkToTheMaster();
+        ChooseLine("Any work for me?");
+        EXPECT_EQ(ChosenLineParts(), (std::vector<int>{23, 23, 13}));
+        UntilTheDialogRuns();
+        const std::vector<std::string>& lines = control->GetDialogPanel().GetLineTexts();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "Goodbye."), lines.end());
+        EXPECT_EQ(capture.Count(eLogError), 0) << AllLines(capture);
+        EXPECT_EQ(capture.Count(eLogWarning), 0) << AllLines(capture);
+    }
 }
 
 } // namespace
@@ -2311,8 +2536,25 @@ TEST_F(DemoLogbookTest, TheLogbookShowsAllItsButtonsWhateverTheHarboursScroll)
         EXPECT_GE(matching * 10, total * 9) << object.GetName();
         ++buttons;
     }
-    EXPECT_EQ(buttons, 5);
+    EXPECT_EQ(buttons, 6);
     EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+// A player learns the logbook from the README: its paragraph on savegames names every
+// button, as the button's label reads.
+TEST_F(DemoLogbookTest, TheReadmeTellsWhatEachButtonOfTheLogbookDoes)
+{
+    std::ifstream in(QZ_SOURCE_DIR "/README.md", std::ios::binary);
+    const std::string readme((std::istreambuf_iterator<char>(in)), {});
+    const size_t from = readme.find("The logbook (**l**)");
+    ASSERT_NE(from, std::string::npos);
+    const std::string paragraph = readme.substr(from, readme.find("\n\n", from) - from);
+    TQuistralenObjectList objects;
+    Named(eTableScenes, "Logbook").GetLinks(kFieldSceneObjects, 0, objects);
+    ASSERT_EQ(objects.size(), 6u);
+    for (const TQuistralenObject& button : objects)
+        EXPECT_NE(paragraph.find("\"" + button.GetName() + "\""), std::string::npos) << button.GetName();
+    EXPECT_NE(paragraph.find("\"Load\" loads the savegame there"), std::string::npos) << paragraph;
 }
 
 // The demo with a sound object that plays each sound for as long as its file lasts,

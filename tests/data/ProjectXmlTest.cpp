@@ -190,6 +190,57 @@ TEST(ProjectXml, SavegameObjectsMissingFromTheProjectAreSkippedQuietly)
     EXPECT_EQ(capture.Count(eLogWarning) + capture.Count(eLogError), 0);
 }
 
+// A savegame holds no objects of project tables: one it owns there that the game lacks
+// was made while the game that saved it ran, and only the link goes. One of a savegame
+// table is the savegame's own, and its absence is damage worth a warning.
+TEST(ProjectXml, ASavegameOwningAnObjectTheGameLacksDropsTheLinkWarningOnlyForItsOwnTables)
+{
+    const std::string golden = ReadTextFile(GoldenPath("fixture.qmd"));
+    const std::string savegame = ReadTextFile(GoldenPath("fixture-savegame.qmd"));
+    const std::string bobsScene = "<T223 T21=\"F\" T13=\"1\" T19=\"0\" T36=\"F\"/>";
+    const std::string activeItemOf = "<T253 T21=\"F\" T13=\"0\" T19=\"2\" T36=\"F\"/>";
+    const std::string ownsScene7 = "<T223 T21=\"T\" T13=\"7\" T19=\"0\" T36=\"F\"/>";
+    const std::string ownsItem9 = "<T253 T21=\"T\" T13=\"9\" T19=\"2\" T36=\"F\"/>";
+    const std::string ownsActiveItem5 = "<T223 T21=\"T\" T13=\"5\" T19=\"3\" T36=\"F\"/>";
+    const struct {
+        const char* name;
+        const std::string& from;
+        const std::string& to;
+        bool projectLoaded; // false: a root that holds nothing but what it reads
+        const char* warning;
+    } cases[] = {
+        {"a character owning a scene", bobsScene, ownsScene7, true, nullptr},
+        {"an active item owning an item", activeItemOf, ownsItem9, true, nullptr},
+        {"the same, read into an empty root", activeItemOf, ownsItem9, false, nullptr},
+        {"a character owning an active item", bobsScene, ownsActiveItem5, true,
+            "Object 0 of table 1 owns the missing object 5 of table 3; the link is dropped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string edited = savegame;
+        const size_t at = edited.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        edited.replace(at, c.from.size(), c.to);
+        TTestProject project;
+        if (c.projectLoaded) {
+            ASSERT_TRUE(ReadProject(project, golden));
+        }
+        TLogCapture capture;
+        ASSERT_TRUE(ReadProject(project, edited, true));
+        if (c.warning) {
+            EXPECT_TRUE(capture.Contains(c.warning));
+            EXPECT_EQ(capture.Count(eLogWarning), 1);
+        } else {
+            EXPECT_EQ(capture.Count(eLogWarning), 0);
+        }
+        EXPECT_EQ(capture.Count(eLogError), 0);
+        EXPECT_EQ(project.GetGameObject().GetString(kGameSaveText), "Saved in the cellar");
+        EXPECT_EQ(project.GetTableSize(kActiveItems), 1);
+        // Dropped, not left dangling: the next savegame does not name it.
+        EXPECT_EQ(WriteProject(project, true).find(c.to), std::string::npos);
+    }
+}
+
 namespace {
 
 struct TProgressSlot : TSignalSlot {

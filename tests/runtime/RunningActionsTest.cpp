@@ -281,12 +281,20 @@ TEST_F(RunningActionsTest, LoadingSkipsActiveActionsWithoutTheirAction)
     orphan.SetName("Orphan");
     TQuistralenObject data = AddAction("Kept", {Pause(10)});
     TQuistralenObject kept = game.CreateSaveGameObject(eTableActiveActions, data);
+    const int orphanId = orphan.GetKey().objectId;
     LoadAction();
     ASSERT_EQ(GetRunningActionCount(), 1u);
     EXPECT_EQ(*GetRunningAction(0), kept);
-    EXPECT_TRUE(log.Contains("Failed to load action: \"Orphan\" (active id: " +
-        std::to_string(orphan.GetKey().objectId) + "). Could not find original action."));
+    EXPECT_TRUE(log.Contains("Failed to load action: \"Orphan\" (active id: " + std::to_string(orphanId) +
+        "). Could not find original action."));
     EXPECT_TRUE(log.Contains("Action loaded: \"Kept\""));
+    // The skipped one's record goes: saved again, it would take up whichever action a
+    // later game gives the id it names.
+    EXPECT_TRUE(orphan.IsInvalid());
+    TQuistralenObjectList records;
+    game.GetObjects(eTableActiveActions, records, false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records.Front(), kept);
 }
 
 TEST_F(RunningActionsTest, SkippingWithoutACutsceneOnlyClearsTheLink)

@@ -35,7 +35,9 @@ const TLogbookButton kButtons[] = {
     {"Save", "logbook_save.png", TRect(180, 370, 120, 40), eActionPartLoadOrSaveGame, 0},
     {"Delete", "logbook_delete.png", TRect(320, 370, 120, 40), eActionPartDeleteSavegame, 0},
     {"Next", "logbook_next.png", TRect(460, 370, 120, 40), eActionPartPageSavegames, 0},
-    {"Back", "logbook_back.png", TRect(260, 425, 120, 40), eActionPartShowCharacter, 1},
+    // The chosen savegame; the game it holds replaces the logbook.
+    {"Load", "logbook_load.png", TRect(180, 425, 120, 40), eActionPartLoadOrSaveGame, 1},
+    {"Back", "logbook_back.png", TRect(320, 425, 120, 40), eActionPartShowCharacter, 1},
 };
 
 TQuistralenObject AddKeyAction(TQuistralenGame& game, const std::string& name, int key)

@@ -1,9 +1,10 @@
 #pragma once
 // The demo's savegames: a logbook menu, shown by the key l, whose three savegame areas
 // show the list savegames (a page of three, the demo's font) and whose buttons save into
-// the chosen area, delete the chosen savegame, turn the pages and go back to the game;
-// the quick save: F5 saves the game to autosave 1 and F9 loads it; and the lighthouse's
-// welcome, which keeps an autosave of its own once it has counted the visit, loaded by F7.
+// the chosen area, load or delete the chosen savegame, turn the pages and go back to the
+// game; the quick save: F5 saves the game to autosave 1 and F9 loads it; and the
+// lighthouse's welcome, which keeps an autosave of its own once it has counted the
+// visit, loaded by F7.
 
 #include <string>
 #include <utility>
