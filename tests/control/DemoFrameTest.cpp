@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -470,7 +471,7 @@ TEST_F(DemoFrameTest, TheHeroWalksRoundTheCratesAndIsDrawnSmallerBehindThem)
     Frame(16);
     const int frontScale = hero->GetScale();
     EXPECT_GT(frontScale, 90);
-    // The demo's script sets the fisher off after the hero (scripts do not run here).
+    // The fisher stays at his place in the demo: here he is set off after the hero.
     TGCharacter* fisher = nullptr;
     for (const auto& character : control->GetCharacters()) {
         if (character->GetDataObject().GetName() == "Fisher")
@@ -541,23 +542,64 @@ TEST_F(DemoFrameTest, TheCommandBarFillsTheBottomRowsAndShowsTheActionText)
     }
     EXPECT_TRUE(Near(frame.At(20, top - 1), Rgb(*background, 20, top - 1))) << "the harbour ends above it";
 
-    // The action text stands in its rectangle only while the mouse is over the chest.
+    // The action text, centred in its rectangle: the selected verb and the name of what
+    // the mouse is over, as the game calls them; over the sky, the verb alone.
     TQuistralenObject game = control->GetGame()->GetGameObject();
     EXPECT_EQ(game.GetInt(kFieldGameActionTextMode), 2);
     const TRect text = game.GetRect(kFieldGameActionTextRect);
     ASSERT_GE(text.y, top);
     ASSERT_LE(text.y + text.height, kHeight);
-    auto glyphPixels = [&](const TestImage& image) {
-        int count = 0;
+    const TCFont font(game.GetLink(kFieldGameActionTextFont));
+    // The columns of the rectangle where the text's white glyph pixels stand.
+    auto span = [&](const TestImage& image) {
+        int left = INT_MAX, right = INT_MIN;
         for (int y = text.y; y < text.y + text.height; ++y) {
-            for (int x = text.x; x < text.x + text.width; ++x)
-                count += Near(image.At(x, y), 0xffffff) && !Near(Rgb(*bar, x, y - top), 0xffffff) ? 1 : 0;
+            for (int x = text.x; x < text.x + text.width; ++x) {
+                if (Near(image.At(x, y), 0xffffff) && !Near(Rgb(*bar, x, y - top), 0xffffff)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
         }
-        return count;
+        return std::pair(left, right);
     };
-    EXPECT_EQ(glyphPixels(frame), 0);
-    frame = LoopFrame(16, {MotionEvent(470, 350)});
-    EXPECT_GT(glyphPixels(frame), 100) << "Look at the old chest";
+    auto onScreen = [&](const TRect& box) {
+        const TPoint scroll = control->GetScene().GetScrollPos();
+        return TPoint(box.x + box.width / 2 - scroll.x, box.y + box.height / 2 - scroll.y);
+    };
+    TQuistralenObject master;
+    ASSERT_TRUE(game.FindLinkByName("Harbour master", kFieldGameCharacters, master));
+    const TRect masterBox(master.GetPoint(kFieldCharacterPosition).x - 20, master.GetPoint(kFieldCharacterPosition).y - 89,
+        40, 90);
+    const TRect chestBox(440, 336, 80, 60);
+    // The verbs in the bar, 60 pixels wide from x 8, 68 apart.
+    const TPoint lookButton(8 + 68 + 30, top + 16);
+    struct Case {
+        const char* text;
+        std::function<TPoint()> mouse;
+        bool selectLook;
+    } cases[] = {
+        {"Walk to", [&] { return TPoint(100, 200); }, false},
+        {"Walk to the old chest", [&] { return onScreen(chestBox); }, false},
+        {"Walk to the harbour master", [&] { return onScreen(masterBox); }, false},
+        {"Look at the old chest", [&] { return onScreen(chestBox); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        if (c.selectLook) {
+            LoopFrame(16, {MotionEvent(lookButton.x, lookButton.y)});
+            LoopFrame(16, {ButtonEvent(true, SDL_BUTTON_LEFT)});
+            LoopFrame(16, {ButtonEvent(false, SDL_BUTTON_LEFT)});
+        }
+        const TPoint mouse = c.mouse();
+        LoopFrame(16, {MotionEvent(mouse.x, mouse.y)});
+        const auto [left, right] = span(LoopFrame(16, {MotionEvent(mouse.x, mouse.y)}));
+        ASSERT_LT(left, right);
+        // The measured width ends with the last glyph's step, a pixel or two past it.
+        const int width = font.MeasureText(c.text).width;
+        EXPECT_NEAR(right - left + 1, width, 3);
+        EXPECT_NEAR(left + right + 1, 2 * text.x + text.width, 4) << "centred";
+    }
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
@@ -957,9 +999,21 @@ TEST_F(DemoFrameTest, ARightClickOnTheChestShowsAKnockAtTheChest)
     const std::vector<TQuistralenObject> knocks = TextRecords(game, "Knock, knock.");
     ASSERT_EQ(knocks.size(), 1u);
     EXPECT_EQ(knocks[0].GetLink(kFieldActiveTextOwner), chest);
-    // Drawn just above the lid, over the chest's width.
-    const TRect above(lid.x - 10, lid.y - 30, lid.width + 60, 30);
+    // Drawn just above the lid, centred over the chest: the new glyph pixels there lie
+    // as far left of the chest's centre as right of it.
+    const TRect above(lid.x - 60, lid.y - 30, lid.width + 120, 30);
     EXPECT_GT(GlyphPixels(shown, above), GlyphPixels(before, above) + 20);
+    int left = INT_MAX, right = INT_MIN;
+    for (int y = above.y; y < above.y + above.height; ++y) {
+        for (int x = above.x; x < above.x + above.width; ++x) {
+            if (shown.At(x, y) == 0xffffffu && before.At(x, y) != 0xffffffu) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    ASSERT_LT(left, right);
+    EXPECT_NEAR(left + right + 1, 2 * lid.x + lid.width, 4) << left << " to " << right;
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
 
@@ -1282,8 +1336,8 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         game = control->GetGame()->GetGameObject();
-        // The arrival ends with the view following the hero and the fisher keeping near
-        // him; then the view is held and the fisher stays where he is put.
+        // The arrival ends with the view following the hero; then the view is held and
+        // the fisher (who follows no one) stays where he is put.
         for (int frames = 0; frames < 100 && FindRunningActionByName("Arrival").IsValid(); ++frames)
             LoopFrame(50);
         ASSERT_FALSE(FindRunningActionByName("Arrival").IsValid());

@@ -60,10 +60,11 @@ TEST(DemoScript, RunsCleanlyAndChangesTheHarbour)
     ASSERT_TRUE(harbour.FindLinkByName("Tide", kFieldSceneValues, tide));
     EXPECT_EQ(tide.GetInt(kFieldValueValue), 0);
     EXPECT_EQ(chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture), picture);
-    // The fisher follows the hero, and the hero walks behind the crates.
+    // The fisher stays at his place, out of the chest's way; the hero walks behind the
+    // crates.
     TQuistralenObject hero = game.GetGameObject().GetLink(kFieldGameStartCharacter), fisher;
     ASSERT_TRUE(game.GetGameObject().FindLinkByName("Fisher", kFieldGameCharacters, fisher));
-    EXPECT_EQ(fisher.GetLink(kFieldCharacterFollowing), hero);
+    EXPECT_TRUE(fisher.GetLink(kFieldCharacterFollowing).IsInvalid());
     // Behind them: on the way system's back row, between its ends.
     TQuistralenObjectList points;
     harbour.GetLink(kFieldSceneActiveWaySystem).GetLinks(kFieldWaySystemPoints, 0, points);
@@ -84,19 +85,15 @@ TEST(DemoScript, RunsCleanlyAndChangesTheHarbour)
     EXPECT_LT(target.x, right);
 
     lua_State* L = GetLuaState();
-    for (const char* name : {"mainLoop", "getActionText"}) {
-        lua_getglobal(L, name);
-        EXPECT_TRUE(lua_isfunction(L, -1)) << name;
-        lua_pop(L, 1);
-    }
+    lua_getglobal(L, "mainLoop");
+    EXPECT_TRUE(lua_isfunction(L, -1));
+    lua_pop(L, 1);
     CallLuaEventHandler("mainLoop", nullptr);
-    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(450, 350)), "Look at the old chest");
-    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(10, 10)), "");
-    // The hook gets the mouse in the window: scrolled by 240, the chest (scene x 440 to
-    // 519) is drawn at window x 200 to 279.
-    game.GetGameObject().SetPoint(kFieldGameScrollPosition, TPoint(240, 0), eChangeQuietlyIfDifferent);
-    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(210, 350)), "Look at the old chest");
-    EXPECT_EQ(CallLuaStringHookFunction("getActionText", TPoint(450, 350)), "");
+    // The action text is the game's own (the selected verb and the name of what the mouse
+    // is over): the script sets no hook that would replace it.
+    lua_getglobal(L, "getActionText");
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_pop(L, 1);
     EXPECT_EQ(log.Count(eLogError), 0);
     ShutdownScriptSystem();
 }

@@ -12,6 +12,9 @@ namespace {
 
 // The panel over the harbour's shore, above the command bar; lower than its lines.
 const TRect kPanel(8, 330, 600, 60);
+// Its picture: a frame round the lines and the arrows beside them, so that the lines
+// stand out from the sand and the characters behind them.
+const TRect kPanelPicture(2, 326, 636, 68);
 
 TQuistralenObject AddPart(TQuistralenGame& game, TQuistralenObject& action, const std::string& name, int code,
     int value1 = 0, int value2 = 0, const TQuistralenObject& target = TQuistralenObject(), int value3 = 0)
@@ -46,7 +49,7 @@ TSprite Picture(const TDemoPicturePath& pathOf, const std::string& name, TPoint 
 
 std::vector<std::string> DemoDialogPictureNames()
 {
-    return {"dialog_up.png", "dialog_down.png", "hero_wave_up.png", "hero_wave_down.png"};
+    return {"dialog_up.png", "dialog_down.png", "dialog_panel.png", "hero_wave_up.png", "hero_wave_down.png"};
 }
 
 void AddDemoDialog(TQuistralenGame& game, const TQuistralenObject& harbour, const TQuistralenObject& hero,
@@ -65,6 +68,11 @@ void AddDemoDialog(TQuistralenGame& game, const TQuistralenObject& harbour, cons
     speaker.SetSprite(kFieldCharacterDialogPicture2, Picture(pathOf, "dialog_up.png", up), eChangeIfDifferent);
     speaker.SetSprite(kFieldCharacterDialogPicture3, Picture(pathOf, "dialog_down.png", down), eChangeIfDifferent);
     speaker.SetSprite(kFieldCharacterDialogPicture4, Picture(pathOf, "dialog_down.png", down), eChangeIfDifferent);
+    speaker.SetSprite(kFieldCharacterDialogPicture5,
+        Picture(pathOf, "dialog_panel.png", TPoint(kPanelPicture.x, kPanelPicture.y)), eChangeIfDifferent);
+    // The game's keys work while a dialog waits for a line: quitting, saving, loading, the
+    // logbook and the pause menu (a menu puts the dialog aside and brings it back).
+    root.SetBool(kFieldGameActionsDuringDialog, true, eChangeIfDifferent);
 
     // The master stands on the pier.
     TQuistralenObject pier = DemoPlace(game, harbour, "Pier", TPoint(580, 436), 270);
@@ -138,6 +146,11 @@ void AddDemoDialog(TQuistralenGame& game, const TQuistralenObject& harbour, cons
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoDialogPictures()
 {
     std::vector<std::pair<std::string, TDemoPicture>> pictures;
+    // Deep blue, mostly opaque, with a light frame; no white inside (the lines are white).
+    TDemoPicture panel(kPanelPicture.width, kPanelPicture.height);
+    panel.FillRect(0, 0, panel.width, panel.height, 0xa8dadc);
+    panel.FillRect(2, 2, panel.width - 4, panel.height - 4, 0x1d3557, 224);
+    pictures.emplace_back("dialog_panel.png", panel);
     for (bool upward : {true, false}) {
         TDemoPicture arrow(20, 16);
         for (int row = 0; row < 16; ++row) {

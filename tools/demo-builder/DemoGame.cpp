@@ -107,6 +107,35 @@ void SetFrames(TQuistralenObject& animation, const TSpriteList& frames)
 // character before the first object whose paint order (its front edge) lies below the
 // character's feet: listed from the front to the back, every object stands before the
 // characters behind it and behind those in front of it, whatever part made it.
+// The action text names the selected verb and what the mouse is over: each thing a click
+// reaches gets a name to be called by.
+void NameWhatCanBeClicked(const TQuistralenObject& root)
+{
+    const std::pair<const char*, const char*> objects[] = {{"Chest", "the old chest"},
+        {"Open chest", "the open chest"}, {"Gold", "the gold"}, {"Gull", "the gull"}, {"Lantern", "the lantern"},
+        {"Life ring", "the life ring"}, {"Crates", "the crates"}, {"Ship", "the ship"},
+        {"Door", "the lighthouse door"}, {"Lighthouse door", "the door out"}};
+    TQuistralenObjectList scenes;
+    root.GetLinks(kFieldGameScenes, 0, scenes);
+    for (const TQuistralenObject& scene : scenes) {
+        for (const auto& [name, called] : objects) {
+            TQuistralenObject object;
+            if (scene.FindLinkByName(name, kFieldSceneObjects, object))
+                DemoSetText(object.GetLink(kFieldObjectNameText), called);
+        }
+    }
+    const std::pair<const char*, const char*> others[] = {{"Harbour master", "the harbour master"},
+        {"Fisher", "the fisher"}};
+    for (const auto& [name, called] : others) {
+        TQuistralenObject character;
+        if (root.FindLinkByName(name, kFieldGameCharacters, character))
+            DemoSetText(character.GetLink(kFieldCharacterNameText), called);
+    }
+    TQuistralenObject key;
+    if (root.FindLinkByName("Key", kFieldGameItems, key))
+        DemoSetText(key.GetLink(kFieldObjectNameText), "the key");
+}
+
 void ListFrontToBack(const TQuistralenObject& scene)
 {
     TQuistralenObjectList objects;
@@ -238,5 +267,6 @@ void BuildDemoGame(TQuistralenGame& game, const TDemoPicturePath& pathOf, const 
     AddDemoSavegames(game, font, pathOf);
     AddDemoDialog(game, harbour, hero, font, pathOf);
     AddDemoTexts(game, hero, chest, font, pathOf);
+    NameWhatCanBeClicked(root);
     ListFrontToBack(harbour);
 }

@@ -102,6 +102,8 @@ constexpr int kSparkFrames = 4;
 constexpr int kSparksFadeIn = 800;
 
 const char* const kCommands[] = {"Walk", "Look", "Use"};
+// What the action text calls each verb; "Use" takes an item "with" what it is used on.
+const char* const kCommandPhrases[] = {"Walk to", "Look at", "Use"};
 const uint32_t kCommandColours[] = {0x2a9d8f, 0x264653, 0xe9c46a};
 
 std::string CommandPictureName(const std::string& command, bool selected)
@@ -217,8 +219,18 @@ TQuistralenObject AddCommandBar(TQuistralenGame& game, const TQuistralenObject& 
     TQuistralenObject(hero).SetLinkList(kFieldCharacterInventoryInterfaces, heroBars, false);
     int x = 8;
     TQuistralenObject look;
-    for (const char* name : kCommands) {
+    for (size_t i = 0; i < std::size(kCommands); ++i) {
+        const char* name = kCommands[i];
         TQuistralenObject button = DemoMake(game, eTableButtons, bar, kFieldInterfaceButtons, name);
+        DemoSetText(button.GetLink(kFieldButtonNameText), kCommandPhrases[i]);
+        if (std::string(name) == "Use") {
+            TQuistralenObject preposition = button.GetLink(kFieldButtonText);
+            if (preposition.IsInvalid()) {
+                preposition = game.CreateObject(eTableTexts, button, kFieldButtonText);
+                button.SetLink(kFieldButtonText, preposition, false);
+            }
+            DemoSetText(preposition, "with");
+        }
         button.SetInt(kFieldButtonType, 3, eChangeIfDifferent);
         button.SetLink(kFieldButtonCursor, cursor, false);
         // Characters and objects alike, but not the hero himself (613 stays false).

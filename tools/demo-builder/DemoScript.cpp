@@ -18,17 +18,7 @@ const char* const kLines[] = {
     "print('Demo script: the harbour is ready')",
     "frames = 0",
     "function mainLoop() frames = frames + 1 end",
-    // The hook gets the mouse in window coordinates; the chest's span is in the scene's.
-    "function getActionText(position)",
-    "  local scroll = game:getPoint(T470)",
-    "  local x, y = position.x + scroll.x, position.y + scroll.y",
-    "  if x >= 440 and x < 520 and y >= 336 and y < 396 then",
-    "    return 'Look at the old chest'",
-    "  end",
-    "  return ''",
-    "end",
     "registerEventHandler('mainLoop', 'mainLoop')",
-    "registerHookFunction('getActionText', 'getActionText')",
     "local harbour = getObject('Scenes[Harbour]')",
     "local chest = getObject('Scenes[Harbour].T136[Chest]')",
     "harbour:getLink(T641):setName('Shore path')",
@@ -40,9 +30,7 @@ const char* const kLines[] = {
     "picture:setValue(T237, {path = sprite:getPath(), position = sprite:getPosition(),",
     "  transparency = old.transparency, transpcolor = old.transpcolor, pause = old.pause})",
     "print('Demo script: ' .. tostring(chest) .. ' shows ' .. tostring(sprite))",
-    "local hero = getObject('Characters[Hero]')",
-    "getObject('Characters[Fisher]'):setValue(T504, hero)",
-    "hero:setValue(T513, {x = 890, y = 344})",
+    "getObject('Characters[Hero]'):setValue(T513, {x = 890, y = 344})",
 };
 
 // The arrival's own script: it reads the clock and a volume, sets the gull flying

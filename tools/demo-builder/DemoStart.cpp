@@ -15,7 +15,6 @@ namespace {
 // drawn at its centre.
 const TRect kKeySlot(440, 2, 40, 28);
 const char* const kGiveKey = "Give the hero a key";
-const char* const kFisherFollows = "The fisher keeps near the hero";
 
 TQuistralenObject AddPart(TQuistralenGame& game, const TQuistralenObject& action, const std::string& name, int code,
     int value1, int value2, int value3, const TQuistralenObject& target = TQuistralenObject(),
@@ -66,10 +65,6 @@ void FinishDemoStart(TQuistralenGame& game, const TQuistralenObject& arrival, co
     TQuistralenObject slot = DemoMake(game, eTableButtons, bar, kFieldInterfaceButtons, "Item slot");
     slot.SetInt(kFieldButtonType, eButtonPlaceholder, eChangeIfDifferent);
     slot.SetPointList(kFieldButtonPolygon, DemoBox(kKeySlot), eChangeIfDifferent);
-
-    // The fisher is made after the start action: he starts to follow once the tide rose.
-    const TQuistralenObject fisher = Named(root, kFieldGameCharacters, "Fisher");
-    AddPart(game, arrival, kFisherFollows, eActionPartFollowCharacter, 0, 150, 0, fisher);
 }
 
 std::vector<std::pair<std::string, TDemoPicture>> DrawDemoStartPictures()

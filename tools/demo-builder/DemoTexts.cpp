@@ -55,13 +55,15 @@ void AddDemoTexts(TQuistralenGame& game, const TQuistralenObject& hero, const TQ
     AddTextPart(game, speaking, "Fair winds", eActionPartCharacterText, "Fair winds.")
         .SetLink(kFieldActionPartTarget2, hero, false);
 
-    // A right click on the chest knocks on it; the knock shows just above the lid.
+    // A right click on the chest knocks on it; the knock shows just above the lid, centred
+    // over the chest (its box is 440 to 519).
     root.SetLink(kFieldGameObjectTextFont, font, false);
     TQuistralenObject knocking;
     if (TQuistralenObject(chest).FindLinkByName("Knock on the chest", kFieldObjectActions, knocking)) {
         TQuistralenObject knock = AddTextPart(game, knocking, "Knock", kPartObjectText, "Knock, knock.");
         knock.SetLink(kFieldActionPartTarget2, chest, false);
-        knock.SetInt(kFieldActionPartValue1, 440, eChangeIfDifferent);
+        knock.SetInt(kFieldActionPartValue1, 480, eChangeIfDifferent);
         knock.SetInt(kFieldActionPartValue2, 316, eChangeIfDifferent);
+        knock.SetInt(kFieldActionPartValue3, 1, eChangeIfDifferent); // centred on that point
     }
 }

@@ -108,9 +108,9 @@ void AddFisher(TQuistralenGame& game, const TQuistralenObject& harbour, const TD
     TQuistralenObject fisher = DemoMake(game, eTableCharacters, root, kFieldGameCharacters, "Fisher");
     DemoSetText(fisher.GetLink(kFieldCharacterNameText), "Fisher");
     fisher.SetLink(kFieldCharacterStartObject, start, false);
-    // Talked to from his right side; he keeps this close to whom he follows.
+    // He stays at his place by the water, left of the chest and out of its way; he is
+    // talked to from his right side.
     fisher.SetPoint(kFieldCharacterApproachPoint, TPoint(360, 404), eChangeIfDifferent);
-    fisher.SetInt(kFieldCharacterFollowDistance, 120, eChangeIfDifferent);
     TQuistralenObject outfit = fisher.GetLink(kFieldCharacterCurrentOutfit);
     outfit.SetName("Oilskins");
     outfit.SetInt(kFieldOutfitWalkSpeed, 150, eChangeIfDifferent);
