@@ -574,12 +574,13 @@ TEST_F(DemoFrameTest, TheCommandBarFillsTheBottomRowsAndShowsTheActionText)
     const TRect chestBox(440, 336, 80, 60);
     // The verbs in the bar, 60 pixels wide from x 8, 68 apart.
     const TPoint lookButton(8 + 68 + 30, top + 16);
+    // The game follows the verb with a space, also when nothing is named after it.
     struct Case {
         const char* text;
         std::function<TPoint()> mouse;
         bool selectLook;
     } cases[] = {
-        {"Walk to", [&] { return TPoint(100, 200); }, false},
+        {"Walk to ", [&] { return TPoint(100, 200); }, false},
         {"Walk to the old chest", [&] { return onScreen(chestBox); }, false},
         {"Walk to the harbour master", [&] { return onScreen(masterBox); }, false},
         {"Look at the old chest", [&] { return onScreen(chestBox); }, true},
@@ -596,9 +597,11 @@ TEST_F(DemoFrameTest, TheCommandBarFillsTheBottomRowsAndShowsTheActionText)
         const auto [left, right] = span(LoopFrame(16, {MotionEvent(mouse.x, mouse.y)}));
         ASSERT_LT(left, right);
         // The measured width ends with the last glyph's step, a pixel or two past it.
-        const int width = font.MeasureText(c.text).width;
-        EXPECT_NEAR(right - left + 1, width, 3);
-        EXPECT_NEAR(left + right + 1, 2 * text.x + text.width, 4) << "centred";
+        std::string glyphs = c.text;
+        while (!glyphs.empty() && glyphs.back() == ' ')
+            glyphs.pop_back();
+        EXPECT_NEAR(right - left + 1, font.MeasureText(glyphs).width, 3);
+        EXPECT_NEAR(left, text.x + (text.width >> 1) - (font.MeasureText(c.text).width >> 1), 2) << "centred";
     }
     EXPECT_EQ(capture.Count(eLogError), 0);
 }
@@ -1650,8 +1653,8 @@ TEST_F(DemoScrollTest, TextsStandOverWhatSaysThemAndFreeTextsKeepTheirPlace)
         expectCentredOver(NewGlyphs(before, first, second, hero.y - 40, hero.y), hero, s, "Ahoy");
         ClearTextsAndActions();
 
-        // A right click on the chest knocks: the knock starts at its anchor (440, 316)
-        // in the scene, over the chest's drawn span.
+        // A right click on the chest knocks: the knock is centred on its anchor (480, 316)
+        // in the scene, the middle of the chest's drawn span.
         if (chestAt.x + chestWidth - s > 0) {
             before = LoopFrame(16);
             const TPoint onChest(chestAt.x + chestWidth / 2 - s, chestAt.y + 20);
@@ -1659,8 +1662,7 @@ TEST_F(DemoScrollTest, TextsStandOverWhatSaysThemAndFreeTextsKeepTheirPlace)
             ASSERT_EQ(TextRecords(*control->GetGame(), "Knock, knock.").size(), 1u);
             const TRect knock = TextAfter(before, chestAt.y - 40, chestAt.y);
             ASSERT_GT(knock.width, 40);
-            EXPECT_GE(knock.x, chestAt.x - s);
-            EXPECT_LE(knock.x, chestAt.x - s + 3);
+            EXPECT_NEAR(2 * knock.x + knock.width, 2 * (chestAt.x - s) + chestWidth, 4);
             EXPECT_LE(knock.y + knock.height, chestAt.y);
             ClearTextsAndActions();
         }

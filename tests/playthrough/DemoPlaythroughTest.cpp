@@ -650,14 +650,26 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     auto said = [&](const TCapture& before, const TCapture& capture, const std::string& text) {
         return TextAmongNewGlyphs(heroText, capture, text, NewGlyphs(before, capture, sayings));
     };
+    // The fisher stands at his place by the water; his model's white stripes, which change
+    // as he turns, are not texts. Where the capture shows him, generously.
+    const TPoint fisherAt =
+        Named(root, kFieldGameCharacters, "Fisher").GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
+    auto fisherBox = [&](const TCapture& capture) {
+        const std::optional<int> s = ScrollOf(capture, *background);
+        return s ? TRect(fisherAt.x - *s - 70, fisherAt.y - 210, 140, 220) : TRect();
+    };
     // No text shows for a second, so that no answer is still to come (a click while a
     // text shows would only end it).
     auto quiet = [&] {
         auto since = std::chrono::steady_clock::now();
         return WaitFor([&](const TCapture& capture) {
             const std::vector<TRect> clusters = NewGlyphs(steady, capture, sayings);
+            const TRect fisherShown = fisherBox(capture);
             const auto time = std::chrono::steady_clock::now();
-            if (std::any_of(clusters.begin(), clusters.end(), [&](const TRect& box) { return box.width > 40; }))
+            if (std::any_of(clusters.begin(), clusters.end(), [&](const TRect& box) {
+                    return box.width > 40 && !(InsideBox(fisherShown, TPoint(box.x, box.y)) &&
+                                                 InsideBox(fisherShown, TPoint(box.GetRight(), box.GetBottom())));
+                }))
                 since = time;
             return time - since >= std::chrono::seconds(1);
         });
