@@ -332,6 +332,11 @@ protected:
         root.FindLinkByName("Harbour master", kFieldGameCharacters, master);
         const TPoint feet = master.GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
         taken.push_back(TRect(feet.x - 25, 0, 50, 480));
+        // The fisher stands at his place by the water (his model is about 105 wide).
+        TQuistralenObject fisher;
+        root.FindLinkByName("Fisher", kFieldGameCharacters, fisher);
+        const TPoint place = fisher.GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
+        taken.push_back(TRect(place.x - 60, 0, 120, 480));
         for (int step = 0; step < 30; ++step) {
             const int x = left ? 10 + step * 10 : 630 - step * 10;
             for (int y = SandRow(); y < barTop - 4; y += 8) {
@@ -569,7 +574,11 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         const TPicture bar = Decoded(Named(root, kFieldGameInterfaces, "Commands").GetSprite(kFieldInterfaceBackground).GetPath());
         ASSERT_NE(bar, nullptr);
         barTop = 480 - bar->GetPixelHeight();
+        // From the window's first frame (the intro video plays in it) on, the bar shows
+        // nowhere but along the bottom.
+        bool barAtTop = false;
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            barAtTop = barAtTop || PictureShown(capture, *bar, TPoint(0, 0)) > 0.5;
             for (int y = 240; y + keyLook->GetPixelHeight() <= capture.height; ++y) {
                 for (int x = slot.x; x + keyLook->GetPixelWidth() <= slot.x + slot.width; ++x) {
                     if (PictureShown(capture, *keyLook, TPoint(x, y)) > 0.9)
@@ -579,6 +588,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             return false;
         })) << "the key in the command bar";
         ASSERT_TRUE(WaitForSteadyHarbour());
+        EXPECT_FALSE(barAtTop) << "a frame showed the command bar at the window's top";
     }
 
     // Over the sea the cursor is grey; over the master, with "Walk", it is lit, and a
@@ -597,6 +607,14 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             lines.push_back(TextOf(part.GetLink(kFieldDialogPartText)));
     }
     ASSERT_GE(lines.size(), 3u);
+    // The fisher stands at his place by the water; his model's white stripes, which change
+    // as he turns, are not texts. Where the capture shows him, generously.
+    const TPoint fisherAt =
+        Named(root, kFieldGameCharacters, "Fisher").GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
+    auto fisherBox = [&](const TCapture& capture) {
+        const std::optional<int> s = ScrollOf(capture, *background);
+        return s ? TRect(fisherAt.x - *s - 70, fisherAt.y - 210, 140, 220) : TRect();
+    };
     // The line shown in the panel's row (the fisher's white stripes may show between
     // its glyphs).
     auto lineShown = [&](const TCapture& capture, int row, const std::string& line) {
@@ -631,6 +649,18 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return lineShown(capture, 0, lines[0]); }))
             << "his dialog opens with \"" << lines[0] << "\"";
         Rest();
+        // The fisher stands behind the panel here: nothing of him covers a line.
+        const TRect fisherShown = fisherBox(last);
+        ASSERT_GT(fisherShown.width, 0);
+        ASSERT_TRUE(fisherShown.x < panel.x + panel.width && fisherShown.x + fisherShown.width > panel.x)
+            << "the fisher stands behind the panel";
+        const int rowHeight = dialogText.Height() + lineSpacing;
+        for (int row = 0; (row + 1) * rowHeight - lineSpacing <= panel.height; ++row) {
+            double best = 0;
+            for (const std::string& line : lines)
+                best = std::max(best, dialogText.ShownNear(last, line, TPoint(panel.x, panel.y + row * rowHeight), 1));
+            EXPECT_GT(best, 0.99) << "row " << row << " whole";
+        }
     }
 
     // A line is chosen with the mouse: the hero says it; the master answers and his
@@ -649,14 +679,6 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
     // The text the capture shows where nothing white was in `before`, if it is `text`.
     auto said = [&](const TCapture& before, const TCapture& capture, const std::string& text) {
         return TextAmongNewGlyphs(heroText, capture, text, NewGlyphs(before, capture, sayings));
-    };
-    // The fisher stands at his place by the water; his model's white stripes, which change
-    // as he turns, are not texts. Where the capture shows him, generously.
-    const TPoint fisherAt =
-        Named(root, kFieldGameCharacters, "Fisher").GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
-    auto fisherBox = [&](const TCapture& capture) {
-        const std::optional<int> s = ScrollOf(capture, *background);
-        return s ? TRect(fisherAt.x - *s - 70, fisherAt.y - 210, 140, 220) : TRect();
     };
     // No text shows for a second, so that no answer is still to come (a click while a
     // text shows would only end it).
@@ -715,24 +737,46 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_FALSE(lineShown(last, lastRow, left.back()));
     }
 
+    // The chest closed or open, and the sparks over it: the glints of one of the frames of
+    // its overlay animation at its overlay point.
+    const TPicture closed = Decoded(chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPath());
+    const TPicture open = Decoded(TFileName("pics/open_chest.png"));
+    ASSERT_TRUE(closed && open);
+    const TPoint chestAt = chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPosition();
+    auto looks = [&](const TCapture& capture, const TPictureIO& look, const TPictureIO& other) {
+        const std::optional<int> s = ScrollOf(capture, *background);
+        // The sky and the sea tell the scroll to a few pixels only.
+        for (int dx = -4; s && dx <= 4; ++dx) {
+            if (PictureShown(capture, look, TPoint(chestAt.x - *s + dx, chestAt.y), &other) > 0.7)
+                return true;
+        }
+        return false;
+    };
+    std::vector<TPicture> sparks;
+    {
+        TSpriteList frames;
+        chest.GetLink(kFieldObjectOverlayAnimation).GetSpriteList(kFieldAnimationFrames, frames);
+        for (const TSprite& frame : frames)
+            sparks.push_back(Decoded(frame.GetPath()));
+        ASSERT_FALSE(sparks.empty());
+    }
+    const TPoint sparksAt = chest.GetPoint(kFieldObjectOverlayOffset);
+    auto sparksGlint = [&](const TCapture& capture) {
+        const std::optional<int> s = ScrollOf(capture, *background);
+        for (int dx = -4; s && dx <= 4; ++dx) {
+            for (const TPicture& frame : sparks) {
+                // A few glints may be under a raindrop.
+                if (frame && PictureShown(capture, *frame, TPoint(sparksAt.x - *s + dx, sparksAt.y)) > 0.7)
+                    return true;
+            }
+        }
+        return false;
+    };
+
     // The chest opens on a click and closes on c.
     {
         SCOPED_TRACE("the chest");
         Note("the chest");
-        const TPicture closed = Decoded(chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPath());
-        const TPicture open = Decoded(TFileName("pics/open_chest.png"));
-        ASSERT_TRUE(closed && open);
-        const TPoint at = chest.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPosition();
-        auto looks = [&](const TCapture& capture, const TPictureIO& look, const TPictureIO& other) {
-            const std::optional<int> s = ScrollOf(capture, *background);
-            // The fisher may stand in front of some of it; the sky and the sea tell the
-            // scroll to a few pixels only.
-            for (int dx = -4; s && dx <= 4; ++dx) {
-                if (PictureShown(capture, look, TPoint(at.x - *s + dx, at.y), &other) > 0.7)
-                    return true;
-            }
-            return false;
-        };
         ASSERT_TRUE(WalkToSee(chestBox.x, chestBox.x + chestBox.width));
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); }))
             << "closed at first";
@@ -813,6 +857,80 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             return s == savedScroll && same(capture) > 0.9;
         });
         ASSERT_TRUE(back) << "the saved scene comes back; at best " << best << " of its pixels";
+        // Loading enters the harbour, whose enter action fades its objects in: the sparks
+        // glint over the closed chest again, and once it is opened, c closes it and
+        // brings them back.
+        ASSERT_TRUE(WalkToSee(chestBox.x, chestBox.x + chestBox.width));
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); }));
+        ASSERT_TRUE(WaitFor(sparksGlint)) << "the sparks glint after F9";
+        ASSERT_TRUE(Hover(TPoint(chestBox.x + chestBox.width / 2, chestBox.y + chestBox.height / 2), litLook, *grey));
+        x.Click(1);
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *open, *closed); })) << "it opens";
+        Rest();
+        ASSERT_TRUE(WaitForSteadyHarbour());
+        x.Key("c");
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); })) << "c closes it";
+        ASSERT_TRUE(WaitFor(sparksGlint)) << "the sparks glint after c";
+    }
+
+    // The master's dialog open again; any line of it in the panel's first row.
+    const TPoint masterFeet = master.GetLink(kFieldCharacterStartObject).GetPoint(kFieldObjectWalkTo);
+    auto anyLineShown = [&](const TCapture& capture) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) { return lineShown(capture, 0, line); });
+    };
+    auto openTheDialog = [&] {
+        Rest();
+        // A savegame made while it was open brings it back open.
+        if (WaitFor([&](const TCapture&) { return true; }) && anyLineShown(last))
+            return true;
+        if (!WaitForSteadyHarbour() || !WalkToSee(masterFeet.x - 20, masterFeet.x + 20))
+            return false;
+        if (!Hover(TPoint(masterFeet.x, masterFeet.y - 40), litLook, *grey))
+            return false;
+        x.Click(1);
+        const bool opened = WaitFor(anyLineShown);
+        Rest();
+        return opened;
+    };
+
+    // While the dialog waits for a line the game's keys work: F5 saves, F9 loads the
+    // dialog back, and the logbook puts it aside and brings it back.
+    {
+        SCOPED_TRACE("keys during a dialog");
+        Note("keys during a dialog");
+        ASSERT_TRUE(openTheDialog()) << "the dialog opens";
+        const std::string slot = home / "data/qzplayer-demo/Savegames/bookmark01.dat";
+        const auto saved = std::filesystem::last_write_time(slot);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        x.Key("F5");
+        ASSERT_TRUE(WaitFor([&](const TCapture&) { return std::filesystem::last_write_time(slot) != saved; }))
+            << "F5 saves during the dialog";
+        // The dialog shows before the load as after it: the log tells when the load is done.
+        auto loads = [&] {
+            const std::string err = work.Read("stderr.log");
+            int count = 0;
+            for (size_t at = err.find(" is loaded"); at != std::string::npos; at = err.find(" is loaded", at + 1))
+                ++count;
+            return count;
+        };
+        const int loaded = loads();
+        x.Key("F9");
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return loads() > loaded && anyLineShown(capture); }))
+            << "F9 loads the game with its dialog";
+        const TQuistralenObject backButton = Named(Named(root, kFieldGameScenes, "Logbook"), kFieldSceneObjects, "Back");
+        TPointList border;
+        backButton.GetPointList(kFieldObjectPolygon, border);
+        const TRect back = Bounds(border);
+        const TPicture backLook = Decoded(backButton.GetLink(kFieldObjectPicture).GetSprite(kFieldSpritePicture).GetPath());
+        ASSERT_NE(backLook, nullptr);
+        x.Key("l");
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            return !anyLineShown(capture) && PictureShown(capture, *backLook, TPoint(back.x, back.y)) > 0.9;
+        })) << "the logbook shows, the dialog put aside";
+        Move(TPoint(back.x + back.width / 2, back.y + back.height / 2));
+        x.Click(1);
+        ASSERT_TRUE(WaitFor(anyLineShown)) << "back in the harbour, the dialog shows again";
+        Rest();
     }
 
     // The logbook, with all its buttons inside the window; "Back" returns.
@@ -837,6 +955,15 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             ASSERT_NE(buttons.back().look, nullptr) << object.GetName();
         }
         ASSERT_FALSE(buttons.empty());
+        auto button = [&](const std::string& name) {
+            const auto found =
+                std::find_if(buttons.begin(), buttons.end(), [&](const TButton& b) { return b.name == name; });
+            EXPECT_NE(found, buttons.end()) << name;
+            return found == buttons.end() ? TRect() : found->box;
+        };
+        ASSERT_TRUE(WaitForSteadyHarbour());
+        const TCapture harbourSaved = last;
+        const int harbourScroll = scroll;
         x.Key("l");
         int shown = -1;
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
@@ -854,13 +981,77 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             }
             return false;
         })) << "every button shows inside the window";
-        const auto back =
-            std::find_if(buttons.begin(), buttons.end(), [](const TButton& b) { return b.name == "Back"; });
-        ASSERT_NE(back, buttons.end());
-        Move(TPoint(back->box.x - shown + back->box.width / 2, back->box.y + back->box.height / 2));
-        x.Click(1);
+        // The pointer rests over a thing for a few of the player's frames before and after
+        // the press: a savegame area is chosen by what the pointer is over, and choosing
+        // one shows nothing to wait for.
+        auto press = [&](const TRect& box) {
+            Move(TPoint(box.x - shown + box.width / 2, box.y + box.height / 2));
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            x.Click(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        };
+        // "Save" into the first savegame area, which then lists it with its snapshot.
+        TRectList areas;
+        logbook.GetRectList(kFieldSceneSavegameAreas, areas);
+        ASSERT_FALSE(areas.empty());
+        const TRect area(areas[0].x - shown, areas[0].y, areas[0].width, areas[0].height);
+        const TCapture empty = last;
+        const std::string file = home / "data/qzplayer-demo/Savegames/savegame00.dat";
+        ASSERT_FALSE(std::filesystem::exists(file));
+        press(areas[0]);
+        press(button("Save"));
+        ASSERT_TRUE(WaitFor([&](const TCapture&) { return std::filesystem::exists(file); })) << file;
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            int changed = 0;
+            for (int y = area.y; y < area.y + area.height; ++y) {
+                for (int xx = area.x; xx < area.x + area.width; ++xx)
+                    changed += Close(capture.At(xx, y), empty.At(xx, y), 8) ? 0 : 1;
+            }
+            return changed * 2 > area.width * area.height;
+        })) << "the savegame is listed with its snapshot";
+        press(button("Back"));
         ASSERT_TRUE(WaitForSteadyHarbour()) << "\"Back\" returns to the harbour";
+        // The hero walks off; the logbook's "Load" brings the harbour back as it was saved.
+        const bool right = harbourScroll + 640 < background->GetPixelWidth();
+        Move(FreeSand(!right));
+        x.Click(1);
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            const std::optional<int> s = ScrollOf(capture, *background);
+            return s && *s != harbourScroll;
+        })) << "the view follows the hero";
         Rest();
+        ASSERT_TRUE(WaitForSteadyHarbour());
+        x.Key("l");
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            const TButton& first = buttons.front();
+            return PictureShown(capture, *first.look, TPoint(first.box.x - shown, first.box.y)) > 0.9;
+        })) << "the logbook again";
+        press(areas[0]);
+        press(button("Load"));
+        double best = 0;
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            if (ScrollOf(capture, *background) != harbourScroll)
+                return false;
+            int equal = 0, total = 0;
+            for (int y = 0; y < capture.height; y += 2) {
+                for (int xx = 0; xx < capture.width; xx += 2) {
+                    ++total;
+                    equal += Close(capture.At(xx, y), harbourSaved.At(xx, y), 8) ? 1 : 0;
+                }
+            }
+            best = std::max(best, double(equal) / total);
+            return double(equal) / total > 0.9;
+        })) << "the savegame loads the harbour as it was; at best " << best << " of its pixels";
+        Rest();
+        // The savegame was read (listed, then loaded) without a warning.
+        const std::string err = work.Read("stderr.log");
+        std::string warnings;
+        for (size_t at = err.find("Warning: "); at != std::string::npos; at = err.find("Warning: ", at + 1)) {
+            const std::string line = err.substr(at, err.find('\n', at) - at);
+            if (line.find("Vertical sync is not available") == std::string::npos)
+                warnings += line + "\n";
+        }
+        EXPECT_EQ(warnings, "");
     }
 
     // Tab opens the console; HELP prints its lines, each glyph the font's own.
@@ -906,11 +1097,17 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
             return right == rows && pageShown(capture);
         });
         ASSERT_TRUE(printed) << right << " of the first " << rows << " lines drawn as printed";
+        // The empty line offers the command words: Escape puts them away, then Tab closes.
+        x.Key("Escape");
         x.Key("Tab");
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
+            return consoleText.ShownNear(capture, ">", TPoint(margin, margin), 1) < 0.9;
+        })) << "the console closes";
     }
 
-    // q quits.
+    // q quits, also while the dialog waits for a line.
     Note("q");
+    ASSERT_TRUE(openTheDialog()) << "the dialog opens";
     x.Key("q");
     const auto end = std::chrono::steady_clock::now() + kLastGuard;
     while (!player->HasEnded() && std::chrono::steady_clock::now() < end)
