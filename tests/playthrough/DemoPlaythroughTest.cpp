@@ -363,6 +363,33 @@ protected:
         }
         return scroll <= left && scroll + 640 >= right;
     }
+    // A click on the sand at the far side of the view: the hero walks there and the view
+    // follows him away from `from`.
+    bool WalkAway(int from)
+    {
+        const bool right = from + 640 < background->GetPixelWidth();
+        Move(FreeSand(!right));
+        x.Click(1);
+        const bool moved = WaitFor([&](const TCapture& capture) {
+            const std::optional<int> s = ScrollOf(capture, *background);
+            return s && *s != from;
+        });
+        Rest();
+        return moved;
+    }
+    // The share of two captures' pixels (every other row and column) that are alike: the
+    // rain and the gull move on, so a scene shown again is mostly, not wholly, the same.
+    static double SameShare(const TCapture& a, const TCapture& b)
+    {
+        int equal = 0, total = 0;
+        for (int y = 0; y < a.height; y += 2) {
+            for (int x = 0; x < a.width; x += 2) {
+                ++total;
+                equal += Close(a.At(x, y), b.At(x, y), 8) ? 1 : 0;
+            }
+        }
+        return double(equal) / total;
+    }
     // The pointer over a point of the scene until the cursor shows `look` there. The
     // view may still move with the hero (it follows him only when he nears its edge):
     // the pointer follows the point, and the cursor counts only at the scroll it was
@@ -829,32 +856,13 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_FALSE(std::filesystem::exists(slot));
         x.Key("F5");
         ASSERT_TRUE(WaitFor([&](const TCapture&) { return std::filesystem::exists(slot); })) << slot;
-        // A click on the sand at the far side of the view: the view follows the hero.
-        const bool right = savedScroll + 640 < background->GetPixelWidth();
-        Move(FreeSand(!right));
-        x.Click(1);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
-            const std::optional<int> s = ScrollOf(capture, *background);
-            return s && *s != savedScroll;
-        })) << "the view follows the hero";
-        Rest();
+        ASSERT_TRUE(WalkAway(savedScroll)) << "the view follows the hero";
         x.Key("F9");
-        // Mostly the same pixels: the rain and the gull move on.
-        auto same = [&](const TCapture& capture) {
-            int equal = 0, total = 0;
-            for (int y = 0; y < capture.height; y += 2) {
-                for (int xx = 0; xx < capture.width; xx += 2) {
-                    ++total;
-                    equal += Close(capture.At(xx, y), saved.At(xx, y), 8) ? 1 : 0;
-                }
-            }
-            return double(equal) / total;
-        };
         double best = 0;
         const bool back = WaitFor([&](const TCapture& capture) {
             const std::optional<int> s = ScrollOf(capture, *background);
-            best = std::max(best, s == savedScroll ? same(capture) : 0.0);
-            return s == savedScroll && same(capture) > 0.9;
+            best = std::max(best, s == savedScroll ? SameShare(capture, saved) : 0.0);
+            return s == savedScroll && SameShare(capture, saved) > 0.9;
         });
         ASSERT_TRUE(back) << "the saved scene comes back; at best " << best << " of its pixels";
         // Loading enters the harbour, whose enter action fades its objects in: the sparks
@@ -1012,14 +1020,7 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         press(button("Back"));
         ASSERT_TRUE(WaitForSteadyHarbour()) << "\"Back\" returns to the harbour";
         // The hero walks off; the logbook's "Load" brings the harbour back as it was saved.
-        const bool right = harbourScroll + 640 < background->GetPixelWidth();
-        Move(FreeSand(!right));
-        x.Click(1);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
-            const std::optional<int> s = ScrollOf(capture, *background);
-            return s && *s != harbourScroll;
-        })) << "the view follows the hero";
-        Rest();
+        ASSERT_TRUE(WalkAway(harbourScroll)) << "the view follows the hero";
         ASSERT_TRUE(WaitForSteadyHarbour());
         x.Key("l");
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
@@ -1032,15 +1033,8 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
             if (ScrollOf(capture, *background) != harbourScroll)
                 return false;
-            int equal = 0, total = 0;
-            for (int y = 0; y < capture.height; y += 2) {
-                for (int xx = 0; xx < capture.width; xx += 2) {
-                    ++total;
-                    equal += Close(capture.At(xx, y), harbourSaved.At(xx, y), 8) ? 1 : 0;
-                }
-            }
-            best = std::max(best, double(equal) / total);
-            return double(equal) / total > 0.9;
+            best = std::max(best, SameShare(capture, harbourSaved));
+            return SameShare(capture, harbourSaved) > 0.9;
         })) << "the savegame loads the harbour as it was; at best " << best << " of its pixels";
         Rest();
         // The savegame was read (listed, then loaded) without a warning.
