@@ -17,6 +17,7 @@
 
 #include "mmedialib/ModelMesh.h"
 #include "platform/AllocationBudget.h"
+#include "support/LeaksIgnored.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -124,7 +125,13 @@ TEST(ModelImportTest, AMalformedSmallFileIsRefusedWithinBoundedMemory)
     EXPECT_LT(rise, 64 * 1024);
 
     Assimp::Importer importer;
-    EXPECT_EQ(ImportModelScene(importer, huge, &failure), nullptr);
+    {
+        // Assimp's DirectX reader leaks its scene and the mesh it was reading (688 bytes)
+        // whenever it gives up on a mesh, past the budget or not (a file declaring 20
+        // vertices and giving one does the same).
+        TLeaksIgnored readersOwnLeak;
+        EXPECT_EQ(ImportModelScene(importer, huge, &failure), nullptr);
+    }
     EXPECT_NE(failure.find("MB of memory"), std::string::npos) << failure;
 }
 
