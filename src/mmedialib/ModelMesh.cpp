@@ -169,14 +169,9 @@ TMeshConversion ConvertModelMesh(const aiMesh& mesh, int index, const std::strin
 
 namespace {
 
-// The formats games are made with. Every other one is refused before the importer opens
-// the file: some of its readers allocate whatever counts a file declares.
-constexpr const char* kModelExtensions[] = {"x", "dae", "fbx", "obj", "3ds", "gltf", "glb", "md5mesh", "ms3d",
-    "b3d", "md2", "md3", "smd", "ase"};
-
-// What the importer may hold while it reads: enough for honest models (larger files
-// get more), and for a malformed file under 1 MB no more than 56 MiB, whatever its
-// counts say.
+// What the importer may hold while it reads. Some of its readers allocate whatever
+// counts a file declares: a malformed file under 1 MB gets no more than 56 MiB,
+// whatever its counts say, and honest models fit (larger files get more).
 constexpr size_t kImportBudgetBase = size_t(56) << 20;
 constexpr size_t kImportBudgetFreeBytes = size_t(1) << 20;
 constexpr size_t kImportBudgetPerByte = 32;
@@ -186,24 +181,6 @@ std::string Lowered(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
         [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return text;
-}
-
-std::string AcceptedList()
-{
-    std::string list;
-    for (const char* extension : kModelExtensions)
-        list += std::string(list.empty() ? "." : ", .") + extension;
-    return list;
-}
-
-bool Refused(const std::string& extension, std::string* failure)
-{
-    if (IsModelFormatAccepted(extension))
-        return false;
-    if (failure)
-        *failure = "Files of type \"" + extension + "\" are not read as models; the model formats are " +
-            AcceptedList() + ".";
-    return true;
 }
 
 // The file and the files beside it of the same name (a glTF file's buffer, an MD5
@@ -404,8 +381,19 @@ std::string_view GltfJson(std::string_view bytes)
     return bytes.substr(kGlbHeaderSize, std::min(length, bytes.size() - kGlbHeaderSize));
 }
 
+// Whether text may begin a JSON object (after a byte-order mark and white space); true
+// while it holds nothing else.
+bool MayStartJsonObject(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    const size_t first = text.find_first_not_of(" \t\n\r");
+    return first == std::string_view::npos || text[first] == '{';
+}
+
 // The same from a file, without reading a binary file's buffers, which the importer
-// reads next.
+// reads next, nor a file of another format beyond its first bytes. The importer finds a
+// glTF document by its content under any name, so the name does not decide.
 bool ReadGltfJson(const std::string& path, std::string& json)
 {
     std::ifstream in(path, std::ios::binary);
@@ -416,6 +404,8 @@ bool ReadGltfJson(const std::string& path, std::string& json)
     const size_t got = size_t(in.gcount());
     const size_t length = GlbJsonLength(std::string_view(header, got));
     if (length == std::string_view::npos) {
+        if (!MayStartJsonObject(std::string_view(header, got)))
+            return false;
         // A text document (or one too short for a binary header): all of it, the rest
         // read on from the same opening.
         json.assign(header, got);
@@ -431,12 +421,6 @@ bool ReadGltfJson(const std::string& path, std::string& json)
     in.read(json.data(), std::streamsize(json.size()));
     json.resize(size_t(in.gcount()));
     return true;
-}
-
-bool IsGltf(const std::string& extension)
-{
-    const std::string lowered = Lowered(extension);
-    return lowered == "gltf" || lowered == "glb";
 }
 
 // Refuses, from its JSON, a glTF document the importer would crash on.
@@ -482,31 +466,10 @@ const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, s
 
 } // namespace
 
-bool IsModelFormatAccepted(const std::string& extension)
-{
-    std::string wanted = Lowered(extension);
-    if (!wanted.empty() && wanted.front() == '.')
-        wanted.erase(0, 1);
-    return std::any_of(std::begin(kModelExtensions), std::end(kModelExtensions),
-        [&](const char* accepted) { return wanted == accepted; });
-}
-
-std::string ModelFileExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    return path.substr(dot + 1);
-}
-
 const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& path, std::string* failure)
 {
-    const std::string extension = ModelFileExtension(path);
-    if (Refused(extension, failure))
-        return nullptr;
     std::string json;
-    if (IsGltf(extension) && ReadGltfJson(path, json) && RefusedGltfJson(json, failure))
+    if (ReadGltfJson(path, json) && RefusedGltfJson(json, failure))
         return nullptr;
     return ReadWithinBudget(importer, ModelFilesSize(path), failure,
         [&] { return importer.ReadFile(path, kPostProcessing); });
@@ -515,12 +478,10 @@ const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& p
 const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void* data, size_t size,
     const char* hint, std::string* failure)
 {
-    const std::string extension = hint ? hint : "";
-    if (Refused(extension, failure) ||
-        (IsGltf(extension) && RefusedGltfJson(GltfJson(std::string_view(static_cast<const char*>(data), size)), failure)))
+    if (RefusedGltfJson(GltfJson(std::string_view(static_cast<const char*>(data), size)), failure))
         return nullptr;
     return ReadWithinBudget(importer, size, failure,
-        [&] { return importer.ReadFileFromMemory(data, size, kPostProcessing, hint); });
+        [&] { return importer.ReadFileFromMemory(data, size, kPostProcessing, hint ? hint : ""); });
 }
 
 void ComputeModelBounds(const aiScene& scene, aiVector3D& minimum, aiVector3D& maximum)

@@ -232,7 +232,7 @@ TEST_F(ModelRenderTest, ARefusedModelLogsItsReasonOnTheNextLine)
         const char* reason; // a part of the reason logged
     };
     const Case cases[] = {
-        {"triangle.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "model formats are .x"},
+        {"knots.dat", "\x7F\x01\x02\x03knots:bowline,hitch", "No suitable reader found"},
         {"broken.x", "this is not a DirectX file", "not an XFile"},
     };
     TModelRegistry* registry = TModelRegistry::Get();
