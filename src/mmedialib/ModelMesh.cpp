@@ -1,6 +1,10 @@
 #include "mmedialib/ModelMesh.h"
 
+#include <assimp/DefaultIOSystem.h>
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
 
@@ -13,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "mmedialib/ModelShaders.h"
 #include "platform/AllocationBudget.h"
@@ -433,11 +439,75 @@ bool RefusedGltfJson(std::string_view json, std::string* failure)
     return true;
 }
 
-// Runs the read under the memory budget; a scene read past it is not kept.
+// How often a file may be read at its end. An honest reader asks a few times; some of the
+// importer's readers ask for ever (the PLY reader at a header that has no end).
+constexpr size_t kReadsAtEndAllowed = 1024;
+
+// A file the importer reads: past the reads at its end it allows, a read fails the
+// import (the importer takes any exception as its reader's failure).
+class TBoundedReadStream final : public Assimp::IOStream {
+public:
+    explicit TBoundedReadStream(Assimp::IOStream* inner) : m_Inner(inner) {}
+    // Readers close a file through the file system or delete it.
+    ~TBoundedReadStream() override { delete m_Inner; }
+    TBoundedReadStream(const TBoundedReadStream&) = delete;
+    TBoundedReadStream& operator=(const TBoundedReadStream&) = delete;
+
+    Assimp::IOStream* Release() { return std::exchange(m_Inner, nullptr); }
+
+    size_t Read(void* buffer, size_t size, size_t count) override
+    {
+        const size_t read = m_Inner->Read(buffer, size, count);
+        if (read == 0 && size > 0 && count > 0 && ++m_ReadsAtEnd > kReadsAtEndAllowed)
+            throw std::runtime_error("The model reader kept reading at the end of the file.");
+        return read;
+    }
+    size_t Write(const void* buffer, size_t size, size_t count) override { return m_Inner->Write(buffer, size, count); }
+    aiReturn Seek(size_t offset, aiOrigin origin) override { return m_Inner->Seek(offset, origin); }
+    size_t Tell() const override { return m_Inner->Tell(); }
+    size_t FileSize() const override { return m_Inner->FileSize(); }
+    void Flush() override { m_Inner->Flush(); }
+
+private:
+    Assimp::IOStream* m_Inner;
+    size_t m_ReadsAtEnd = 0;
+};
+
+// The files of one import, opened by another file system (the importer's own, or a
+// buffer in memory with the importer's own beside it) and read through the bound above.
+class TBoundedReadSystem final : public Assimp::IOSystem {
+public:
+    explicit TBoundedReadSystem(Assimp::IOSystem& inner) : m_Inner(inner) {}
+
+    bool Exists(const char* file) const override { return m_Inner.Exists(file); }
+    char getOsSeparator() const override { return m_Inner.getOsSeparator(); }
+    bool ComparePaths(const char* one, const char* second) const override { return m_Inner.ComparePaths(one, second); }
+    Assimp::IOStream* Open(const char* file, const char* mode) override
+    {
+        Assimp::IOStream* inner = m_Inner.Open(file, mode);
+        return inner ? new TBoundedReadStream(inner) : nullptr;
+    }
+    void Close(Assimp::IOStream* file) override
+    {
+        auto* bounded = static_cast<TBoundedReadStream*>(file);
+        if (bounded)
+            m_Inner.Close(bounded->Release());
+        delete bounded;
+    }
+
+private:
+    Assimp::IOSystem& m_Inner;
+};
+
+// Runs the read under the memory budget, its files opened through `files` and read
+// within their bound; a scene read past the budget is not kept.
 template <typename TRead>
-const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, std::string* failure, TRead&& read)
+const aiScene* ReadWithinBounds(Assimp::Importer& importer, Assimp::IOSystem& files, size_t inputBytes,
+    std::string* failure, TRead&& read)
 {
     SetImportProperties(importer);
+    TBoundedReadSystem bounded(files);
+    importer.SetIOHandler(&bounded);
     const aiScene* scene = nullptr;
     bool exceeded = false;
     size_t limit = 0;
@@ -451,6 +521,8 @@ const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, s
         }
         exceeded = budget.WasExceeded();
     }
+    // The importer gives the file system back and takes its own again.
+    importer.SetIOHandler(nullptr);
     if (exceeded && scene) {
         importer.FreeScene();
         scene = nullptr;
@@ -471,7 +543,8 @@ const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& p
     std::string json;
     if (ReadGltfJson(path, json) && RefusedGltfJson(json, failure))
         return nullptr;
-    return ReadWithinBudget(importer, ModelFilesSize(path), failure,
+    Assimp::DefaultIOSystem files;
+    return ReadWithinBounds(importer, files, ModelFilesSize(path), failure,
         [&] { return importer.ReadFile(path, kPostProcessing); });
 }
 
@@ -480,8 +553,20 @@ const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void
 {
     if (RefusedGltfJson(GltfJson(std::string_view(static_cast<const char*>(data), size)), failure))
         return nullptr;
-    return ReadWithinBudget(importer, size, failure,
-        [&] { return importer.ReadFileFromMemory(data, size, kPostProcessing, hint ? hint : ""); });
+    const std::string extension = hint ? hint : "";
+    if (data == nullptr || size == 0 || extension.size() > Assimp::Importer::MaxLenHint) {
+        // Refused before anything is read, with the importer's reason.
+        const aiScene* scene = importer.ReadFileFromMemory(data, size, kPostProcessing, extension.c_str());
+        if (!scene && failure)
+            *failure = importer.GetErrorString();
+        return scene;
+    }
+    // As the importer reads from memory itself, but within the bounds: the buffer under a
+    // name of its own, other files (a glTF document's buffers) from the file system.
+    Assimp::DefaultIOSystem others;
+    Assimp::MemoryIOSystem files(static_cast<const uint8_t*>(data), size, &others);
+    const std::string name = std::string(AI_MEMORYIO_MAGIC_FILENAME) + "." + extension;
+    return ReadWithinBounds(importer, files, size, failure, [&] { return importer.ReadFile(name, kPostProcessing); });
 }
 
 void ComputeModelBounds(const aiScene& scene, aiVector3D& minimum, aiVector3D& maximum)

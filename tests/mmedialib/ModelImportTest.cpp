@@ -64,6 +64,23 @@ long PeakRiseKB(const std::function<void()>& work)
     return rise;
 }
 
+// Imports the bytes both ways the player can, and checks each: from a file of that name in
+// the folder, and from memory with `hint` as the format's extension.
+template <typename TCheck>
+void ImportBothWays(const TTempFolder& folder, const std::string& name, const char* hint, const std::string& bytes,
+    TCheck check)
+{
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(name + (fromFile ? ", from a file" : ", from memory"));
+        Assimp::Importer importer;
+        std::string failure;
+        const aiScene* scene = fromFile
+            ? ImportModelScene(importer, Write(folder, name, bytes), &failure)
+            : ImportModelSceneFromMemory(importer, bytes.data(), bytes.size(), hint, &failure);
+        check(scene, failure);
+    }
+}
+
 // One triangle in formats the importer reads, most of them not the formats games are
 // made with: each is read, found by the name's extension in any case, or by the content
 // without one.
@@ -88,13 +105,7 @@ TEST(ModelImportTest, ModelsOfEveryFormatTheImporterReadsAreLoaded)
     };
     TTempFolder folder;
     for (const auto& c : cases) {
-        for (bool fromFile : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (fromFile ? ", from a file" : ", from memory"));
-            Assimp::Importer importer;
-            std::string failure;
-            const aiScene* scene = fromFile
-                ? ImportModelScene(importer, Write(folder, c.name, c.text), &failure)
-                : ImportModelSceneFromMemory(importer, c.text.data(), c.text.size(), c.hint, &failure);
+        ImportBothWays(folder, c.name, c.hint, c.text, [](const aiScene* scene, const std::string& failure) {
             ASSERT_NE(scene, nullptr) << failure;
             ASSERT_EQ(scene->mNumMeshes, 1u);
             EXPECT_EQ(scene->mMeshes[0]->mNumFaces, 1u);
@@ -104,7 +115,7 @@ TEST(ModelImportTest, ModelsOfEveryFormatTheImporterReadsAreLoaded)
             ComputeModelBounds(*scene, minimum, maximum);
             EXPECT_EQ(minimum, aiVector3D(0.0f, 0.0f, 0.0f));
             EXPECT_EQ(maximum, aiVector3D(1.0f, 1.0f, 0.0f));
-        }
+        });
     }
 }
 
@@ -175,6 +186,38 @@ TEST(ModelImportTest, AMemoryBombIsRefusedUnderEveryName)
     }
 }
 
+// A PLY file cut off inside its header: the importer's PLY reader would read on at its end
+// for ever, whatever the file is called and from a file or from memory. It is refused,
+// with the reason.
+TEST(ModelImportTest, AFileTheReaderReadsOnAtTheEndOfIsRefused)
+{
+    const std::string cut = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n";
+    const std::string binary = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n";
+    const struct {
+        const char* name;
+        const char* hint;
+        std::string text;
+    } cases[] = {
+        {"cut.ply", "ply", cut},
+        {"cut", "", cut},
+        {"cut.txt", "txt", cut},
+        {"binary.ply", "ply", binary},
+    };
+    TTempFolder folder;
+    for (const auto& c : cases) {
+        ImportBothWays(folder, c.name, c.hint, c.text, [](const aiScene* scene, const std::string& failure) {
+            EXPECT_EQ(scene, nullptr);
+            EXPECT_EQ(failure, "The model reader kept reading at the end of the file.");
+        });
+    }
+    // The importer reads from the file system again afterwards.
+    Assimp::Importer importer;
+    const std::string off = Write(folder, "triangle.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    EXPECT_EQ(ImportModelSceneFromMemory(importer, cut.data(), cut.size(), "ply"), nullptr);
+    EXPECT_NE(ImportModelScene(importer, off), nullptr);
+    EXPECT_TRUE(importer.IsDefaultIOHandler());
+}
+
 // A glTF skin may leave out its inverse bind matrices, but the importer Debian ships
 // then reads them through a null accessor: such a model is refused with a reason, as a
 // text or binary file, from a file or from memory, however its names are written.
@@ -216,22 +259,17 @@ TEST(ModelImportTest, AGltfSkinWithoutBindMatricesIsRefusedWithAReason)
     };
     TTempFolder folder;
     for (const auto& c : cases) {
-        for (bool fromFile : {false, true}) {
-            Assimp::Importer importer;
-            std::string failure;
-            const aiScene* scene = fromFile
-                ? ImportModelScene(importer, Write(folder, std::string("model") + (*c.hint ? "." : "") + c.hint, c.bytes),
-                      &failure)
-                : ImportModelSceneFromMemory(importer, c.bytes.data(), c.bytes.size(), c.hint, &failure);
-            const std::string label = std::string(c.label) + (fromFile ? ", from a file" : ", from memory");
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string("model") + (*c.hint ? "." : "") + c.hint;
+        ImportBothWays(folder, name, c.hint, c.bytes, [&](const aiScene* scene, const std::string& failure) {
             if (c.read) {
-                ASSERT_NE(scene, nullptr) << label << ": " << failure;
-                EXPECT_EQ(scene->mNumMeshes, 2u) << label;
+                ASSERT_NE(scene, nullptr) << failure;
+                EXPECT_EQ(scene->mNumMeshes, 2u);
             } else {
-                EXPECT_EQ(scene, nullptr) << label;
-                EXPECT_NE(failure.find("inverse bind matrices"), std::string::npos) << label << ": " << failure;
+                EXPECT_EQ(scene, nullptr);
+                EXPECT_NE(failure.find("inverse bind matrices"), std::string::npos) << failure;
             }
-        }
+        });
     }
     // A binary header claiming nearly 4 GB of JSON: what the file holds is read, no more.
     std::string claiming = glb(bare);
