@@ -5,9 +5,9 @@
 //   data, past the importer's parser;
 // - 1: a whole glTF document, so that its counts, accessors and links vary too;
 // - 2: a model file as an outfit names it, its extension chosen by the second byte from
-//   the formats Assimp reads (those a game uses and others), imported from its path as
-//   the player imports a model. A file of a format the game never uses must be refused
-//   within bounded memory, like any malformed model.
+//   the formats Assimp reads (those games are made with and others), imported from its
+//   path as the player imports a model. Whatever its format, a malformed model must be
+//   refused within bounded memory and without reading on at the end of its file.
 // Assimp imports with the player's settings; then every mesh is converted, the bounds
 // taken, and the animation evaluated with the bone matrices of every node's meshes.
 #include <assimp/Importer.hpp>

@@ -1,20 +1,24 @@
 #include "mmedialib/ModelMesh.h"
 
+#include <assimp/IOStream.hpp>
+#include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
+#include <assimp/MemoryIOWrapper.h>
 #include <assimp/postprocess.h>
 #include <assimp/scene.h>
-
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "mmedialib/ModelFileSystem.h"
 #include "mmedialib/ModelShaders.h"
@@ -172,14 +176,9 @@ TMeshConversion ConvertModelMesh(const aiMesh& mesh, int index, const std::strin
 
 namespace {
 
-// The formats games are made with. Every other one is refused before the importer opens
-// the file: some of its readers allocate whatever counts a file declares.
-constexpr const char* kModelExtensions[] = {"x", "dae", "fbx", "obj", "3ds", "gltf", "glb", "md5mesh", "ms3d",
-    "b3d", "md2", "md3", "smd", "ase"};
-
-// What the importer may hold while it reads: enough for honest models (larger files
-// get more), and for a malformed file under 1 MB no more than 56 MiB, whatever its
-// counts say.
+// What the importer may hold while it reads. Some of its readers allocate whatever
+// counts a file declares: a malformed file under 1 MB gets no more than 56 MiB,
+// whatever its counts say, and honest models fit (larger files get more).
 constexpr size_t kImportBudgetBase = size_t(56) << 20;
 constexpr size_t kImportBudgetFreeBytes = size_t(1) << 20;
 constexpr size_t kImportBudgetPerByte = 32;
@@ -189,24 +188,6 @@ std::string Lowered(std::string text)
     std::transform(text.begin(), text.end(), text.begin(),
         [](unsigned char c) { return char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
     return text;
-}
-
-std::string AcceptedList()
-{
-    std::string list;
-    for (const char* extension : kModelExtensions)
-        list += std::string(list.empty() ? "." : ", .") + extension;
-    return list;
-}
-
-bool Refused(const std::string& extension, std::string* failure)
-{
-    if (IsModelFormatAccepted(extension))
-        return false;
-    if (failure)
-        *failure = "Files of type \"" + extension + "\" are not read as models; the model formats are " +
-            AcceptedList() + ".";
-    return true;
 }
 
 // The file and the files beside it of the same name (a glTF file's buffer, an MD5
@@ -407,6 +388,16 @@ std::string_view GltfJson(std::string_view bytes)
     return bytes.substr(kGlbHeaderSize, std::min(length, bytes.size() - kGlbHeaderSize));
 }
 
+// Whether text may begin a JSON object (after a byte-order mark and white space); true
+// while it holds nothing else.
+bool MayStartJsonObject(std::string_view text)
+{
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
+    const size_t first = text.find_first_not_of(" \t\n\r");
+    return first == std::string_view::npos || text[first] == '{';
+}
+
 // Up to `size` bytes from byte `at` of an open file; fewer at its end.
 std::string ReadAt(int fd, int64_t at, size_t size)
 {
@@ -425,21 +416,22 @@ std::string ReadAt(int fd, int64_t at, size_t size)
 }
 
 // The same from an open file of `size` bytes, without reading a binary file's buffers,
-// which the importer reads next.
-std::string ReadGltfJson(int fd, int64_t size)
+// which the importer reads next, nor a file of another format beyond its first bytes.
+// The importer finds a glTF document by its content under any name, so the name does
+// not decide.
+bool ReadGltfJson(int fd, int64_t size, std::string& json)
 {
     const std::string header = ReadAt(fd, 0, kGlbHeaderSize);
     const size_t length = GlbJsonLength(header);
-    // A text document (or one too short for a binary header) is all JSON.
-    if (length == std::string_view::npos)
-        return ReadAt(fd, 0, size_t(size));
-    return ReadAt(fd, int64_t(kGlbHeaderSize), std::min<size_t>(length, size_t(size) - kGlbHeaderSize));
-}
-
-bool IsGltf(const std::string& extension)
-{
-    const std::string lowered = Lowered(extension);
-    return lowered == "gltf" || lowered == "glb";
+    if (length == std::string_view::npos) {
+        if (!MayStartJsonObject(header))
+            return false;
+        // A text document (or one too short for a binary header) is all JSON.
+        json = ReadAt(fd, 0, size_t(size));
+        return true;
+    }
+    json = ReadAt(fd, int64_t(kGlbHeaderSize), std::min<size_t>(length, size_t(size) - kGlbHeaderSize));
+    return true;
 }
 
 // Refuses, from its JSON, a glTF document the importer would crash on.
@@ -452,11 +444,75 @@ bool RefusedGltfJson(std::string_view json, std::string* failure)
     return true;
 }
 
-// Runs the read under the memory budget; a scene read past it is not kept.
+// How often a file may be read at its end. An honest reader asks a few times; some of the
+// importer's readers ask for ever (the PLY reader at a header that has no end).
+constexpr size_t kReadsAtEndAllowed = 1024;
+
+// A file the importer reads: past the reads at its end it allows, a read fails the
+// import (the importer takes any exception as its reader's failure).
+class TBoundedReadStream final : public Assimp::IOStream {
+public:
+    explicit TBoundedReadStream(Assimp::IOStream* inner) : m_Inner(inner) {}
+    // Readers close a file through the file system or delete it.
+    ~TBoundedReadStream() override { delete m_Inner; }
+    TBoundedReadStream(const TBoundedReadStream&) = delete;
+    TBoundedReadStream& operator=(const TBoundedReadStream&) = delete;
+
+    Assimp::IOStream* Release() { return std::exchange(m_Inner, nullptr); }
+
+    size_t Read(void* buffer, size_t size, size_t count) override
+    {
+        const size_t read = m_Inner->Read(buffer, size, count);
+        if (read == 0 && size > 0 && count > 0 && ++m_ReadsAtEnd > kReadsAtEndAllowed)
+            throw std::runtime_error("The model reader kept reading at the end of the file.");
+        return read;
+    }
+    size_t Write(const void* buffer, size_t size, size_t count) override { return m_Inner->Write(buffer, size, count); }
+    aiReturn Seek(size_t offset, aiOrigin origin) override { return m_Inner->Seek(offset, origin); }
+    size_t Tell() const override { return m_Inner->Tell(); }
+    size_t FileSize() const override { return m_Inner->FileSize(); }
+    void Flush() override { m_Inner->Flush(); }
+
+private:
+    Assimp::IOStream* m_Inner;
+    size_t m_ReadsAtEnd = 0;
+};
+
+// The files of one import, opened by another file system (the importer's own, or a
+// buffer in memory with the importer's own beside it) and read through the bound above.
+class TBoundedReadSystem final : public Assimp::IOSystem {
+public:
+    explicit TBoundedReadSystem(Assimp::IOSystem& inner) : m_Inner(inner) {}
+
+    bool Exists(const char* file) const override { return m_Inner.Exists(file); }
+    char getOsSeparator() const override { return m_Inner.getOsSeparator(); }
+    bool ComparePaths(const char* one, const char* second) const override { return m_Inner.ComparePaths(one, second); }
+    Assimp::IOStream* Open(const char* file, const char* mode) override
+    {
+        Assimp::IOStream* inner = m_Inner.Open(file, mode);
+        return inner ? new TBoundedReadStream(inner) : nullptr;
+    }
+    void Close(Assimp::IOStream* file) override
+    {
+        auto* bounded = static_cast<TBoundedReadStream*>(file);
+        if (bounded)
+            m_Inner.Close(bounded->Release());
+        delete bounded;
+    }
+
+private:
+    Assimp::IOSystem& m_Inner;
+};
+
+// Runs the read under the memory budget, its files opened through `files` and read
+// within their bound; a scene read past the budget is not kept.
 template <typename TRead>
-const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, std::string* failure, TRead&& read)
+const aiScene* ReadWithinBounds(Assimp::Importer& importer, Assimp::IOSystem& files, size_t inputBytes,
+    std::string* failure, TRead&& read)
 {
     SetImportProperties(importer);
+    TBoundedReadSystem bounded(files);
+    importer.SetIOHandler(&bounded);
     const aiScene* scene = nullptr;
     bool exceeded = false;
     size_t limit = 0;
@@ -470,6 +526,8 @@ const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, s
         }
         exceeded = budget.WasExceeded();
     }
+    // The importer gives the file system back and takes its own again.
+    importer.SetIOHandler(nullptr);
     if (exceeded && scene) {
         importer.FreeScene();
         scene = nullptr;
@@ -485,29 +543,8 @@ const aiScene* ReadWithinBudget(Assimp::Importer& importer, size_t inputBytes, s
 
 } // namespace
 
-bool IsModelFormatAccepted(const std::string& extension)
-{
-    std::string wanted = Lowered(extension);
-    if (!wanted.empty() && wanted.front() == '.')
-        wanted.erase(0, 1);
-    return std::any_of(std::begin(kModelExtensions), std::end(kModelExtensions),
-        [&](const char* accepted) { return wanted == accepted; });
-}
-
-std::string ModelFileExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return std::string();
-    return path.substr(dot + 1);
-}
-
 const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& path, std::string* failure)
 {
-    const std::string extension = ModelFileExtension(path);
-    if (Refused(extension, failure))
-        return nullptr;
     // A game names the file: a folder, a FIFO or a device in its place is refused with
     // the reason before the importer sees it.
     TRegularFile file = OpenRegularFile(path);
@@ -516,29 +553,40 @@ const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& p
             *failure = "The file '" + path + "' " + file.failure + ".";
         return nullptr;
     }
-    const bool refused = IsGltf(extension) && RefusedGltfJson(ReadGltfJson(file.fd, file.size), failure);
+    std::string json;
+    const bool refused = ReadGltfJson(file.fd, file.size, json) && RefusedGltfJson(json, failure);
     ::close(file.fd);
     if (refused)
         return nullptr;
-    // The importer owns its file system; the files it opens are looked at the same way.
-    auto* files = new TModelFileSystem;
-    importer.SetIOHandler(files);
-    const aiScene* scene = ReadWithinBudget(importer, ModelFilesSize(path), failure,
+    // The files the importer opens (the model, and those it names) are looked at the same
+    // way.
+    TModelFileSystem files;
+    const aiScene* scene = ReadWithinBounds(importer, files, ModelFilesSize(path), failure,
         [&] { return importer.ReadFile(path, kPostProcessing); });
-    if (!scene && failure && !files->GetRefusal().empty())
-        *failure += (failure->empty() ? "" : " ") + files->GetRefusal();
+    if (!scene && failure && !files.GetRefusal().empty())
+        *failure += (failure->empty() ? "" : " ") + files.GetRefusal();
     return scene;
 }
 
 const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void* data, size_t size,
     const char* hint, std::string* failure)
 {
-    const std::string extension = hint ? hint : "";
-    if (Refused(extension, failure) ||
-        (IsGltf(extension) && RefusedGltfJson(GltfJson(std::string_view(static_cast<const char*>(data), size)), failure)))
+    if (RefusedGltfJson(GltfJson(std::string_view(static_cast<const char*>(data), size)), failure))
         return nullptr;
-    return ReadWithinBudget(importer, size, failure,
-        [&] { return importer.ReadFileFromMemory(data, size, kPostProcessing, hint); });
+    const std::string extension = hint ? hint : "";
+    if (data == nullptr || size == 0 || extension.size() > Assimp::Importer::MaxLenHint) {
+        // Refused before anything is read, with the importer's reason.
+        const aiScene* scene = importer.ReadFileFromMemory(data, size, kPostProcessing, extension.c_str());
+        if (!scene && failure)
+            *failure = importer.GetErrorString();
+        return scene;
+    }
+    // As the importer reads from memory itself, but within the bounds: the buffer under a
+    // name of its own, other files (a glTF document's buffers) from the file system.
+    TModelFileSystem others;
+    Assimp::MemoryIOSystem files(static_cast<const uint8_t*>(data), size, &others);
+    const std::string name = std::string(AI_MEMORYIO_MAGIC_FILENAME) + "." + extension;
+    return ReadWithinBounds(importer, files, size, failure, [&] { return importer.ReadFile(name, kPostProcessing); });
 }
 
 void ComputeModelBounds(const aiScene& scene, aiVector3D& minimum, aiVector3D& maximum)

@@ -40,16 +40,11 @@ enum TMeshConversion : int {
 TMeshConversion ConvertModelMesh(const aiMesh& mesh, int index, const std::string& path,
     std::unique_ptr<TModelMesh>& converted);
 
-// The extension (with or without its dot, any case) is one of the model formats games
-// are made with; docs/formats.md lists them.
-bool IsModelFormatAccepted(const std::string& extension);
-// The text after the file name's last dot; empty when it has none.
-std::string ModelFileExtension(const std::string& path);
-
-// Imports a model file (or the same from memory, `hint` being its extension) with the
-// player's importer settings and post-processing; null when it fails, with the reason in
-// `failure`: a format that is not accepted (the importer never opens such a file), the
-// importer's own message, or a file that needs more memory to read than its size allows.
+// Imports a model file of any format the importer reads (or the same from memory,
+// `hint` being its extension) with the player's importer settings and post-processing;
+// null when it fails, with the reason in `failure`: the importer's own message, a glTF
+// skin the importer cannot take, or a file that needs more memory to read than its size
+// allows.
 const aiScene* ImportModelScene(Assimp::Importer& importer, const std::string& path,
     std::string* failure = nullptr);
 const aiScene* ImportModelSceneFromMemory(Assimp::Importer& importer, const void* data, size_t size,

@@ -2,11 +2,14 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "TestSchema.h"
 #include "data/XmlStringWriter.h"
 #include "data/XmlWriter.h"
+#include "support/ScopedEnv.h"
 
 using namespace testschema;
 
@@ -128,16 +131,19 @@ TEST(XmlStringWriter, ClosingCompressesAndEnciphersAsTheFlagsAsk)
     EXPECT_EQ(std::string(buffer.View()), text);
 }
 
-// Sanitizers reserve more address space than the limit below leaves.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QZ_ADDRESS_SPACE_RESERVED 1
+// ThreadSanitizer and MemorySanitizer map more memory as the program goes than the
+// limit below leaves (their runs never build these tests). AddressSanitizer reserves
+// its shadow and heap at the start, inside the limit, and gives null for an allocation
+// it cannot map when told to (below), as the C library does.
+#if defined(__SANITIZE_THREAD__)
+#define QZ_ADDRESS_SPACE_GROWS 1
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-#define QZ_ADDRESS_SPACE_RESERVED 1
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define QZ_ADDRESS_SPACE_GROWS 1
 #endif
 #endif
 
-#ifndef QZ_ADDRESS_SPACE_RESERVED
+#ifndef QZ_ADDRESS_SPACE_GROWS
 namespace {
 
 long AddressSpaceBytes()
@@ -181,6 +187,10 @@ void CloseAfterACompressionFailure()
 TEST(XmlStringWriterDeathTest, AFailedCompressionIsDoneAgainByTheNextClose)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child starts afresh and reads these; without AddressSanitizer they change nothing.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string failing = std::string(options ? options : "") + ":allocator_may_return_null=1";
+    TScopedEnv allocation("ASAN_OPTIONS", failing.c_str());
     EXPECT_EXIT(CloseAfterACompressionFailure(), ::testing::ExitedWithCode(0), "");
 }
 #endif

@@ -1,5 +1,5 @@
-// Which model files are read at all, what a refused one tells the author, and that a
-// malformed small file is refused within a bounded amount of memory.
+// Model files of every format the importer reads, what a refused one tells the author,
+// and that a malformed small file is refused within a bounded amount of memory.
 
 #include <gtest/gtest.h>
 
@@ -18,17 +18,17 @@
 
 #include "mmedialib/ModelMesh.h"
 #include "platform/AllocationBudget.h"
+#include "support/LeaksIgnored.h"
 #include "support/NotRegularFile.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-// A plain triangle in the Object File Format, which no game is made with.
-const char* const kTriangleOff = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
 // A DirectX mesh of 69 bytes that declares twenty million vertices and gives one.
 const char* const kHugeDirectXMesh = "xof 0303txt 0032\nMesh m {\n 20000000;\n 0.0;0.0;0.0;,\n 1;\n 3;0,0,0;;\n}\n";
-// The same triangle as a Wavefront file.
-const char* const kTriangleObj = "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+// An Object File Format header of 42 bytes that declares two hundred million vertices
+// and gives three: read as it says, it asks for more than 2 GB.
+const char* const kHugeOffMesh = "OFF\n200000000 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
 
 std::string Write(const TTempFolder& folder, const std::string& name, const std::string& text)
 {
@@ -66,39 +66,59 @@ long PeakRiseKB(const std::function<void()>& work)
     return rise;
 }
 
-TEST(ModelImportTest, OnlyTheFormatsGamesAreMadeWithAreAccepted)
+// Imports the bytes both ways the player can, and checks each: from a file of that name in
+// the folder, and from memory with `hint` as the format's extension.
+template <typename TCheck>
+void ImportBothWays(const TTempFolder& folder, const std::string& name, const char* hint, const std::string& bytes,
+    TCheck check)
 {
-    for (const char* accepted : {"x", "dae", "fbx", "obj", "3ds", "3DS", ".gltf", "glb", "md5mesh", "MS3D", ".B3d"})
-        EXPECT_TRUE(IsModelFormatAccepted(accepted)) << accepted;
-    for (const char* refused : {"off", ".off", "ply", "blend", "stl", "", ".", "xx", "gltf2"})
-        EXPECT_FALSE(IsModelFormatAccepted(refused)) << refused;
-    EXPECT_EQ(ModelFileExtension("/games/demo/models/sailor.gltf"), "gltf");
-    EXPECT_EQ(ModelFileExtension("/games/demo.d/sailor"), "");
-    EXPECT_EQ(ModelFileExtension("sailor.tar.GZ"), "GZ");
+    for (bool fromFile : {true, false}) {
+        SCOPED_TRACE(name + (fromFile ? ", from a file" : ", from memory"));
+        Assimp::Importer importer;
+        std::string failure;
+        const aiScene* scene = fromFile
+            ? ImportModelScene(importer, Write(folder, name, bytes), &failure)
+            : ImportModelSceneFromMemory(importer, bytes.data(), bytes.size(), hint, &failure);
+        check(scene, failure);
+    }
 }
 
-TEST(ModelImportTest, AFileOfAnotherFormatIsRefusedBeforeItIsRead)
+// One triangle in formats the importer reads, most of them not the formats games are
+// made with: each is read, found by the name's extension in any case, or by the content
+// without one.
+TEST(ModelImportTest, ModelsOfEveryFormatTheImporterReadsAreLoaded)
 {
+    const std::string off = "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n";
+    const struct {
+        const char* name;
+        const char* hint; // how a caller from memory names the format
+        std::string text;
+    } cases[] = {
+        {"triangle.off", "off", off},
+        {"TRIANGLE.OFF", "OFF", off},
+        {"triangle", "", off},
+        {"triangle.ply", "ply",
+            "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\nproperty float z\n"
+            "element face 1\nproperty list uchar int vertex_indices\nend_header\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n"},
+        {"triangle.stl", "stl",
+            "solid t\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\nendloop\n"
+            "endfacet\nendsolid t\n"},
+        {"triangle.obj", "obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"},
+    };
     TTempFolder folder;
-    const std::string off = Write(folder, "triangle.off", kTriangleOff);
-    Assimp::Importer importer;
-    std::string failure;
-    EXPECT_EQ(ImportModelScene(importer, off, &failure), nullptr);
-    EXPECT_NE(failure.find("\"off\""), std::string::npos) << failure;
-    EXPECT_NE(failure.find(".gltf"), std::string::npos) << "the formats that are read are named: " << failure;
-    // The importer never saw it: it has no error of its own.
-    EXPECT_STREQ(importer.GetErrorString(), "");
-
-    failure.clear();
-    EXPECT_EQ(ImportModelSceneFromMemory(importer, kTriangleOff, std::string(kTriangleOff).size(), "off", &failure),
-        nullptr);
-    EXPECT_FALSE(failure.empty());
-
-    // The same triangle in an accepted format is read.
-    const std::string obj = Write(folder, "triangle.obj", kTriangleObj);
-    const aiScene* scene = ImportModelScene(importer, obj, &failure);
-    ASSERT_NE(scene, nullptr) << failure;
-    EXPECT_EQ(scene->mNumMeshes, 1u);
+    for (const auto& c : cases) {
+        ImportBothWays(folder, c.name, c.hint, c.text, [](const aiScene* scene, const std::string& failure) {
+            ASSERT_NE(scene, nullptr) << failure;
+            ASSERT_EQ(scene->mNumMeshes, 1u);
+            EXPECT_EQ(scene->mMeshes[0]->mNumFaces, 1u);
+            EXPECT_EQ(scene->mMeshes[0]->mNumVertices, 3u);
+            aiVector3D minimum;
+            aiVector3D maximum;
+            ComputeModelBounds(*scene, minimum, maximum);
+            EXPECT_EQ(minimum, aiVector3D(0.0f, 0.0f, 0.0f));
+            EXPECT_EQ(maximum, aiVector3D(1.0f, 1.0f, 0.0f));
+        });
+    }
 }
 
 TEST(ModelImportTest, TheImportersReasonIsGivenForAFileItCannotRead)
@@ -126,8 +146,78 @@ TEST(ModelImportTest, AMalformedSmallFileIsRefusedWithinBoundedMemory)
     EXPECT_LT(rise, 64 * 1024);
 
     Assimp::Importer importer;
-    EXPECT_EQ(ImportModelScene(importer, huge, &failure), nullptr);
+    {
+        // Assimp's DirectX reader leaks its scene and the mesh it was reading (688 bytes)
+        // whenever it gives up on a mesh, past the budget or not (a file declaring 20
+        // vertices and giving one does the same).
+        TLeaksIgnored readersOwnLeak;
+        EXPECT_EQ(ImportModelScene(importer, huge, &failure), nullptr);
+    }
     EXPECT_NE(failure.find("MB of memory"), std::string::npos) << failure;
+}
+
+// Whatever a file of counts that ask for gigabytes is called, it is refused without them:
+// the reader its name chooses refuses it as not of its format, or the OFF reader, which
+// knows it by its content, runs out of its memory budget.
+TEST(ModelImportTest, AMemoryBombIsRefusedUnderEveryName)
+{
+    const struct {
+        const char* name;
+        bool readAsOff; // its name names OFF or no format, or the readers it names decline it
+    } cases[] = {
+        {"bomb.off", true}, {"bomb.OFF", true}, {"bomb", true}, {"bomb.txt", true}, {"bomb.gltf", true},
+        {"bomb.ply", false}, {"bomb.stl", false}, {"bomb.obj", false}, {"bomb.x", false}, {"bomb.dae", false},
+        {"bomb.fbx", false}, {"bomb.3ds", false}, {"bomb.lwo", false}, {"bomb.blend", false}, {"bomb.ac", false},
+        {"bomb.cob", false}, {"bomb.irrmesh", false},
+    };
+    TTempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Write(folder, c.name, kHugeOffMesh);
+        const long rise = PeakRiseKB([&] {
+            Assimp::Importer importer;
+            ImportModelScene(importer, path);
+        });
+        ASSERT_GE(rise, 0);
+        EXPECT_LT(rise, 64 * 1024);
+        Assimp::Importer importer;
+        std::string failure;
+        EXPECT_EQ(ImportModelScene(importer, path, &failure), nullptr);
+        ASSERT_FALSE(failure.empty());
+        EXPECT_EQ(failure.find("MB of memory") != std::string::npos, c.readAsOff) << failure;
+    }
+}
+
+// A PLY file cut off inside its header: the importer's PLY reader would read on at its end
+// for ever, whatever the file is called and from a file or from memory. It is refused,
+// with the reason.
+TEST(ModelImportTest, AFileTheReaderReadsOnAtTheEndOfIsRefused)
+{
+    const std::string cut = "ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n";
+    const std::string binary = "ply\nformat binary_little_endian 1.0\nelement vertex 3\nproperty float x\n";
+    const struct {
+        const char* name;
+        const char* hint;
+        std::string text;
+    } cases[] = {
+        {"cut.ply", "ply", cut},
+        {"cut", "", cut},
+        {"cut.txt", "txt", cut},
+        {"binary.ply", "ply", binary},
+    };
+    TTempFolder folder;
+    for (const auto& c : cases) {
+        ImportBothWays(folder, c.name, c.hint, c.text, [](const aiScene* scene, const std::string& failure) {
+            EXPECT_EQ(scene, nullptr);
+            EXPECT_EQ(failure, "The model reader kept reading at the end of the file.");
+        });
+    }
+    // The importer reads from the file system again afterwards.
+    Assimp::Importer importer;
+    const std::string off = Write(folder, "triangle.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n");
+    EXPECT_EQ(ImportModelSceneFromMemory(importer, cut.data(), cut.size(), "ply"), nullptr);
+    EXPECT_NE(ImportModelScene(importer, off), nullptr);
+    EXPECT_TRUE(importer.IsDefaultIOHandler());
 }
 
 // A glTF skin may leave out its inverse bind matrices, but the importer Debian ships
@@ -164,24 +254,24 @@ TEST(ModelImportTest, AGltfSkinWithoutBindMatricesIsRefusedWithAReason)
         {"no matrices, binary", glb(bare), "glb", false},
         {"no matrices, the skins' name escaped", escaped(bare, "\"skins\"", "\"sk\\u0069ns\""), "gltf", false},
         {"no matrices, after a byte-order mark", "\xEF\xBB\xBF" + bare, "gltf", false},
+        // The importer knows a glTF document by its content, whatever its name says.
+        {"no matrices, named as text", bare, "txt", false},
+        {"no matrices, binary, named as text", glb(bare), "txt", false},
+        {"no matrices, without an extension", bare, "", false},
     };
     TTempFolder folder;
     for (const auto& c : cases) {
-        for (bool fromFile : {false, true}) {
-            Assimp::Importer importer;
-            std::string failure;
-            const aiScene* scene = fromFile
-                ? ImportModelScene(importer, Write(folder, std::string("model.") + c.hint, c.bytes), &failure)
-                : ImportModelSceneFromMemory(importer, c.bytes.data(), c.bytes.size(), c.hint, &failure);
-            const std::string label = std::string(c.label) + (fromFile ? ", from a file" : ", from memory");
+        SCOPED_TRACE(c.label);
+        const std::string name = std::string("model") + (*c.hint ? "." : "") + c.hint;
+        ImportBothWays(folder, name, c.hint, c.bytes, [&](const aiScene* scene, const std::string& failure) {
             if (c.read) {
-                ASSERT_NE(scene, nullptr) << label << ": " << failure;
-                EXPECT_EQ(scene->mNumMeshes, 2u) << label;
+                ASSERT_NE(scene, nullptr) << failure;
+                EXPECT_EQ(scene->mNumMeshes, 2u);
             } else {
-                EXPECT_EQ(scene, nullptr) << label;
-                EXPECT_NE(failure.find("inverse bind matrices"), std::string::npos) << label << ": " << failure;
+                EXPECT_EQ(scene, nullptr);
+                EXPECT_NE(failure.find("inverse bind matrices"), std::string::npos) << failure;
             }
-        }
+        });
     }
     // A binary header claiming nearly 4 GB of JSON: what the file holds is read, no more.
     std::string claiming = glb(bare);

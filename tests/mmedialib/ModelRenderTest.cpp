@@ -13,6 +13,7 @@
 
 #include "data/GameFields.h"
 #include "graphics/GraphicsOGLFixture.h"
+#include "graphics/PictureIO.h"
 #include "mmedialib/ModelOutfit.h"
 #include "mmedialib/Model.h"
 #include "mmedialib/ModelInstance.h"
@@ -29,11 +30,11 @@ struct RGBA {
     uint8_t r, g, b, a;
 };
 
-// The model's picture, read back from its texture: row 0 is the top as the screen
-// rectangle counts (GL's last row).
+// The model's picture, read back from its texture: row 0 (GL's first row) is the top as
+// the 2D drawing shows it and as the screen rectangle counts.
 struct ModelImage {
     std::vector<RGBA> pixels;
-    const RGBA& At(int x, int y) const { return pixels[size_t(kSize - 1 - y) * kSize + size_t(x)]; }
+    const RGBA& At(int x, int y) const { return pixels[size_t(y) * kSize + size_t(x)]; }
 };
 
 // The texture of a model's picture at the size it has now, rows as GL keeps them.
@@ -232,7 +233,7 @@ TEST_F(ModelRenderTest, ARefusedModelLogsItsReasonOnTheNextLine)
         const char* reason; // a part of the reason logged
     };
     const Case cases[] = {
-        {"triangle.off", "OFF\n3 1 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n", "model formats are .x"},
+        {"knots.dat", "\x7F\x01\x02\x03knots:bowline,hitch", "No suitable reader found"},
         {"broken.x", "this is not a DirectX file", "not an XFile"},
     };
     TModelRegistry* registry = TModelRegistry::Get();
@@ -290,10 +291,7 @@ TEST_F(ModelRenderTest, ThePictureShowsTheModelItsOutlineAndItsShadow)
             } else if (p.a == 255) {
                 ++lit;
                 litY += y;
-                // The 2D drawing shows the picture's last row at the top: the screen
-                // rectangle counts rows that way.
-                const int screenY = kSize - 1 - y;
-                if (x < rect.x || x >= rect.x + rect.width || screenY < rect.y || screenY >= rect.y + rect.height)
+                if (x < rect.x || x >= rect.x + rect.width || y < rect.y || y >= rect.y + rect.height)
                     ++litOutside;
             }
         }
@@ -302,9 +300,9 @@ TEST_F(ModelRenderTest, ThePictureShowsTheModelItsOutlineAndItsShadow)
     EXPECT_EQ(litOutside, 0);
     EXPECT_GT(outline, 200);
     ASSERT_GT(shadow, 200);
-    // The model matrix mirrors y, so the picture holds the feet, and the shadow round
-    // them, in its top rows (as the screen rectangle counts them).
-    EXPECT_LT(shadowY / shadow, litY / lit);
+    // The model matrix mirrors y, so that the picture shows the model upright: the feet,
+    // and the shadow round them, in its lower rows.
+    EXPECT_GT(shadowY / shadow, litY / lit);
 
     // The outline lies at the silhouette: the first thing met from the left of a row
     // through the model's middle.
@@ -316,6 +314,101 @@ TEST_F(ModelRenderTest, ThePictureShowsTheModelItsOutlineAndItsShadow)
     const RGBA& edge = image.At(x, middle);
     EXPECT_GT(int(edge.g), 2 * int(edge.r)) << int(edge.r) << "," << int(edge.g) << "," << int(edge.b);
     EXPECT_GT(int(edge.g), 2 * int(edge.b));
+    ExpectNoGLError();
+}
+
+// A figure standing on its origin, 2 units tall: a body 1.4 units tall and a narrower
+// head on it, as Wavefront boxes.
+std::string FigureObj()
+{
+    std::string text;
+    int first = 1;
+    const auto box = [&](float x, float y0, float y1, float z) {
+        for (float vy : {y0, y1}) {
+            text += "v " + std::to_string(-x) + " " + std::to_string(vy) + " " + std::to_string(-z) + "\n";
+            text += "v " + std::to_string(x) + " " + std::to_string(vy) + " " + std::to_string(-z) + "\n";
+            text += "v " + std::to_string(x) + " " + std::to_string(vy) + " " + std::to_string(z) + "\n";
+            text += "v " + std::to_string(-x) + " " + std::to_string(vy) + " " + std::to_string(z) + "\n";
+        }
+        // Corners 0..3 below, 4..7 above; each side counter-clockwise seen from outside.
+        const int sides[6][4] = {{3, 2, 6, 7}, {1, 0, 4, 5}, {0, 3, 7, 4}, {2, 1, 5, 6}, {7, 6, 5, 4}, {0, 1, 2, 3}};
+        for (const auto& side : sides) {
+            text += "f";
+            for (int corner : side)
+                text += " " + std::to_string(first + corner);
+            text += "\n";
+        }
+        first += 8;
+    };
+    box(0.3f, 0.0f, 1.4f, 0.2f);
+    box(0.2f, 1.4f, 2.0f, 0.2f);
+    return text;
+}
+
+// The rectangle the player hit-tests a character against and places its texts over, for a
+// figure that stands in the upper half of its picture (drawn at half its size, the camera
+// height at -20 %), taken from the picture as the 2D drawing shows it: the rectangle holds
+// the whole figure, its top 50 pixels over the head (room for a line of text), its bottom
+// 25 pixels under the feet.
+TEST_F(ModelRenderTest, TheScreenRectangleHoldsTheFigureAsShownFromAboveItsHeadToItsFeet)
+{
+    constexpr int kShown = 512;
+    if (!Open(kShown, kShown))
+        return;
+    SetGraphicsInterface(graphics.get());
+    TTempFolder folder;
+    folder.Write("figure.obj", FigureObj());
+    const std::string path = folder / "figure.obj";
+    outfit.SetPath(kFieldOutfitModelFile, TFileName(path), eChangeIfDifferent);
+    outfit.SetInt(kFieldOutfitModelScale, 50, eChangeIfDifferent);
+    outfit.SetInt(kFieldOutfitCameraHeight, -20, eChangeIfDifferent);
+    outfit.SetBool(kFieldOutfitShadow, false, eChangeIfDifferent);
+    outfit.SetBool(kFieldOutfitContour, false, eChangeIfDifferent);
+    TModelRegistry* registry = TModelRegistry::Get();
+    ASSERT_NE(registry, nullptr);
+    TModel* model = registry->Load(path, outfit);
+    ASSERT_NE(model, nullptr);
+    model->SetRotation(-90);
+    model->Render(0, 25.0, kShown);
+
+    constexpr uint32_t kShownBlue = 0x0000FF; // kBlue as the capture gives it
+    graphics->BeginFrame();
+    graphics->FillRect({0, 0, kShown, kShown}, kBlue, 1.0f);
+    model->GetRenderPicture()->DrawStretched(TRect(0, 0, kShown, kShown), 1.0f, -1);
+    const TestImage shown = Capture();
+    graphics->EndFrame();
+    int top = kShown, bottom = -1, left = kShown, right = -1;
+    for (int y = 0; y < kShown; ++y) {
+        for (int x = 0; x < kShown; ++x) {
+            if (shown.At(x, y) == kShownBlue)
+                continue;
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    }
+    ASSERT_GE(bottom, 0) << "the figure is shown";
+    // Upright, and well above the middle: its head nearer the top than its feet the bottom
+    // (a rectangle counting y upwards would start under the head and end far under the
+    // feet).
+    const int headWidth = [&] {
+        int width = 0;
+        for (int x = 0; x < kShown; ++x)
+            width += shown.At(x, top + 2) != kShownBlue ? 1 : 0;
+        return width;
+    }();
+    EXPECT_LT(headWidth * 6, (right - left + 1) * 5) << "the narrow head at the top";
+    ASSERT_GT(top, 60) << "room for the margin over the head";
+    ASSERT_GT(kShown - 1 - bottom, top + 60) << "not centred: the feet far above the bottom";
+
+    const TRect rect = model->GetScreenRect(TRect(0, 0, kShown, kShown));
+    EXPECT_LE(rect.x, left);
+    EXPECT_GT(rect.x + rect.width, right);
+    EXPECT_NEAR(top - rect.y, 50, 2) << rect.y;
+    EXPECT_NEAR(rect.y + rect.height - 1 - bottom, 25, 2) << rect.height;
+    // The point the character stands on, in the picture's 1024 pixels, is at the feet.
+    EXPECT_NEAR(model->GetProjectedPoint().y * kShown / kModelPictureSize, bottom, 12);
     ExpectNoGLError();
 }
 
