@@ -208,9 +208,9 @@ void ArmTimer(long tid, bool& created)
         g_TimerId = id;
         created = true;
     }
-    itimerspec spec {};
-    spec.it_value.tv_sec = kStepSeconds;
-    syscall(SYS_timer_settime, g_TimerId, 0, &spec, nullptr);
+    itimerspec timer {};
+    timer.it_value.tv_sec = kStepSeconds;
+    syscall(SYS_timer_settime, g_TimerId, 0, &timer, nullptr);
 }
 
 template <class TStep>
