@@ -3396,9 +3396,7 @@ TEST_F(DemoFrameTest, TheDialogsLinesStayWholeOverTheModelBehindThem)
 {
     TLogCapture capture;
     Frame(16);
-    TQuistralenObject talking;
-    ASSERT_TRUE(control->GetGame()->GetObjectByName("Talk to the master", eTableActions, talking));
-    StartAction(talking);
+    StartAction(Named(eTableActions, "Talk to the master"));
     const TGDialog& panel = control->GetDialogPanel();
     for (int frames = 0; frames < 100 && !panel.IsRunning(); ++frames)
         Frame(50);

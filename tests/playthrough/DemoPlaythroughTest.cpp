@@ -800,6 +800,22 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         return false;
     };
 
+    // A click opens the closed chest, and c closes it: what went wrong, or nothing.
+    auto openAndClose = [&]() -> std::string {
+        if (!Hover(TPoint(chestBox.x + chestBox.width / 2, chestBox.y + chestBox.height / 2), litLook, *grey))
+            return "the lit cursor over the chest";
+        x.Click(1);
+        if (!WaitFor([&](const TCapture& capture) { return looks(capture, *open, *closed); }))
+            return "it opens";
+        Rest();
+        if (!WaitForSteadyHarbour())
+            return "the harbour steady after opening";
+        x.Key("c");
+        if (!WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); }))
+            return "c closes it";
+        return {};
+    };
+
     // The chest opens on a click and closes on c.
     {
         SCOPED_TRACE("the chest");
@@ -807,14 +823,8 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(WalkToSee(chestBox.x, chestBox.x + chestBox.width));
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); }))
             << "closed at first";
-        ASSERT_TRUE(Hover(TPoint(chestBox.x + chestBox.width / 2, chestBox.y + chestBox.height / 2), litLook, *grey))
-            << "the lit cursor over the chest";
-        x.Click(1);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *open, *closed); })) << "it opens";
-        Rest();
-        ASSERT_TRUE(WaitForSteadyHarbour());
-        x.Key("c");
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); })) << "c closes it";
+        const std::string fault = openAndClose();
+        ASSERT_TRUE(fault.empty()) << fault;
     }
 
     // The key t: the hero's three segments in turn.
@@ -871,13 +881,8 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(WalkToSee(chestBox.x, chestBox.x + chestBox.width));
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); }));
         ASSERT_TRUE(WaitFor(sparksGlint)) << "the sparks glint after F9";
-        ASSERT_TRUE(Hover(TPoint(chestBox.x + chestBox.width / 2, chestBox.y + chestBox.height / 2), litLook, *grey));
-        x.Click(1);
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *open, *closed); })) << "it opens";
-        Rest();
-        ASSERT_TRUE(WaitForSteadyHarbour());
-        x.Key("c");
-        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return looks(capture, *closed, *open); })) << "c closes it";
+        const std::string fault = openAndClose();
+        ASSERT_TRUE(fault.empty()) << fault;
         ASSERT_TRUE(WaitFor(sparksGlint)) << "the sparks glint after c";
     }
 
