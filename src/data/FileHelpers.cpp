@@ -205,28 +205,11 @@ bool ScrambleFileHeader(const TFileName& path, std::string_view key)
     if (fd < 0)
         return false;
     uint8_t head[TFile::kScrambledHeaderSize];
-    size_t got = 0;
-    while (got < sizeof head) {
-        ssize_t n = ::pread(fd, head + got, sizeof head - got, off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
+    const int64_t got = ReadFullyAt(fd, head, sizeof head, 0);
     bool ok = got > 0;
     if (ok) {
-        XorWithPasswordKey(head, got, key);
-        size_t put = 0;
-        while (put < got) {
-            ssize_t n = ::pwrite(fd, head + put, got - put, off_t(put));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            put += size_t(n);
-        }
-        ok = put == got;
+        XorWithPasswordKey(head, size_t(got), key);
+        ok = WriteFullyAt(fd, head, size_t(got), 0) == got;
     }
     if (::close(fd) != 0)
         ok = false;

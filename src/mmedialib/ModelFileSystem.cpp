@@ -3,8 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <stdexcept>
+#include <utility>
 
 #include "platform/RegularFile.h"
 
@@ -40,15 +43,7 @@ size_t TModelFileStream::Read(void* buffer, size_t size, size_t count)
     // Past the end (a seek may go there) nothing more comes.
     if (m_Position >= m_Size)
         return 0;
-    size_t got = 0;
-    while (got < wanted) {
-        const ssize_t n = ::pread(m_Fd, static_cast<char*>(buffer) + got, wanted - got, off_t(m_Position) + off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
+    const size_t got = size_t(std::max<int64_t>(ReadFullyAt(m_Fd, buffer, wanted, m_Position), 0));
     m_Position += int64_t(got);
     return got / size;
 }
@@ -75,4 +70,55 @@ aiReturn TModelFileStream::Seek(size_t offset, aiOrigin origin)
         return aiReturn_FAILURE;
     m_Position = target;
     return aiReturn_SUCCESS;
+}
+
+namespace {
+
+// How often a file may be read at its end. An honest reader asks a few times.
+constexpr size_t kReadsAtEndAllowed = 1024;
+
+// A file the importer reads: past the reads at its end it allows, a read fails the
+// import (the importer takes any exception as its reader's failure).
+class TBoundedReadStream final : public Assimp::IOStream {
+public:
+    explicit TBoundedReadStream(Assimp::IOStream* inner) : m_Inner(inner) {}
+    // Readers close a file through the file system or delete it.
+    ~TBoundedReadStream() override { delete m_Inner; }
+    TBoundedReadStream(const TBoundedReadStream&) = delete;
+    TBoundedReadStream& operator=(const TBoundedReadStream&) = delete;
+
+    Assimp::IOStream* Release() { return std::exchange(m_Inner, nullptr); }
+
+    size_t Read(void* buffer, size_t size, size_t count) override
+    {
+        const size_t read = m_Inner->Read(buffer, size, count);
+        if (read == 0 && size > 0 && count > 0 && ++m_ReadsAtEnd > kReadsAtEndAllowed)
+            throw std::runtime_error("The model reader kept reading at the end of the file.");
+        return read;
+    }
+    size_t Write(const void* buffer, size_t size, size_t count) override { return m_Inner->Write(buffer, size, count); }
+    aiReturn Seek(size_t offset, aiOrigin origin) override { return m_Inner->Seek(offset, origin); }
+    size_t Tell() const override { return m_Inner->Tell(); }
+    size_t FileSize() const override { return m_Inner->FileSize(); }
+    void Flush() override { m_Inner->Flush(); }
+
+private:
+    Assimp::IOStream* m_Inner;
+    size_t m_ReadsAtEnd = 0;
+};
+
+} // namespace
+
+Assimp::IOStream* TBoundedReadSystem::Open(const char* file, const char* mode)
+{
+    Assimp::IOStream* inner = m_Inner.Open(file, mode);
+    return inner ? new TBoundedReadStream(inner) : nullptr;
+}
+
+void TBoundedReadSystem::Close(Assimp::IOStream* file)
+{
+    auto* bounded = static_cast<TBoundedReadStream*>(file);
+    if (bounded)
+        m_Inner.Close(bounded->Release());
+    delete bounded;
 }

@@ -48,3 +48,21 @@ private:
     int64_t m_Size;
     int64_t m_Position = 0;
 };
+
+// The files of one import, opened by another file system (the importer's own, or a
+// buffer in memory with the importer's own beside it), where a file read at its end
+// too often fails the import: some of the importer's readers read on there for ever
+// (the PLY reader at a header that has no end).
+class TBoundedReadSystem final : public Assimp::IOSystem {
+public:
+    explicit TBoundedReadSystem(Assimp::IOSystem& inner) : m_Inner(inner) {}
+
+    bool Exists(const char* file) const override { return m_Inner.Exists(file); }
+    char getOsSeparator() const override { return m_Inner.getOsSeparator(); }
+    bool ComparePaths(const char* one, const char* second) const override { return m_Inner.ComparePaths(one, second); }
+    Assimp::IOStream* Open(const char* file, const char* mode) override;
+    void Close(Assimp::IOStream* file) override;
+
+private:
+    Assimp::IOSystem& m_Inner;
+};

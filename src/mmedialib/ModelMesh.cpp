@@ -402,16 +402,7 @@ bool MayStartJsonObject(std::string_view text)
 std::string ReadAt(int fd, int64_t at, size_t size)
 {
     std::string bytes(size, '\0');
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::pread(fd, bytes.data() + got, size - got, off_t(at) + off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    bytes.resize(got);
+    bytes.resize(size_t(std::max<int64_t>(ReadFullyAt(fd, bytes.data(), size, at), 0)));
     return bytes;
 }
 
@@ -443,66 +434,6 @@ bool RefusedGltfJson(std::string_view json, std::string* failure)
         *failure = "A skin of the model has no inverse bind matrices, which the model reader cannot take.";
     return true;
 }
-
-// How often a file may be read at its end. An honest reader asks a few times; some of the
-// importer's readers ask for ever (the PLY reader at a header that has no end).
-constexpr size_t kReadsAtEndAllowed = 1024;
-
-// A file the importer reads: past the reads at its end it allows, a read fails the
-// import (the importer takes any exception as its reader's failure).
-class TBoundedReadStream final : public Assimp::IOStream {
-public:
-    explicit TBoundedReadStream(Assimp::IOStream* inner) : m_Inner(inner) {}
-    // Readers close a file through the file system or delete it.
-    ~TBoundedReadStream() override { delete m_Inner; }
-    TBoundedReadStream(const TBoundedReadStream&) = delete;
-    TBoundedReadStream& operator=(const TBoundedReadStream&) = delete;
-
-    Assimp::IOStream* Release() { return std::exchange(m_Inner, nullptr); }
-
-    size_t Read(void* buffer, size_t size, size_t count) override
-    {
-        const size_t read = m_Inner->Read(buffer, size, count);
-        if (read == 0 && size > 0 && count > 0 && ++m_ReadsAtEnd > kReadsAtEndAllowed)
-            throw std::runtime_error("The model reader kept reading at the end of the file.");
-        return read;
-    }
-    size_t Write(const void* buffer, size_t size, size_t count) override { return m_Inner->Write(buffer, size, count); }
-    aiReturn Seek(size_t offset, aiOrigin origin) override { return m_Inner->Seek(offset, origin); }
-    size_t Tell() const override { return m_Inner->Tell(); }
-    size_t FileSize() const override { return m_Inner->FileSize(); }
-    void Flush() override { m_Inner->Flush(); }
-
-private:
-    Assimp::IOStream* m_Inner;
-    size_t m_ReadsAtEnd = 0;
-};
-
-// The files of one import, opened by another file system (the importer's own, or a
-// buffer in memory with the importer's own beside it) and read through the bound above.
-class TBoundedReadSystem final : public Assimp::IOSystem {
-public:
-    explicit TBoundedReadSystem(Assimp::IOSystem& inner) : m_Inner(inner) {}
-
-    bool Exists(const char* file) const override { return m_Inner.Exists(file); }
-    char getOsSeparator() const override { return m_Inner.getOsSeparator(); }
-    bool ComparePaths(const char* one, const char* second) const override { return m_Inner.ComparePaths(one, second); }
-    Assimp::IOStream* Open(const char* file, const char* mode) override
-    {
-        Assimp::IOStream* inner = m_Inner.Open(file, mode);
-        return inner ? new TBoundedReadStream(inner) : nullptr;
-    }
-    void Close(Assimp::IOStream* file) override
-    {
-        auto* bounded = static_cast<TBoundedReadStream*>(file);
-        if (bounded)
-            m_Inner.Close(bounded->Release());
-        delete bounded;
-    }
-
-private:
-    Assimp::IOSystem& m_Inner;
-};
 
 // Runs the read under the memory budget, its files opened through `files` and read
 // within their bound; a scene read past the budget is not kept.

@@ -62,10 +62,7 @@ void TMovieInput::Close()
 int TMovieInput::ReadPacket(void* opaque, uint8_t* buffer, int size)
 {
     TMovieInput& self = *static_cast<TMovieInput*>(opaque);
-    ssize_t got;
-    do
-        got = ::pread(self.m_File, buffer, size_t(size), off_t(self.m_Position));
-    while (got < 0 && errno == EINTR);
+    const int64_t got = ReadFullyAt(self.m_File, buffer, size_t(size), self.m_Position);
     if (got < 0)
         return AVERROR(EIO);
     if (got == 0)

@@ -92,3 +92,35 @@ std::string OpenFailureSentence(const std::string& failure)
 {
     return failure.empty() ? std::string() : "It " + failure + ".";
 }
+
+namespace {
+
+// pread and pwrite share the loop; `Transfer` is either.
+template <typename TBuffer, typename TTransfer>
+int64_t TransferFullyAt(int fd, TBuffer* buffer, size_t size, int64_t at, TTransfer transfer)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = transfer(fd, buffer + done, size - done, off_t(at) + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && done == 0)
+            return -1;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+} // namespace
+
+int64_t ReadFullyAt(int fd, void* buffer, size_t size, int64_t at)
+{
+    return TransferFullyAt(fd, static_cast<char*>(buffer), size, at, ::pread);
+}
+
+int64_t WriteFullyAt(int fd, const void* buffer, size_t size, int64_t at)
+{
+    return TransferFullyAt(fd, static_cast<const char*>(buffer), size, at, ::pwrite);
+}

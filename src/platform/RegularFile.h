@@ -4,6 +4,7 @@
 // its first read) for good, and a folder opens but holds no bytes. The open here never
 // waits, and only a regular file is kept; anything else is refused with the reason.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -27,3 +28,11 @@ TRegularFile OpenRegularFile(const std::string& path, bool forWriting = false);
 // The failure as a sentence to follow a message that names the file: "It is a folder.";
 // empty for no failure.
 std::string OpenFailureSentence(const std::string& failure);
+
+// Up to `size` bytes at byte `at` of an open file, read again after a signal or a short
+// read until all came, the file ended or the read failed: the bytes read, or -1 when
+// the read failed before any came.
+int64_t ReadFullyAt(int fd, void* buffer, size_t size, int64_t at);
+
+// The same for writing: the bytes written, or -1 when the write failed before any.
+int64_t WriteFullyAt(int fd, const void* buffer, size_t size, int64_t at);
