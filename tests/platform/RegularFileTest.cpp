@@ -79,4 +79,26 @@ TEST(RegularFile, AFileThatMayNotBeReadIsRefusedAsSuch)
     EXPECT_FALSE(file.missing);
 }
 
+// A span read or written at an offset comes whole, shorter only at the file's end; a
+// failure before any byte is told apart from an empty read at the end.
+TEST(RegularFile, SpansAtAnOffsetComeWholeUpToTheEnd)
+{
+    TTempFolder folder;
+    folder.Write("game.qul", "0123456789");
+    TRegularFile file = OpenRegularFile(folder / "game.qul", true);
+    ASSERT_GE(file.fd, 0) << file.failure;
+    char buffer[16] = {};
+    EXPECT_EQ(ReadFullyAt(file.fd, buffer, 4, 3), 4);
+    EXPECT_EQ(std::string(buffer, 4), "3456");
+    EXPECT_EQ(ReadFullyAt(file.fd, buffer, sizeof buffer, 6), 4);
+    EXPECT_EQ(std::string(buffer, 4), "6789");
+    EXPECT_EQ(ReadFullyAt(file.fd, buffer, 4, 10), 0);
+    EXPECT_EQ(WriteFullyAt(file.fd, "ab", 2, 8), 2);
+    EXPECT_EQ(ReadFullyAt(file.fd, buffer, sizeof buffer, 0), 10);
+    EXPECT_EQ(std::string(buffer, 10), "01234567ab");
+    close(file.fd);
+    EXPECT_EQ(ReadFullyAt(file.fd, buffer, 4, 0), -1);
+    EXPECT_EQ(WriteFullyAt(file.fd, "ab", 2, 0), -1);
+}
+
 } // namespace
