@@ -700,6 +700,73 @@ TEST(QuistralenGame, SavegameLinksIntoTablesTheirFieldDoesNotLinkAreDropped)
     }
 }
 
+// A savegame whose script table owns members the savegame does not hold (a damaged or
+// edited file) loads without those links: one warning for each list however many it
+// loses, and the members it holds stay, in their order.
+TEST(QuistralenGame, SavegameListsOwningMissingObjectsLoseThemWithOneWarningEach)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    const std::string project = WriteGame(game);
+    TQuistralenObject table = game.CreateSaveGameObject(eTableScriptVariables, TQuistralenObject());
+    TQuistralenObject first = game.CreateObject(eTableScriptVariables, table, kFieldScriptVariableMembers);
+    TQuistralenObject second = game.CreateObject(eTableScriptVariables, table, kFieldScriptVariableMembers);
+    TQuistralenObject other = game.CreateSaveGameObject(eTableScriptVariables, TQuistralenObject());
+    TQuistralenObject only = game.CreateObject(eTableScriptVariables, other, kFieldScriptVariableMembers);
+    auto owning = [](int objectId) {
+        return "<T15 T21=\"T\" T13=\"" + std::to_string(objectId) + "\" T19=\"" +
+            std::to_string(int(eTableScriptVariables)) + "\" T36=\"F\"/>";
+    };
+    std::string savegame = WriteGame(game, true);
+    for (const auto& [member, around] : {
+             std::pair {second.GetKey().objectId, owning(900) + owning(901) + "%" + owning(902)},
+             std::pair {only.GetKey().objectId, "%" + owning(903)},
+         }) {
+        const size_t at = savegame.find(owning(member));
+        ASSERT_NE(at, std::string::npos);
+        std::string edited = around;
+        edited.replace(edited.find('%'), 1, owning(member));
+        savegame.replace(at, owning(member).size(), edited);
+    }
+
+    TQuistralenGame loaded;
+    ASSERT_TRUE(ReadGame(loaded, project));
+    TLogCapture capture;
+    ASSERT_TRUE(ReadGameSavegame(loaded, savegame));
+    std::vector<std::string> warnings;
+    for (const TLogCapture::Line& line : capture.Lines()) {
+        if (line.level == eLogWarning)
+            warnings.push_back(line.text);
+    }
+    const std::string tables = " of table " + std::to_string(int(eTableScriptVariables));
+    EXPECT_EQ(warnings,
+        (std::vector<std::string> {
+            "Object " + std::to_string(table.GetKey().objectId) + tables + " owns the missing object 900" + tables +
+                " in field 698; 3 such links are dropped",
+            "Object " + std::to_string(other.GetKey().objectId) + tables + " owns the missing object 903" + tables +
+                "; the link is dropped",
+        }));
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    for (const auto& [holder, members] : {
+             std::pair {table.GetKey(), std::vector<TObjectKey> {first.GetKey(), second.GetKey()}},
+             std::pair {other.GetKey(), std::vector<TObjectKey> {only.GetKey()}},
+         }) {
+        TQuistralenObject loadedHolder;
+        ASSERT_TRUE(loaded.GetObject(holder, loadedHolder, false));
+        // The links are gone, not only their objects.
+        ASSERT_EQ(loadedHolder.GetListSize(kFieldScriptVariableMembers), int(members.size()));
+        TQuistralenObjectList list;
+        loadedHolder.GetLinks(kFieldScriptVariableMembers, 0, list);
+        ASSERT_EQ(list.size(), members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(list[i].GetKey(), members[i]);
+            EXPECT_EQ(list[i].GetParent().GetKey(), holder);
+        }
+    }
+}
+
 TEST(QuistralenGame, ProjectsAndSavegamesAreReadFromContainerEntries)
 {
     TTempFolder folder;
