@@ -311,6 +311,46 @@ TEST_F(TObjectTest, ALinkListKeepsTheChildrenItIsGivenAgain)
     EXPECT_EQ(project.GetTableSize(kCharacters), 0);
 }
 
+// Replacing a list of references leaves the reverse links of the new list alone, however
+// often the old one named an object: one dropped no longer points back at the holder,
+// and deleting one still named takes each of its entries out.
+TEST_F(TObjectTest, AReplacedLinkListKeepsTheReverseLinksOfTheNewListOnly)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    TQuistralenObject key = project.AddItem(hall, "Key");
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    for (const TQuistralenObject& item : {lamp, key, lamp, lamp, key})
+        bob.SetLink(kCharacterFavourites, item, false);
+    TQuistralenObjectList list;
+    list.Add(key);
+    list.Add(hall);
+    list.Add(key);
+    ASSERT_TRUE(bob.SetLinkList(kCharacterFavourites, list, false));
+
+    TQuistralenObjectList now;
+    bob.GetLinks(kCharacterFavourites, 0, now);
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[0], key);
+    EXPECT_EQ(now[1], hall);
+    EXPECT_EQ(now[2], key);
+    std::vector<TReverseLink> holders;
+    project.CollectReverseLinks(lamp.GetKey(), holders);
+    EXPECT_TRUE(holders.empty());
+    project.CollectReverseLinks(key.GetKey(), holders);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(holders[0].source, bob.GetKey());
+    EXPECT_EQ(holders[0].fieldId, kCharacterFavourites);
+
+    ASSERT_TRUE(key.Remove());
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 1);
+    ASSERT_TRUE(lamp.Remove());
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 1);
+    ASSERT_TRUE(hall.Remove());
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 0);
+    EXPECT_TRUE(project.GetReverseLinks().empty());
+}
+
 TEST_F(TObjectTest, NotificationsFollowTheChangeModes)
 {
     TQuistralenObject hall = project.AddScene("Hall");
