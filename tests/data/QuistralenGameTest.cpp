@@ -610,6 +610,74 @@ TEST(QuistralenGame, SavegamesOfANewerVersionAreReadWithAWarningAsProjectsAre)
         "The project has data version 999, newer than this player's 151; what the player does not know is left out"));
 }
 
+// A newer savegame is read as a newer project is: by this player's fields, in this
+// player's order. An attribute it does not know is passed over; an element it does not
+// know stands where one of its own should, and refuses the load with the field it
+// expected, leaving the game as it was. Savegames of this version read the same.
+TEST(QuistralenGame, NewerSavegamesPassOverUnknownAttributesAndRefuseUnknownElements)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    const std::string project = WriteGame(game);
+    bob.SetPoint(kFieldCharacterPosition, TPoint(120, 300), eChangeAndNotify);
+    const std::string savegame = WriteGame(game, true);
+    // The game object's start tag ends its first line but one.
+    const size_t gameObject = savegame.find("<T116 ");
+    ASSERT_NE(gameObject, std::string::npos);
+    const size_t startTagEnd = savegame.find(">\r\n", gameObject);
+    ASSERT_NE(startTagEnd, std::string::npos);
+    std::string unknownAttribute = savegame;
+    unknownAttribute.insert(startTagEnd, " T9999=\"7\"");
+    std::string unknownElement = savegame;
+    unknownElement.insert(startTagEnd + 3, "\t\t<T9999 T1=\"7\"/>\r\n");
+    // The field whose element the unknown one displaces.
+    const size_t firstChild = savegame.find("<T", startTagEnd) + 1;
+    const std::string expected = savegame.substr(firstChild, savegame.find(' ', firstChild) - firstChild);
+
+    const struct {
+        const char* name;
+        const std::string& text;
+        int version;
+        bool loads;
+    } cases[] = {
+        {"newer, an attribute it does not know", unknownAttribute, 152, true},
+        {"newer, an element it does not know", unknownElement, 152, false},
+        {"this version, an attribute it does not know", unknownAttribute, 151, true},
+        {"this version, an element it does not know", unknownElement, 151, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempFolder folder;
+        folder.Write("savegame01.xml", WithVersion(c.text, c.version));
+        TQuistralenGame loaded;
+        ASSERT_TRUE(ReadGame(loaded, project));
+        // Where the game stands before the load.
+        TQuistralenObject hero = loaded.GetGameObject().GetLink(kFieldGameStartCharacter);
+        hero.SetPoint(kFieldCharacterPosition, TPoint(10, 20), eChangeAndNotify);
+        TLogCapture capture;
+        EXPECT_EQ(loaded.LoadSavegame(TFileName(folder / "savegame01.xml"), TFileName(folder.Path())), c.loads);
+        EXPECT_EQ(loaded.GetGameObject().GetLink(kFieldGameStartCharacter).GetPoint(kFieldCharacterPosition),
+            c.loads ? TPoint(120, 300) : TPoint(10, 20));
+        if (c.loads) {
+            EXPECT_EQ(capture.Count(eLogError), 0);
+        } else {
+            EXPECT_TRUE(capture.Contains("the game object could not be read"));
+            EXPECT_TRUE(capture.Contains("Problem reading from field " + expected)) << expected;
+        }
+    }
+    // A project of a newer version with the same element is refused alike.
+    std::string newerProject = WithVersion(project, 152);
+    const size_t projectGame = newerProject.find("<T116 ");
+    ASSERT_NE(projectGame, std::string::npos);
+    newerProject.insert(newerProject.find(">\r\n", projectGame) + 3, "\t\t<T9999 T1=\"7\"/>\r\n");
+    TQuistralenGame refused;
+    TLogCapture capture;
+    EXPECT_FALSE(ReadGame(refused, newerProject));
+    EXPECT_TRUE(capture.Contains("the game object could not be read"));
+}
+
 TEST(QuistralenGame, SavegameLinksIntoTablesTheirFieldDoesNotLinkAreDropped)
 {
     TQuistralenGame game;
