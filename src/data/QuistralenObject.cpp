@@ -540,11 +540,10 @@ bool TQuistralenObject::SetLinkList(int fieldId, const TQuistralenObjectList& li
         return false;
     TQuistralen* project = m_Owner;
     TObjectKey holder = GetKey();
-    // Owned children the new list names again stay owned instead of being deleted: how
-    // often each is named, so that each old link is asked once.
-    std::unordered_map<TObjectKey, size_t, TObjectKeyHash> wanted;
+    // Owned children the new list names again stay owned instead of being deleted.
+    std::unordered_set<TObjectKey, TObjectKeyHash> wanted;
     for (const TQuistralenObject& object : list)
-        ++wanted[object.GetKey()];
+        wanted.insert(object.GetKey());
     // The old list is taken whole, so that the deletions below find nothing of it to
     // remove one at a time; each referenced object loses its reverse link once.
     TLinkList old;
@@ -560,8 +559,7 @@ bool TQuistralenObject::SetLinkList(int fieldId, const TQuistralenObjectList& li
                 project->RemoveReverseLink(holder, link.GetKey(), fieldId);
             continue;
         }
-        auto named = wanted.find(link.GetKey());
-        if (named != wanted.end())
+        if (wanted.count(link.GetKey()))
             ++kept[link.GetKey()];
         else
             doomed.push_back(link.GetKey());
