@@ -667,14 +667,21 @@ TEST(QuistralenGame, NewerSavegamesPassOverUnknownAttributesAndRefuseUnknownElem
             EXPECT_TRUE(capture.Contains("Problem reading from field " + expected)) << expected;
         }
     }
-    // A project of a newer version with the same element is refused alike.
-    std::string newerProject = WithVersion(project, 152);
+    // A project of a newer version takes the same attribute and refuses the same element.
+    const std::string newerProject = WithVersion(project, 152);
     const size_t projectGame = newerProject.find("<T116 ");
     ASSERT_NE(projectGame, std::string::npos);
-    newerProject.insert(newerProject.find(">\r\n", projectGame) + 3, "\t\t<T9999 T1=\"7\"/>\r\n");
+    const size_t projectTagEnd = newerProject.find(">\r\n", projectGame);
+    ASSERT_NE(projectTagEnd, std::string::npos);
+    std::string withAttribute = newerProject;
+    withAttribute.insert(projectTagEnd, " T9999=\"7\"");
+    TQuistralenGame taken;
+    EXPECT_TRUE(ReadGame(taken, withAttribute));
+    std::string withElement = newerProject;
+    withElement.insert(projectTagEnd + 3, "\t\t<T9999 T1=\"7\"/>\r\n");
     TQuistralenGame refused;
     TLogCapture capture;
-    EXPECT_FALSE(ReadGame(refused, newerProject));
+    EXPECT_FALSE(ReadGame(refused, withElement));
     EXPECT_TRUE(capture.Contains("the game object could not be read"));
 }
 
