@@ -319,30 +319,7 @@ bool TQuistralen::DeleteObject(const TQuistralenObject& object)
 
 void TQuistralen::DeleteOwnedTree(const TObjectKey& root)
 {
-    // Children go before their owners. Walked with a stack and a visited set, so deep
-    // or looping ownership read from a damaged file neither overflows nor hangs.
-    std::vector<TObjectKey> order;
-    std::unordered_set<TObjectKey, TObjectKeyHash> visited;
-    std::vector<TObjectKey> stack = {root};
-    while (!stack.empty()) {
-        TObjectKey key = stack.back();
-        stack.pop_back();
-        if (key.tableId == kGameTableId || !visited.insert(key).second)
-            continue;
-        TQuistralenObject* object = FindRealObject(key);
-        if (!object)
-            continue;
-        order.push_back(key);
-        std::vector<TObjectKey> children;
-        object->m_DataGroup->CollectOwnedKeys(false, children);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        TQuistralenObject* object = FindRealObject(*it);
-        TTable* table = FindTable(it->tableId);
-        if (object && table)
-            table->RemoveObject(TQuistralenObject(object));
-    }
+    TTable::DeleteOwnedTrees(*this, {root});
 }
 
 bool TQuistralen::MoveObject(const TQuistralenObject& object, int direction)

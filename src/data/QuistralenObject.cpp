@@ -565,15 +565,10 @@ bool TQuistralenObject::SetLinkList(int fieldId, const TQuistralenObjectList& li
             doomed.push_back(link.GetKey());
     }
     old = TLinkList();
-    // Owned children left out go with what they own; one may take this object along.
-    for (const TObjectKey& child : doomed) {
-        if (IsInvalid())
-            break;
-        if (TQuistralenObject* real = project->FindRealObject(child)) {
-            TQuistralenObject gone(real);
-            project->DeleteObject(gone);
-        }
-    }
+    // Owned children left out go with what they own, each table passed over once however
+    // many go; one may take this object along.
+    if (!doomed.empty())
+        TTable::DeleteOwnedTrees(*project, doomed);
     if (IsInvalid())
         return false;
     TLinkList& links = FieldValue<TLinkList>(GetValue(fieldId, eFieldLinkList));
