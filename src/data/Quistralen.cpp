@@ -319,30 +319,7 @@ bool TQuistralen::DeleteObject(const TQuistralenObject& object)
 
 void TQuistralen::DeleteOwnedTree(const TObjectKey& root)
 {
-    // Children go before their owners. Walked with a stack and a visited set, so deep
-    // or looping ownership read from a damaged file neither overflows nor hangs.
-    std::vector<TObjectKey> order;
-    std::unordered_set<TObjectKey, TObjectKeyHash> visited;
-    std::vector<TObjectKey> stack = {root};
-    while (!stack.empty()) {
-        TObjectKey key = stack.back();
-        stack.pop_back();
-        if (key.tableId == kGameTableId || !visited.insert(key).second)
-            continue;
-        TQuistralenObject* object = FindRealObject(key);
-        if (!object)
-            continue;
-        order.push_back(key);
-        std::vector<TObjectKey> children;
-        object->m_DataGroup->CollectOwnedKeys(false, children);
-        stack.insert(stack.end(), children.rbegin(), children.rend());
-    }
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        TQuistralenObject* object = FindRealObject(*it);
-        TTable* table = FindTable(it->tableId);
-        if (object && table)
-            table->RemoveObject(TQuistralenObject(object));
-    }
+    TTable::DeleteOwnedTrees(*this, {root});
 }
 
 bool TQuistralen::MoveObject(const TQuistralenObject& object, int direction)
@@ -612,10 +589,10 @@ bool TQuistralen::IsSavegameTable(int tableIndex) const
     return table && table->GetDescriptor() && table->GetDescriptor()->GetKind() == eStoredInSavegame;
 }
 
-void TQuistralen::DropOwningLink(const TObjectKey& holderKey, int fieldId, const TObjectKey& child)
+void TQuistralen::DropOwningLinks(const TObjectKey& holderKey, int fieldId, const std::vector<TObjectKey>& children)
 {
     TQuistralenObject* holder = FindRealObject(holderKey);
-    if (!holder)
+    if (!holder || children.empty())
         return;
     TDataGroup* group = holder->m_DataGroup;
     const TFieldEntry* entry = group->GetDescriptor()->FindFieldEntry(fieldId);
@@ -624,14 +601,106 @@ void TQuistralen::DropOwningLink(const TObjectKey& holderKey, int fieldId, const
         return;
     if (entry->GetType() == eFieldLink) {
         TLink& link = FieldValue<TLink>(slot);
-        if (link.IsOwning() && link.GetKey() == child)
+        if (link.IsOwning() && std::find(children.begin(), children.end(), link.GetKey()) != children.end())
             link.Reset();
     } else if (entry->GetType() == eFieldLinkList) {
+        // One pass over the list, however many go: each child named loses one owning
+        // link to it for each time it is named, the first ones.
+        std::unordered_map<TObjectKey, size_t, TObjectKeyHash> left;
+        for (const TObjectKey& child : children)
+            ++left[child];
         TLinkList& links = FieldValue<TLinkList>(slot);
-        auto it = std::find_if(links.begin(), links.end(),
-            [&](const TLink& link) { return link.IsOwning() && link.GetKey() == child; });
-        if (it != links.end())
-            links.erase(it);
+        size_t kept = 0;
+        for (size_t i = 0; i < links.size(); ++i) {
+            if (links[i].IsOwning()) {
+                auto it = left.find(links[i].GetKey());
+                if (it != left.end() && it->second > 0) {
+                    --it->second;
+                    continue;
+                }
+            }
+            if (kept != i)
+                links[kept] = links[i];
+            ++kept;
+        }
+        links.erase(links.begin() + std::ptrdiff_t(kept), links.end());
+    }
+}
+
+namespace {
+
+struct TOwningField {
+    TObjectKey holder;
+    int32_t fieldId;
+    bool operator==(const TOwningField& other) const { return holder == other.holder && fieldId == other.fieldId; }
+};
+
+struct TOwningFieldHash {
+    size_t operator()(const TOwningField& field) const
+    {
+        return TObjectKeyHash()(field.holder) * 31 + size_t(uint32_t(field.fieldId));
+    }
+};
+
+} // namespace
+
+void TQuistralen::DropOwningLinks(const std::vector<TDroppedOwningLink>& drops)
+{
+    // Gathered by holder and field, in the order each first comes: one pass over each
+    // list, and one line for each field and kind, however long the list (a damaged
+    // savegame may name hundreds of thousands).
+    std::vector<std::vector<size_t>> groups;
+    std::unordered_map<TOwningField, size_t, TOwningFieldHash> groupOf;
+    size_t last = 0;
+    for (size_t i = 0; i < drops.size(); ++i) {
+        const TPendingParent& link = drops[i].link;
+        // The links of one field come together: only a new field is looked up.
+        if (i == 0 || !(drops[i - 1].link.parent == link.parent) || drops[i - 1].link.fieldId != link.fieldId) {
+            auto [it, added] = groupOf.try_emplace(TOwningField{link.parent, link.fieldId}, groups.size());
+            if (added)
+                groups.emplace_back();
+            last = it->second;
+        }
+        groups[last].push_back(i);
+    }
+    std::vector<TObjectKey> children;
+    for (const std::vector<size_t>& group : groups) {
+        const TPendingParent& field = drops[group.front()].link;
+        children.clear();
+        const TPendingParent* missing = nullptr;
+        const TPendingParent* twice = nullptr;
+        size_t missingCount = 0;
+        size_t twiceCount = 0;
+        for (size_t index : group) {
+            const TDroppedOwningLink& drop = drops[index];
+            children.push_back(drop.link.child);
+            if (drop.reason == TDroppedOwningLink::eMissing) {
+                missing = missing ? missing : &drop.link;
+                ++missingCount;
+            } else if (drop.reason == TDroppedOwningLink::eOwnedTwice) {
+                twice = twice ? twice : &drop.link;
+                ++twiceCount;
+            }
+        }
+        DropOwningLinks(field.parent, field.fieldId, children);
+        if (missingCount == 1) {
+            LogWarning("Object %d of table %d owns the missing object %d of table %d; the link is dropped",
+                missing->parent.objectId, missing->parent.tableId, missing->child.objectId, missing->child.tableId);
+        } else if (missingCount > 1) {
+            LogWarning("Object %d of table %d owns the missing object %d of table %d in field %d; %zu such links are "
+                       "dropped",
+                missing->parent.objectId, missing->parent.tableId, missing->child.objectId, missing->child.tableId,
+                missing->fieldId, missingCount);
+        }
+        if (twiceCount == 1) {
+            LogError("Object %d of table %d is owned more than once (by object %d of table %d); the link is dropped",
+                twice->child.objectId, twice->child.tableId, twice->parent.objectId, twice->parent.tableId);
+        } else if (twiceCount > 1) {
+            LogError("Object %d of table %d is owned more than once (by object %d of table %d in field %d); %zu such "
+                     "links are dropped",
+                twice->child.objectId, twice->child.tableId, twice->parent.objectId, twice->parent.tableId,
+                twice->fieldId, twiceCount);
+        }
     }
 }
 
@@ -645,6 +714,7 @@ bool TQuistralen::SetupParents(bool wholeFileRead, bool savegame)
     // clears marks afterwards: a place counts only where the list holds the child.
     std::vector<TQuistralenObject*> owned;
     std::vector<TObjectKey> owners;
+    std::vector<TDroppedOwningLink> drops;
     owned.reserve(pending.size());
     owners.reserve(pending.size());
     auto ownedHere = [&](const TQuistralenObject* child) {
@@ -663,17 +733,12 @@ bool TQuistralen::SetupParents(bool wholeFileRead, bool savegame)
             // A savegame holds no objects of project tables: one it owns there and the
             // game lacks was made while the game that saved it ran (the action a chosen
             // dialog line runs), not damage.
-            if (!savegame || !FindTable(entry.child.tableId) || IsSavegameTable(entry.child.tableId)) {
-                LogWarning("Object %d of table %d owns the missing object %d of table %d; the link is dropped",
-                    entry.parent.objectId, entry.parent.tableId, entry.child.objectId, entry.child.tableId);
-            }
-            DropOwningLink(entry.parent, entry.fieldId, entry.child);
+            const bool damage = !savegame || !FindTable(entry.child.tableId) || IsSavegameTable(entry.child.tableId);
+            drops.push_back({entry, damage ? TDroppedOwningLink::eMissing : TDroppedOwningLink::eMadeWhileRunning});
             continue;
         }
         if (ownedHere(child) || entry.child.tableId == kGameTableId) {
-            LogError("Object %d of table %d is owned more than once (by object %d of table %d); the link is dropped",
-                entry.child.objectId, entry.child.tableId, entry.parent.objectId, entry.parent.tableId);
-            DropOwningLink(entry.parent, entry.fieldId, entry.child);
+            drops.push_back({entry, TDroppedOwningLink::eOwnedTwice});
             ok = false;
             continue;
         }
@@ -684,6 +749,8 @@ bool TQuistralen::SetupParents(bool wholeFileRead, bool savegame)
         child->m_ParentKey = entry.parent;
         child->m_ParentField = entry.fieldId;
     }
+    if (!drops.empty())
+        DropOwningLinks(drops);
     // After a read into emptied tables these links are all the parents there are (the
     // game object's aside): when they close no circle, the walk over every object is
     // spared.
@@ -760,7 +827,7 @@ bool TQuistralen::CheckOwnershipCycles()
             if (mark == kOpen) {
                 LogError("Object %d of table %d owns itself through its children; its owning link is dropped",
                     current->m_Key.objectId, current->m_Key.tableId);
-                DropOwningLink(current->m_ParentKey, current->m_ParentField, current->m_Key);
+                DropOwningLinks(current->m_ParentKey, current->m_ParentField, {current->m_Key});
                 current->SetParentKey(TObjectKey(), -1);
                 ok = false;
                 break;

@@ -138,7 +138,8 @@ public:
     // links (unless only part of the file was read), with a warning unless a savegame
     // names an object of a project table (one the game made while it ran); an object
     // owned twice, or owning itself through its children, is refused with an error and
-    // its extra or closing owning link dropped. False after a refusal.
+    // its extra or closing owning link dropped. One line for each field, however many
+    // of its links go. False after a refusal.
     bool SetupParents(bool wholeFileRead = true, bool savegame = false);
     // An object got a parent other than from the owning links of a read.
     void NoteParentChange() { m_ParentsOnlyPending = false; }
@@ -200,7 +201,17 @@ private:
     bool MayCloseCircle(const std::vector<TQuistralenObject*>& owned, const std::vector<TObjectKey>& owners) const;
     // The parent links of a checked savegame's owning links close no circle.
     bool CheckSavegameParents(const TSavegameCheck& check) const;
-    void DropOwningLink(const TObjectKey& holder, int fieldId, const TObjectKey& child);
+    // An owning link SetupParents does not apply, and why.
+    struct TDroppedOwningLink {
+        enum TReason : uint8_t { eMissing, eMadeWhileRunning, eOwnedTwice };
+        TPendingParent link;
+        TReason reason;
+    };
+    // Drops the holder's owning links in the field to the children, one link for each
+    // time a child is named.
+    void DropOwningLinks(const TObjectKey& holder, int fieldId, const std::vector<TObjectKey>& children);
+    // Drops them all, each list in one pass, with one line for each field and reason.
+    void DropOwningLinks(const std::vector<TDroppedOwningLink>& drops);
     // A table whose objects only savegames hold (the running state).
     bool IsSavegameTable(int tableIndex) const;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "data/DataGroup.h"
 #include "data/EventHandlerInterface.h"
@@ -539,41 +541,47 @@ bool TQuistralenObject::SetLinkList(int fieldId, const TQuistralenObjectList& li
     TQuistralen* project = m_Owner;
     TObjectKey holder = GetKey();
     // Owned children the new list names again stay owned instead of being deleted.
-    std::vector<TObjectKey> wanted;
+    std::unordered_set<TObjectKey, TObjectKeyHash> wanted;
     for (const TQuistralenObject& object : list)
-        wanted.push_back(object.GetKey());
-    std::vector<TObjectKey> kept;
-    // Take the first entry until none is left: owned children are deleted on the way.
-    for (;;) {
-        TLinkList* links = &FieldValue<TLinkList>(GetValue(fieldId, eFieldLinkList));
-        if (links->empty() || IsInvalid())
-            break;
-        TLink first = links->front();
-        bool keep = first.IsOwning() && !first.IsEmpty() &&
-            std::find(wanted.begin(), wanted.end(), first.GetKey()) != wanted.end();
-        if (keep) {
-            kept.push_back(first.GetKey());
-            links->erase(links->begin());
-        } else if (first.IsOwning()) {
-            if (!RemoveLink(fieldId, first.GetKey(), false)) {
-                links->erase(links->begin()); // an owning link with an empty key
-            }
-        } else {
-            TObjectKey none;
-            EraseLinkEntry(*links, 0, fieldId, &none);
+        wanted.insert(object.GetKey());
+    // The old list is taken whole, so that the deletions below find nothing of it to
+    // remove one at a time; each referenced object loses its reverse link once.
+    TLinkList old;
+    old.swap(FieldValue<TLinkList>(GetValue(fieldId, eFieldLinkList)));
+    std::unordered_map<TObjectKey, size_t, TObjectKeyHash> kept;
+    std::unordered_set<TObjectKey, TObjectKeyHash> referenced;
+    std::vector<TObjectKey> doomed;
+    for (const TLink& link : old) {
+        if (link.IsEmpty())
+            continue;
+        if (!link.IsOwning()) {
+            if (referenced.insert(link.GetKey()).second)
+                project->RemoveReverseLink(holder, link.GetKey(), fieldId);
+            continue;
         }
+        if (wanted.count(link.GetKey()))
+            ++kept[link.GetKey()];
+        else
+            doomed.push_back(link.GetKey());
     }
+    old = TLinkList();
+    // Owned children left out go with what they own, each table passed over once however
+    // many go; one may take this object along.
+    if (!doomed.empty())
+        TTable::DeleteOwnedTrees(*project, doomed);
     if (IsInvalid())
         return false;
     TLinkList& links = FieldValue<TLinkList>(GetValue(fieldId, eFieldLinkList));
+    links.reserve(links.size() + list.size());
     for (const TQuistralenObject& object : list) {
-        auto owned = std::find(kept.begin(), kept.end(), object.GetKey());
-        TLink link(object.GetKey(), fieldId, owned != kept.end());
+        auto owned = kept.find(object.GetKey());
+        const bool owning = owned != kept.end() && owned->second > 0;
+        TLink link(object.GetKey(), fieldId, owning);
         if (link.IsEmpty())
             continue;
         links.push_back(link);
-        if (owned != kept.end())
-            kept.erase(owned);
+        if (owning)
+            --owned->second;
         else
             project->AddReverseLink(holder, link.GetKey(), fieldId, true);
     }

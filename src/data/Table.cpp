@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "data/DataGroup.h"
 #include "data/FieldValue.h"
@@ -293,6 +295,87 @@ bool TTable::RemoveObject(const TQuistralenObject& handle)
     m_Objects.erase(it);
     doomed.reset();
     return true;
+}
+
+void TTable::DeleteOwnedTrees(TQuistralen& project, const std::vector<TObjectKey>& roots)
+{
+    // Children go before their owners. Walked with a stack and a visited set, so deep
+    // or looping ownership read from a damaged file neither overflows nor hangs. The
+    // roots are walked from the last, so that the first goes first.
+    constexpr int kGameTableId = -1;
+    std::vector<TObjectKey> order;
+    std::vector<TQuistralenObject*> objects;
+    std::unordered_set<TObjectKey, TObjectKeyHash> visited;
+    std::vector<TObjectKey> stack;
+    std::vector<TObjectKey> children;
+    for (auto root = roots.rbegin(); root != roots.rend(); ++root) {
+        stack.push_back(*root);
+        while (!stack.empty()) {
+            TObjectKey key = stack.back();
+            stack.pop_back();
+            if (key.tableId == kGameTableId || !visited.insert(key).second)
+                continue;
+            TQuistralenObject* object = project.FindRealObject(key);
+            if (!object)
+                continue;
+            order.push_back(key);
+            objects.push_back(object);
+            children.clear();
+            object->m_DataGroup->CollectOwnedKeys(false, children);
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+    }
+    // A few go one by one: a pass over a whole table costs more than moving its tail.
+    constexpr size_t kOneByOne = 8;
+    if (order.size() <= kOneByOne) {
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            TQuistralenObject* object = project.FindRealObject(*it);
+            TTable* table = project.FindTable(it->tableId);
+            if (object && table)
+                table->RemoveObject(TQuistralenObject(object));
+        }
+        return;
+    }
+    // Each taken out of its table before any goes, so nothing finds one half deleted.
+    constexpr uint8_t kDoomed = 0x80;
+    std::vector<TTable*> tables;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        TTable* table = project.FindTable(order[i].tableId);
+        if (!table || table->FindObject(order[i].objectId) != objects[i])
+            continue;
+        objects[i]->m_LoadMark = kDoomed;
+        if (std::find(tables.begin(), tables.end(), table) == tables.end())
+            tables.push_back(table);
+    }
+    std::vector<std::unique_ptr<TQuistralenObject>> taken;
+    for (TTable* table : tables)
+        table->TakeMarkedObjects(kDoomed, taken);
+    std::unordered_map<const TQuistralenObject*, size_t> place;
+    for (size_t i = 0; i < taken.size(); ++i)
+        place.emplace(taken[i].get(), i);
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
+        auto found = place.find(*it);
+        if (found != place.end())
+            taken[found->second].reset();
+    }
+}
+
+void TTable::TakeMarkedObjects(uint8_t mark, std::vector<std::unique_ptr<TQuistralenObject>>& out)
+{
+    auto marked = [mark](const TQuistralenObject* object) { return object->m_LoadMark == mark; };
+    m_NameIndex.erase(std::remove_if(m_NameIndex.begin(), m_NameIndex.end(), marked), m_NameIndex.end());
+    m_PendingNames.erase(std::remove_if(m_PendingNames.begin(), m_PendingNames.end(), marked), m_PendingNames.end());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_Objects.size(); ++i) {
+        if (marked(m_Objects[i].get())) {
+            out.push_back(std::move(m_Objects[i]));
+            continue;
+        }
+        if (kept != i)
+            m_Objects[kept] = std::move(m_Objects[i]);
+        ++kept;
+    }
+    m_Objects.resize(kept);
 }
 
 bool TTable::GetSiblings(const TQuistralenObject& object, TQuistralenObjectList& siblings, size_t& position) const

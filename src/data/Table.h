@@ -4,6 +4,7 @@
 // demand) and by the data object an active object belongs to, created under a parent,
 // removed, reordered among siblings, read and written.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,10 @@ public:
     bool CreateObject(TQuistralenObject& out, const TQuistralenObject& parent, int parentFieldId, bool applyDefaults);
     bool CreateSaveGameObject(TQuistralenObject& out, const TQuistralenObject& owner);
     bool RemoveObject(const TQuistralenObject& object);
+    // Removes the objects of the keys and what they own, in whatever table, children
+    // before their owners, as RemoveObject each. Many are taken out of each table in one
+    // pass (a long list's children cost as much as one pass, not one for each).
+    static void DeleteOwnedTrees(TQuistralen& project, const std::vector<TObjectKey>& roots);
     // Re-files an object in the name index after its name changed.
     void Rename(const TQuistralenObject& object, int oldPosition);
     bool FindNamePosition(const std::string& name, int objectId, int& position) const;
@@ -84,6 +89,9 @@ private:
     size_t LowerBoundName(const std::string& name) const;
     void InsertIntoNameIndex(TQuistralenObject* object);
     void EraseFromNameIndex(TQuistralenObject* object);
+    // Moves the objects that carry the mark out of the table and its name index, the
+    // others keeping their order.
+    void TakeMarkedObjects(uint8_t mark, std::vector<std::unique_ptr<TQuistralenObject>>& out);
     bool CheckObjectOrder();
     // False, with an error, for an id of the largest int or more.
     bool IsObjectIdInRange(int id) const;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "ProjectFixture.h"
 #include "platform/SignalSlot.h"
@@ -239,6 +241,100 @@ TEST(ProjectXml, ASavegameOwningAnObjectTheGameLacksDropsTheLinkWarningOnlyForIt
         // Dropped, not left dangling: the next savegame does not name it.
         EXPECT_EQ(WriteProject(project, true).find(c.to), std::string::npos);
     }
+}
+
+namespace {
+
+std::string OwningEntry(int objectId, int tableId)
+{
+    return "<T15 T21=\"T\" T13=\"" + std::to_string(objectId) + "\" T19=\"" + std::to_string(tableId) +
+        "\" T36=\"F\"/>";
+}
+
+void ReplaceOnce(std::string& text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+std::vector<std::string> LinesOf(const TLogCapture& capture, int level)
+{
+    std::vector<std::string> lines;
+    for (const TLogCapture::Line& line : capture.Lines()) {
+        if (line.level == level)
+            lines.push_back(line.text);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Owning links to objects the file does not hold go, each list in one pass: one warning
+// for each field however many it loses, naming the first and the count, and the links
+// that remain keep their order.
+TEST(ProjectXml, OwningLinksToMissingObjectsAreDroppedWithOneWarningForEachField)
+{
+    std::string text = ReadTextFile(GoldenPath("fixture.qmd"));
+    // The hall owns the key (moved from the cellar) and the lamp, with three missing items
+    // around them; the cellar owns one missing item; Bob's outfit is a missing item.
+    ReplaceOnce(text, "<T203>\r\n\t\t\t\t" + OwningEntry(1, kItems), "<T203>\r\n\t\t\t\t" + OwningEntry(12, kItems));
+    ReplaceOnce(text, OwningEntry(0, kItems),
+        OwningEntry(1, kItems) + OwningEntry(9, kItems) + OwningEntry(10, kItems) + OwningEntry(0, kItems) +
+            OwningEntry(11, kItems));
+    ReplaceOnce(text, "<T231 T21=\"T\" T13=\"2\"", "<T231 T21=\"T\" T13=\"14\"");
+    TTestProject project;
+    TLogCapture capture;
+    ASSERT_TRUE(ReadProject(project, text));
+
+    EXPECT_EQ(LinesOf(capture, eLogError), std::vector<std::string>());
+    EXPECT_EQ(LinesOf(capture, eLogWarning),
+        (std::vector<std::string> {
+            "Object 0 of table 0 owns the missing object 9 of table 2 in field 203; 3 such links are dropped",
+            "Object 1 of table 0 owns the missing object 12 of table 2; the link is dropped",
+            "Object 0 of table 1 owns the missing object 14 of table 2; the link is dropped",
+        }));
+    TQuistralenObject hall, cellar, bob, key, lamp;
+    ASSERT_TRUE(project.GetObjectByName("Hall", kScenes, hall));
+    ASSERT_TRUE(project.GetObjectByName("Cellar", kScenes, cellar));
+    ASSERT_TRUE(project.GetObjectByName("Bob", kCharacters, bob));
+    ASSERT_TRUE(project.GetObjectByName("Key", kItems, key));
+    ASSERT_TRUE(project.GetObjectByName("Lamp", kItems, lamp));
+    // The links are gone, not only their objects.
+    ASSERT_EQ(hall.GetListSize(kSceneItems), 2);
+    TQuistralenObjectList items;
+    hall.GetLinks(kSceneItems, 0, items);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0], key);
+    EXPECT_EQ(items[1], lamp);
+    EXPECT_EQ(key.GetParent(), hall);
+    EXPECT_EQ(cellar.GetListSize(kSceneItems), 0);
+    EXPECT_TRUE(bob.GetLink(kCharacterOutfit).IsInvalid());
+    const std::string written = WriteProject(project);
+    for (int missing : {9, 10, 11, 12, 14})
+        EXPECT_EQ(written.find(OwningEntry(missing, kItems)), std::string::npos) << missing;
+}
+
+// An object a list owns again and again, after its owner took it: the extra links go with
+// one error for the field, and the load is refused as for one.
+TEST(ProjectXml, AnObjectOwnedManyTimesOverIsReportedOnceForTheField)
+{
+    std::string text = ReadTextFile(GoldenPath("fixture.qmd"));
+    const std::string cellarKey = "<T203>\r\n\t\t\t\t" + OwningEntry(1, kItems);
+    ReplaceOnce(text, cellarKey, cellarKey + OwningEntry(0, kItems) + OwningEntry(0, kItems) + OwningEntry(0, kItems));
+    TTestProject project;
+    TLogCapture capture;
+    EXPECT_FALSE(ReadProject(project, text));
+    EXPECT_EQ(LinesOf(capture, eLogError),
+        (std::vector<std::string> {"Object 0 of table 2 is owned more than once (by object 1 of table 0 in field 203); "
+                                   "3 such links are dropped"}));
+    TQuistralenObject hall, cellar, lamp;
+    ASSERT_TRUE(project.GetObjectByName("Hall", kScenes, hall));
+    ASSERT_TRUE(project.GetObjectByName("Cellar", kScenes, cellar));
+    ASSERT_TRUE(project.GetObjectByName("Lamp", kItems, lamp));
+    EXPECT_EQ(lamp.GetParent(), hall);
+    EXPECT_EQ(cellar.GetListSize(kSceneItems), 1);
+    EXPECT_EQ(hall.GetListSize(kSceneItems), 1);
 }
 
 namespace {

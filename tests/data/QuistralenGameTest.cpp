@@ -610,6 +610,81 @@ TEST(QuistralenGame, SavegamesOfANewerVersionAreReadWithAWarningAsProjectsAre)
         "The project has data version 999, newer than this player's 151; what the player does not know is left out"));
 }
 
+// A newer savegame is read as a newer project is: by this player's fields, in this
+// player's order. An attribute it does not know is passed over; an element it does not
+// know stands where one of its own should, and refuses the load with the field it
+// expected, leaving the game as it was. Savegames of this version read the same.
+TEST(QuistralenGame, NewerSavegamesPassOverUnknownAttributesAndRefuseUnknownElements)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    const std::string project = WriteGame(game);
+    bob.SetPoint(kFieldCharacterPosition, TPoint(120, 300), eChangeAndNotify);
+    const std::string savegame = WriteGame(game, true);
+    // The game object's start tag ends its first line but one.
+    const size_t gameObject = savegame.find("<T116 ");
+    ASSERT_NE(gameObject, std::string::npos);
+    const size_t startTagEnd = savegame.find(">\r\n", gameObject);
+    ASSERT_NE(startTagEnd, std::string::npos);
+    std::string unknownAttribute = savegame;
+    unknownAttribute.insert(startTagEnd, " T9999=\"7\"");
+    std::string unknownElement = savegame;
+    unknownElement.insert(startTagEnd + 3, "\t\t<T9999 T1=\"7\"/>\r\n");
+    // The field whose element the unknown one displaces.
+    const size_t firstChild = savegame.find("<T", startTagEnd) + 1;
+    const std::string expected = savegame.substr(firstChild, savegame.find(' ', firstChild) - firstChild);
+
+    const struct {
+        const char* name;
+        const std::string& text;
+        int version;
+        bool loads;
+    } cases[] = {
+        {"newer, an attribute it does not know", unknownAttribute, 152, true},
+        {"newer, an element it does not know", unknownElement, 152, false},
+        {"this version, an attribute it does not know", unknownAttribute, 151, true},
+        {"this version, an element it does not know", unknownElement, 151, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTempFolder folder;
+        folder.Write("savegame01.xml", WithVersion(c.text, c.version));
+        TQuistralenGame loaded;
+        ASSERT_TRUE(ReadGame(loaded, project));
+        // Where the game stands before the load.
+        TQuistralenObject hero = loaded.GetGameObject().GetLink(kFieldGameStartCharacter);
+        hero.SetPoint(kFieldCharacterPosition, TPoint(10, 20), eChangeAndNotify);
+        TLogCapture capture;
+        EXPECT_EQ(loaded.LoadSavegame(TFileName(folder / "savegame01.xml"), TFileName(folder.Path())), c.loads);
+        EXPECT_EQ(loaded.GetGameObject().GetLink(kFieldGameStartCharacter).GetPoint(kFieldCharacterPosition),
+            c.loads ? TPoint(120, 300) : TPoint(10, 20));
+        if (c.loads) {
+            EXPECT_EQ(capture.Count(eLogError), 0);
+        } else {
+            EXPECT_TRUE(capture.Contains("the game object could not be read"));
+            EXPECT_TRUE(capture.Contains("Problem reading from field " + expected)) << expected;
+        }
+    }
+    // A project of a newer version takes the same attribute and refuses the same element.
+    const std::string newerProject = WithVersion(project, 152);
+    const size_t projectGame = newerProject.find("<T116 ");
+    ASSERT_NE(projectGame, std::string::npos);
+    const size_t projectTagEnd = newerProject.find(">\r\n", projectGame);
+    ASSERT_NE(projectTagEnd, std::string::npos);
+    std::string withAttribute = newerProject;
+    withAttribute.insert(projectTagEnd, " T9999=\"7\"");
+    TQuistralenGame taken;
+    EXPECT_TRUE(ReadGame(taken, withAttribute));
+    std::string withElement = newerProject;
+    withElement.insert(projectTagEnd + 3, "\t\t<T9999 T1=\"7\"/>\r\n");
+    TQuistralenGame refused;
+    TLogCapture capture;
+    EXPECT_FALSE(ReadGame(refused, withElement));
+    EXPECT_TRUE(capture.Contains("the game object could not be read"));
+}
+
 TEST(QuistralenGame, SavegameLinksIntoTablesTheirFieldDoesNotLinkAreDropped)
 {
     TQuistralenGame game;
@@ -697,6 +772,73 @@ TEST(QuistralenGame, SavegameLinksIntoTablesTheirFieldDoesNotLinkAreDropped)
                       }),
             1)
             << field;
+    }
+}
+
+// A savegame whose script table owns members the savegame does not hold (a damaged or
+// edited file) loads without those links: one warning for each list however many it
+// loses, and the members it holds stay, in their order.
+TEST(QuistralenGame, SavegameListsOwningMissingObjectsLoseThemWithOneWarningEach)
+{
+    TQuistralenGame game;
+    TQuistralenObject root = game.GetGameObject();
+    TQuistralenObject bob = game.CreateObject(eTableCharacters, root, kFieldGameCharacters);
+    root.SetLink(kFieldGameStartCharacter, bob, false);
+    const std::string project = WriteGame(game);
+    TQuistralenObject table = game.CreateSaveGameObject(eTableScriptVariables, TQuistralenObject());
+    TQuistralenObject first = game.CreateObject(eTableScriptVariables, table, kFieldScriptVariableMembers);
+    TQuistralenObject second = game.CreateObject(eTableScriptVariables, table, kFieldScriptVariableMembers);
+    TQuistralenObject other = game.CreateSaveGameObject(eTableScriptVariables, TQuistralenObject());
+    TQuistralenObject only = game.CreateObject(eTableScriptVariables, other, kFieldScriptVariableMembers);
+    auto owning = [](int objectId) {
+        return "<T15 T21=\"T\" T13=\"" + std::to_string(objectId) + "\" T19=\"" +
+            std::to_string(int(eTableScriptVariables)) + "\" T36=\"F\"/>";
+    };
+    std::string savegame = WriteGame(game, true);
+    for (const auto& [member, around] : {
+             std::pair {second.GetKey().objectId, owning(900) + owning(901) + "%" + owning(902)},
+             std::pair {only.GetKey().objectId, "%" + owning(903)},
+         }) {
+        const size_t at = savegame.find(owning(member));
+        ASSERT_NE(at, std::string::npos);
+        std::string edited = around;
+        edited.replace(edited.find('%'), 1, owning(member));
+        savegame.replace(at, owning(member).size(), edited);
+    }
+
+    TQuistralenGame loaded;
+    ASSERT_TRUE(ReadGame(loaded, project));
+    TLogCapture capture;
+    ASSERT_TRUE(ReadGameSavegame(loaded, savegame));
+    std::vector<std::string> warnings;
+    for (const TLogCapture::Line& line : capture.Lines()) {
+        if (line.level == eLogWarning)
+            warnings.push_back(line.text);
+    }
+    const std::string tables = " of table " + std::to_string(int(eTableScriptVariables));
+    EXPECT_EQ(warnings,
+        (std::vector<std::string> {
+            "Object " + std::to_string(table.GetKey().objectId) + tables + " owns the missing object 900" + tables +
+                " in field 698; 3 such links are dropped",
+            "Object " + std::to_string(other.GetKey().objectId) + tables + " owns the missing object 903" + tables +
+                "; the link is dropped",
+        }));
+    EXPECT_EQ(capture.Count(eLogError), 0);
+    for (const auto& [holder, members] : {
+             std::pair {table.GetKey(), std::vector<TObjectKey> {first.GetKey(), second.GetKey()}},
+             std::pair {other.GetKey(), std::vector<TObjectKey> {only.GetKey()}},
+         }) {
+        TQuistralenObject loadedHolder;
+        ASSERT_TRUE(loaded.GetObject(holder, loadedHolder, false));
+        // The links are gone, not only their objects.
+        ASSERT_EQ(loadedHolder.GetListSize(kFieldScriptVariableMembers), int(members.size()));
+        TQuistralenObjectList list;
+        loadedHolder.GetLinks(kFieldScriptVariableMembers, 0, list);
+        ASSERT_EQ(list.size(), members.size());
+        for (size_t i = 0; i < members.size(); ++i) {
+            EXPECT_EQ(list[i].GetKey(), members[i]);
+            EXPECT_EQ(list[i].GetParent().GetKey(), holder);
+        }
     }
 }
 

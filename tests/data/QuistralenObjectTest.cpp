@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -309,6 +310,104 @@ TEST_F(TObjectTest, ALinkListKeepsTheChildrenItIsGivenAgain)
     EXPECT_TRUE(game.SetLinkList(kGameCharacters, TQuistralenObjectList(), true));
     EXPECT_TRUE(bob.IsInvalid());
     EXPECT_EQ(project.GetTableSize(kCharacters), 0);
+}
+
+// Replacing a list of references leaves the reverse links of the new list alone, however
+// often the old one named an object: one dropped no longer points back at the holder,
+// and deleting one still named takes each of its entries out.
+TEST_F(TObjectTest, AReplacedLinkListKeepsTheReverseLinksOfTheNewListOnly)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject lamp = project.AddItem(hall, "Lamp");
+    TQuistralenObject key = project.AddItem(hall, "Key");
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    for (const TQuistralenObject& item : {lamp, key, lamp, lamp, key})
+        bob.SetLink(kCharacterFavourites, item, false);
+    TQuistralenObjectList list;
+    list.Add(key);
+    list.Add(hall);
+    list.Add(key);
+    ASSERT_TRUE(bob.SetLinkList(kCharacterFavourites, list, false));
+
+    TQuistralenObjectList now;
+    bob.GetLinks(kCharacterFavourites, 0, now);
+    ASSERT_EQ(now.size(), 3u);
+    EXPECT_EQ(now[0], key);
+    EXPECT_EQ(now[1], hall);
+    EXPECT_EQ(now[2], key);
+    std::vector<TReverseLink> holders;
+    project.CollectReverseLinks(lamp.GetKey(), holders);
+    EXPECT_TRUE(holders.empty());
+    project.CollectReverseLinks(key.GetKey(), holders);
+    ASSERT_EQ(holders.size(), 1u);
+    EXPECT_EQ(holders[0].source, bob.GetKey());
+    EXPECT_EQ(holders[0].fieldId, kCharacterFavourites);
+
+    ASSERT_TRUE(key.Remove());
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 1);
+    ASSERT_TRUE(lamp.Remove());
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 1);
+    ASSERT_TRUE(hall.Remove());
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 0);
+    EXPECT_TRUE(project.GetReverseLinks().empty());
+}
+
+// Many owned children going at once (a list replaced, a scene removed) leave the tables,
+// their name indexes and the lists that referred to them as one at a time would: the
+// others stay findable by id and by name, in their order.
+TEST_F(TObjectTest, ManyOwnedChildrenGoAtOnceAsOneAtATimeWould)
+{
+    TQuistralenObject hall = project.AddScene("Hall");
+    TQuistralenObject cellar = project.AddScene("Cellar");
+    TQuistralenObject lamp = project.AddItem(cellar, "Lamp");
+    std::vector<TQuistralenObject> items;
+    for (int i = 0; i < 12; ++i)
+        items.push_back(project.AddItem(hall, "Item" + std::to_string(i)));
+    // Bob refers to two of them and to the lamp.
+    TQuistralenObject bob = project.AddCharacter("Bob");
+    for (int i : {3, 7})
+        bob.SetLink(kCharacterFavourites, items[size_t(i)], false);
+    bob.SetLink(kCharacterFavourites, lamp, false);
+    TQuistralenObjectList kept;
+    kept.Add(items[5]);
+    kept.Add(items[2]);
+
+    ASSERT_TRUE(hall.SetLinkList(kSceneItems, kept, false));
+    EXPECT_EQ(project.GetTableSize(kItems), 3);
+    for (size_t i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i].IsValid(), i == 2 || i == 5) << i;
+    TQuistralenObjectList now;
+    hall.GetLinks(kSceneItems, 0, now);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0], items[5]);
+    EXPECT_EQ(now[1], items[2]);
+    EXPECT_EQ(items[5].GetParent(), hall);
+    bob.GetLinks(kCharacterFavourites, 0, now);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0], lamp);
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 1);
+    TQuistralenObject found;
+    EXPECT_FALSE(project.GetObjectByName("Item3", kItems, found));
+    ASSERT_TRUE(project.GetObjectByName("Item5", kItems, found));
+    EXPECT_EQ(found, items[5]);
+    ASSERT_TRUE(project.GetObjectByName("Lamp", kItems, found));
+    EXPECT_EQ(found, lamp);
+    ASSERT_TRUE(project.GetObject(lamp.GetKey(), found, false));
+    EXPECT_EQ(found, lamp);
+
+    // A scene removed with many items: the items of other scenes stay.
+    for (int i = 0; i < 15; ++i)
+        project.AddItem(cellar, "Crate");
+    ASSERT_TRUE(cellar.Remove());
+    EXPECT_TRUE(lamp.IsInvalid());
+    EXPECT_EQ(project.GetTableSize(kItems), 2);
+    EXPECT_FALSE(project.GetObjectByName("Crate", kItems, found));
+    EXPECT_EQ(bob.GetListSize(kCharacterFavourites), 0);
+    ASSERT_TRUE(project.GetObjectByName("Item2", kItems, found));
+    EXPECT_EQ(found, items[2]);
+    TQuistralenObject added = project.AddItem(hall, "Item12");
+    ASSERT_TRUE(project.GetObjectByName("Item12", kItems, found));
+    EXPECT_EQ(found, added);
 }
 
 TEST_F(TObjectTest, NotificationsFollowTheChangeModes)
