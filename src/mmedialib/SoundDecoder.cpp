@@ -166,6 +166,9 @@ private:
         if (!m_Module)
             return false;
         openmpt_module_set_repeat_count(m_Module, 0);
+        // Dithering differs from one module made anew to the next: a looped song would
+        // not replay its first pass sample for sample.
+        openmpt_module_ctl_set_integer(m_Module, "dither", 0);
         return true;
     }
 

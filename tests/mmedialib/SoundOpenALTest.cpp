@@ -424,11 +424,10 @@ TEST(SoundDecoder, ARewoundModuleReplaysItsFirstPass)
     ASSERT_TRUE(decoder->Seek(0));
     ASSERT_TRUE(DecodeWholeSound(*decoder, second));
     ASSERT_EQ(second.size(), first.size());
-    int largest = 0;
+    size_t differing = 0;
     for (size_t i = 0; i < first.size(); ++i)
-        largest = std::max(largest, std::abs(int(first[i]) - int(second[i])));
-    // libopenmpt dithers its output: the passes may differ in the lowest bits only.
-    EXPECT_LE(largest, 4);
+        differing += first[i] != second[i];
+    EXPECT_EQ(differing, 0u) << "of " << first.size() << " samples";
 }
 
 TEST_F(SoundOpenALTest, ALoopingModuleSoundsLikeItsFirstPassEachTime)
@@ -456,7 +455,7 @@ TEST_F(SoundOpenALTest, ALoopingModuleSoundsLikeItsFirstPassEachTime)
         }
     }
     EXPECT_GT(peak, 0.05f) << "the later passes are heard";
-    EXPECT_LT(largest, 0.001f) << "a later pass departs from the first";
+    EXPECT_EQ(largest, 0.0f) << "a later pass departs from the first";
 }
 
 TEST_F(SoundOpenALTest, PositionsAreSampleFrames)
