@@ -106,13 +106,17 @@ public:
     void Play() override
     {
         m_Wanted = true;
-        // A stopped stream would start again from the buffers it has already played.
         if (m_Decoder) {
             Reclaim();
             FillFree();
-        }
-        if (State() != AL_PLAYING)
+            // Still stopped, it has played all it holds (FillFree restarts a dry stream
+            // with its new piece): played again, it would repeat them.
+            const ALint state = State();
+            if (state == AL_PAUSED || state == AL_INITIAL)
+                alSourcePlay(m_Source);
+        } else if (State() != AL_PLAYING) {
             alSourcePlay(m_Source);
+        }
     }
     void Stop() override
     {
@@ -151,16 +155,6 @@ public:
         if (m_Decoder) {
             Reclaim();
             FillFree();
-            // OpenAL counts every buffer of a stopped source as played, those queued
-            // after it stopped too: the next round would throw them away unheard. A
-            // starved stream plays on; one that must wait is rewound, so that its
-            // buffers wait with it.
-            if (m_Queued > 0 && State() == AL_STOPPED) {
-                if (m_Wanted)
-                    alSourcePlay(m_Source);
-                else
-                    alSourceRewind(m_Source);
-            }
         }
         return HasEnded();
     }
@@ -199,7 +193,9 @@ private:
         }
     }
 
-    // The buffers the source has played go back to the free list.
+    // The buffers the source has played go back to the free list. A stopped source
+    // counts all it holds as played: true, since a piece queued into a stopped source
+    // is followed at once by playing or rewinding it (FillFree).
     void Reclaim()
     {
         ALint processed = 0;
@@ -230,18 +226,30 @@ private:
         return sought;
     }
 
+    // Decodes into the free buffers and queues them. The source may run dry while a
+    // piece is decoded: what it held has then all been heard and is reclaimed before
+    // the piece goes in, and the source plays on from that piece at once (or, when it
+    // must wait, is rewound so that the piece waits with it). Played again with the
+    // heard buffers still queued, it would start with them again.
     void FillFree()
     {
         while (!m_Free.empty() && !m_DecoderEnded) {
             const int frames = Decode();
             if (frames <= 0)
                 break;
+            const bool dry = State() == AL_STOPPED;
+            if (dry)
+                Reclaim();
             ALuint buffer = m_Free.back();
             m_Free.pop_back();
             alBufferData(buffer, BufferFormat(m_Channels), m_Piece.data(),
                 ALsizei(size_t(frames) * size_t(m_Channels) * sizeof(int16_t)), m_Decoder->GetSampleRate());
             alSourceQueueBuffers(m_Source, 1, &buffer);
             ++m_Queued;
+            if (dry && m_Wanted)
+                alSourcePlay(m_Source);
+            else if (dry)
+                alSourceRewind(m_Source);
         }
     }
 
@@ -384,13 +392,12 @@ std::unique_ptr<TSoundItem> TSoundOpenAL::LoadItem(const std::string& name, bool
     auto item = std::make_unique<TOpenALSoundItem>();
     bool ready = false;
     if (!bytes.empty() && item->HasSource()) {
+        std::unique_ptr<TSoundDecoder> decoder = OpenDecoder(std::move(bytes), name);
         if (keepInMemory) {
             std::vector<int16_t> samples;
-            std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(std::move(bytes), name);
             ready = decoder && DecodeWholeSound(*decoder, samples)
                 && item->SetWhole(samples, decoder->GetChannels(), decoder->GetSampleRate());
         } else {
-            std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(std::move(bytes), name);
             ready = decoder && item->SetStream(std::move(decoder));
         }
     }
@@ -399,6 +406,11 @@ std::unique_ptr<TSoundItem> TSoundOpenAL::LoadItem(const std::string& name, bool
         return nullptr;
     }
     return item;
+}
+
+std::unique_ptr<TSoundDecoder> TSoundOpenAL::OpenDecoder(std::vector<uint8_t> bytes, const std::string& name)
+{
+    return OpenSoundDecoder(std::move(bytes), name);
 }
 
 void TSoundOpenAL::PrepareItem(TSoundItem& item, bool loop) { static_cast<TOpenALSoundItem&>(item).Prepare(loop); }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -99,6 +100,17 @@ std::vector<uint8_t> ModuleWithMemory()
     return MakeModuleWith({{0, 0, 428, 1, 0xF, 6}, {10, 0, 200, 0, 0x3, 0}, {60, 0, 0, 0, 0x3, 0x10}});
 }
 
+// Mixes the next frames of the current loopback device with the feeder held back, as a
+// busy machine holds it.
+void RenderStarved(std::vector<float>& mix, int frames)
+{
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ASSERT_NE(render, nullptr);
+    const size_t start = mix.size();
+    mix.resize(start + size_t(frames) * 2);
+    render(alcGetContextsDevice(alcGetCurrentContext()), mix.data() + start, frames);
+}
+
 class SoundOpenALTest : public testing::Test {
 protected:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -115,15 +127,6 @@ protected:
         mix.assign(size_t(frames) * 2, 0.0f);
         EXPECT_TRUE(sound.Render(mix.data(), frames));
         return Measure(mix);
-    }
-    // Mixes the next frames with the feeder held back, as a busy machine holds it.
-    void RenderStarved(std::vector<float>& mix, int frames)
-    {
-        auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        ASSERT_NE(render, nullptr);
-        const size_t start = mix.size();
-        mix.resize(start + size_t(frames) * 2);
-        render(alcGetContextsDevice(alcGetCurrentContext()), mix.data() + start, frames);
     }
     void RenderFed(std::vector<float>& mix, int frames)
     {
@@ -411,6 +414,112 @@ TEST_F(SoundOpenALTest, AStarvedStreamPlaysOnToItsEnd)
         for (size_t i = 1; i + 1 < heard.size(); ++i)
             ASSERT_GE(heard[i], heard[i - 1] - 0.01f) << "a part came again or out of order at window " << i;
         sound.StopAll();
+    }
+}
+
+// A decoder that lets the test act once, just before the next piece is decoded.
+class TWatchedDecoder : public TSoundDecoder {
+public:
+    TWatchedDecoder(std::unique_ptr<TSoundDecoder> inner, std::function<void()>& beforeRead)
+        : m_Inner(std::move(inner))
+        , m_BeforeRead(beforeRead)
+    {
+        m_Channels = m_Inner->GetChannels();
+        m_SampleRate = m_Inner->GetSampleRate();
+    }
+    int Read(int16_t* samples, int frames) override
+    {
+        if (m_BeforeRead) {
+            const std::function<void()> act = std::move(m_BeforeRead);
+            m_BeforeRead = nullptr;
+            act();
+        }
+        return m_Inner->Read(samples, frames);
+    }
+    bool Seek(int64_t frame) override { return m_Inner->Seek(frame); }
+    bool IsSeekable() const override { return m_Inner->IsSeekable(); }
+
+private:
+    std::unique_ptr<TSoundDecoder> m_Inner;
+    std::function<void()>& m_BeforeRead;
+};
+
+class TWatchedSound : public TSoundOpenAL {
+public:
+    TWatchedSound()
+        : TSoundOpenAL(TLoopback {kRate})
+    {
+    }
+    std::function<void()> beforeNextRead;
+
+protected:
+    std::unique_ptr<TSoundDecoder> OpenDecoder(std::vector<uint8_t> bytes, const std::string& name) override
+    {
+        std::unique_ptr<TSoundDecoder> inner = TSoundOpenAL::OpenDecoder(std::move(bytes), name);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<TWatchedDecoder>(std::move(inner), beforeNextRead);
+    }
+};
+
+TEST(SoundOpenALStream, RunningDryWhileAPieceIsDecodedRepeatsNothing)
+{
+    // Each frame's sample tells which frame it is: 1000 + its number, the sign
+    // alternating. The queue holds four pieces of 4096 frames.
+    const int piece = 4096;
+    const int frames = 7 * piece + 500;
+    const TSoundWave numbered = [](int frame, int) {
+        return float(1000 + frame) / 32767.0f * (frame % 2 ? -1.0f : 1.0f);
+    };
+    TTempFolder folder;
+    const std::string path = folder.Path() + "numbered.wav";
+    const std::vector<uint8_t> bytes = EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, frames, numbered);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    // The source runs dry while the first new piece is decoded, or the second, after
+    // it has played the first.
+    for (int queuedFirst : {0, 1}) {
+        SCOPED_TRACE(queuedFirst);
+        TWatchedSound sound;
+        ASSERT_TRUE(sound.Play(path, 100, 0, false, eSoundSpeech, false));
+        std::vector<float> mix;
+        // Three pieces played, the fourth begun, nothing refilled yet.
+        RenderStarved(mix, 3 * piece + 100);
+        // The feeder takes back the three and decodes; meanwhile the source plays all
+        // it holds and stops.
+        const std::function<void()> runDry = [&] { RenderStarved(mix, (2 + queuedFirst) * piece); };
+        if (queuedFirst == 0)
+            sound.beforeNextRead = runDry;
+        else
+            sound.beforeNextRead = [&] { sound.beforeNextRead = runDry; };
+        sound.FeedStreams();
+        EXPECT_FALSE(sound.beforeNextRead) << "the pieces were decoded";
+        for (int round = 0; round < 20 && !sound.GetItems().empty(); ++round) {
+            const size_t start = mix.size();
+            mix.resize(start + size_t(piece) * 2);
+            ASSERT_TRUE(sound.Render(mix.data() + start, piece));
+        }
+        EXPECT_TRUE(sound.GetItems().empty()) << "the sound has ended";
+
+        // The frames heard, by their numbers: the first heard is frame 0, which gives
+        // the scale of the mix.
+        std::vector<int> heard;
+        size_t silentBetween = 0;
+        float scale = 0.0f;
+        for (size_t i = 0; i < mix.size(); i += 2) {
+            if (mix[i] == 0.0f) {
+                silentBetween += !heard.empty();
+                continue;
+            }
+            if (scale == 0.0f)
+                scale = 1000.0f / std::fabs(mix[i]);
+            heard.push_back(int(std::lround(std::fabs(mix[i]) * scale)) - 1000);
+        }
+        EXPECT_GT(silentBetween, 0u) << "the stream ran dry";
+        ASSERT_EQ(heard.size(), size_t(frames));
+        for (int frame = 0; frame < frames; ++frame)
+            ASSERT_EQ(heard[size_t(frame)], frame) << "frame " << frame << " is not where it belongs";
     }
 }
 
