@@ -288,6 +288,32 @@ private:
     bool m_DecoderEnded = false;
 };
 
+// Why a sound's bytes could not be had, where the container manager does not say it: it
+// logs why a plain file or a container could not be opened (a container when the game
+// loaded, once), not which entry that leaves without bytes.
+void LogUnreadSound(const std::string& name, const std::string& itemName)
+{
+    TComposedEntryName entry;
+    if (!TComposedFileManager::ParseEntryName(TFileName(name), entry))
+        return;
+    const TComposedFile* container = TComposedFileManager::GetFile(entry);
+    if (!container || container->GetPath().IsEmpty()) {
+        LogError("Sound file '%s' is not played: the game has no container of kind '%c' numbered %d.",
+            itemName.c_str(), ComposedKindLetter(entry.kind), entry.number);
+        return;
+    }
+    const std::string path = container->GetPath().GetFullPath();
+    if (container->GetEntryCount() == 0)
+        LogError("Sound file '%s' is not played: its container '%s' was refused when the game loaded.",
+            itemName.c_str(), path.c_str());
+    else if (!container->GetEntry(entry.index))
+        LogError("Sound file '%s' is not played: its container '%s' has no entry %d.", itemName.c_str(),
+            path.c_str(), entry.index);
+    else
+        LogError("Sound file '%s' is not played: it could not be read from its container '%s'.", itemName.c_str(),
+            path.c_str());
+}
+
 } // namespace
 
 TSoundOpenAL::TSoundOpenAL()
@@ -386,20 +412,33 @@ std::unique_ptr<TSoundItem> TSoundOpenAL::LoadItem(const std::string& name, bool
     const std::string itemName = name.substr(0, name.find('#'));
     TMemoryBuffer file;
     std::vector<uint8_t> bytes;
-    if (TComposedFileManager::LoadToMemory(file, TFileName(name)) && file.GetLength() > 0)
+    if (!TComposedFileManager::LoadToMemory(file, TFileName(name))) {
+        // The reason is logged once, by the container manager or here; the line on the
+        // audio format would only mislead.
+        LogUnreadSound(name, itemName);
+        return nullptr;
+    }
+    if (file.GetLength() > 0)
         bytes.assign(file.Data(), file.Data() + file.GetLength());
     file.Free();
     auto item = std::make_unique<TOpenALSoundItem>();
     bool ready = false;
+    bool tooLong = false;
     if (!bytes.empty() && item->HasSource()) {
         std::unique_ptr<TSoundDecoder> decoder = OpenDecoder(std::move(bytes), name);
         if (keepInMemory) {
             std::vector<int16_t> samples;
-            ready = decoder && DecodeWholeSound(*decoder, samples)
+            ready = decoder && DecodeWholeSound(*decoder, samples, &tooLong)
                 && item->SetWhole(samples, decoder->GetChannels(), decoder->GetSampleRate());
         } else {
             ready = decoder && item->SetStream(std::move(decoder));
         }
+    }
+    if (tooLong) {
+        LogError("Sound file '%s' is too long to be kept in memory: it decodes to more than %lld MiB. Play it as "
+                 "music or as a streamed sound.",
+            itemName.c_str(), static_cast<long long>(kMaxDecodedSoundBytes / (1024 * 1024)));
+        return nullptr;
     }
     if (!ready) {
         LogSoundFileError(itemName);

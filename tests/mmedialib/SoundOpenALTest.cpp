@@ -3,15 +3,20 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "SoundFiles.h"
+#include "data/ComposedFile.h"
+#include "data/ComposedFileManager.h"
 #include "mmedialib/SoundDecoder.h"
 #include "mmedialib/SoundOpenAL.h"
 #include "platform/Log.h"
@@ -217,8 +222,16 @@ TEST(SoundDecoder, WholeDecodingStopsAtItsLimit)
         bool IsSeekable() const override { return true; }
     } endless;
     std::vector<int16_t> samples;
-    EXPECT_FALSE(DecodeWholeSound(endless, samples));
+    bool tooLong = false;
+    EXPECT_FALSE(DecodeWholeSound(endless, samples, &tooLong));
     EXPECT_TRUE(samples.empty());
+    EXPECT_TRUE(tooLong);
+
+    // A file that gives nothing is not too long.
+    std::unique_ptr<TSoundDecoder> silent = OpenSoundDecoder(Wav(1, 8000, 0), "nothing.wav");
+    ASSERT_TRUE(silent);
+    EXPECT_FALSE(DecodeWholeSound(*silent, samples, &tooLong));
+    EXPECT_FALSE(tooLong);
 }
 
 TEST_F(SoundOpenALTest, PlaysEachFormatAndRefusesBrokenFiles)
@@ -258,14 +271,18 @@ TEST_F(SoundOpenALTest, PlaysEachFormatAndRefusesBrokenFiles)
             sound.StopAll();
         }
     }
+    // A file that is not there says so, and nothing about its audio format.
     TLogCapture capture;
     EXPECT_FALSE(sound.OpenAndPlay(folder.Path() + "none.wav", 100, 0, false, false, false, eSoundEffect));
-    EXPECT_TRUE(capture.Contains(ErrorFor(folder.Path() + "none.wav")));
+    EXPECT_TRUE(capture.Contains("Could not open file '" + folder.Path() + "none.wav'."));
+    EXPECT_EQ(capture.Count(eLogError), 1);
+    EXPECT_FALSE(capture.Contains("Audio format"));
 }
 
 // A sound a game or a savegame names (a restored scene's music) that is a FIFO, a
-// folder or a file the player may not read fails at once with the reason: the play
-// returns, nothing plays, and the game goes on.
+// folder or a file the player may not read fails at once with the reason, and only
+// that: its audio format is not at fault. The play returns, nothing plays, and the game
+// goes on.
 class SoundOpenALNamedTest : public SoundOpenALTest, public ::testing::WithParamInterface<TNotRegularKind> {};
 
 TEST_P(SoundOpenALNamedTest, ThatIsNoRegularFileFailsWithTheReason)
@@ -281,11 +298,159 @@ TEST_P(SoundOpenALNamedTest, ThatIsNoRegularFileFailsWithTheReason)
         EXPECT_FALSE(sound.IsPlaying(path));
         EXPECT_EQ(sound.GetItems().size(), 0u);
         EXPECT_TRUE(capture.Contains("Could not open file '" + path + "'. " + NotRegularReason(GetParam())));
-        EXPECT_TRUE(capture.Contains(ErrorFor(path)));
+        EXPECT_EQ(capture.Count(eLogError), 1);
+        EXPECT_FALSE(capture.Contains("Audio format"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SoundOpenALNamedTest, QZ_NOT_REGULAR_KINDS);
+
+// A module of 465 s: one pattern of 64 rows, played three times, at 31 ticks a row and
+// 32 beats a minute (2.4 s a row). Decoded it takes 82 MB, more than a kept sound may.
+std::vector<uint8_t> LongModule()
+{
+    std::vector<uint8_t> bytes = MakeModuleWith({{0, 0, 428, 1, 0xF, 31}, {0, 1, 0, 0, 0xF, 32}});
+    bytes[950] = 3; // the song's length: orders 0 to 2, each pattern 0
+    return bytes;
+}
+
+TEST_F(SoundOpenALTest, ASoundTooLongToKeepIsRefusedWithTheReason)
+{
+    const std::string path = Write("voyage.mod", LongModule());
+    TLogCapture capture;
+    EXPECT_FALSE(sound.Play(path, 100, 0, false, eSoundInMemory, false));
+    EXPECT_TRUE(sound.GetItems().empty());
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, eLogError);
+    EXPECT_EQ(lines[0].text, "Sound file '" + path + "' is too long to be kept in memory: it decodes to more than "
+        "64 MiB. Play it as music or as a streamed sound.");
+
+    // As the message says, it plays as music.
+    capture.Clear();
+    ASSERT_TRUE(sound.Play(path, 100, 0, true, eSoundMusic, false));
+    EXPECT_GT(Render(4096).peak, 0.01f);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+// A game whose sound container holds "bell.wav" as entry 0.
+class SoundContainerTest : public SoundOpenALTest {
+protected:
+    void SetUp() override
+    {
+        TComposedFileManager::Reset();
+        Write("note.txt", {'n', 'o', 't', 'e'});
+        TComposedFile main;
+        main.Create(-1, eComposedMain, true);
+        ASSERT_TRUE(main.AddFile(TFileName(folder.Path() + "note.txt"), nullptr, 0, false));
+        ASSERT_TRUE(main.Write(TFileName(folder.Path() + "game"), kPassword));
+        Write("bell.wav", Wav(1, kRate, kRate / 2));
+        TComposedFile sounds;
+        sounds.Create(-1, eComposedKindS, true);
+        TFileName entry;
+        ASSERT_TRUE(sounds.AddFile(TFileName(folder.Path() + "bell.wav"), &entry, 0, false));
+        ASSERT_TRUE(sounds.Write(TFileName(folder.Path() + "data"), kPassword));
+        bell = entry.GetFullPath();
+        container = folder.Path() + "data.qs";
+    }
+    void TearDown() override { TComposedFileManager::Reset(); }
+    void OpenGame()
+    {
+        ASSERT_TRUE(TComposedFileManager::OpenMainFile(TFileName(folder.Path() + "game.qul"), kPassword));
+        TComposedFileManager::Init(kPassword, {}, {1, TFileName(container)}, {}, {}, {});
+    }
+
+    static constexpr const char* kPassword = "GAMEPASS";
+    std::string bell;      // the entry name
+    std::string container; // the container's file
+};
+
+// A sound container refused when the game loaded is explained then, once; each sound
+// named in it afterwards says that it lies in the refused container, never that its
+// audio format would be at fault.
+TEST_F(SoundContainerTest, EachSoundOfARefusedContainerSaysSoAndNothingMisleading)
+{
+    struct TCase {
+        const char* name;
+        std::function<std::string()> spoil; // the skip reason, if any
+        std::string refusal;
+    };
+    std::unique_ptr<TNotRegularFile> fifo;
+    const std::vector<TCase> cases = {
+        {"cut short",
+            [&] {
+                // Its table names bytes past its end.
+                std::filesystem::resize_file(container, std::filesystem::file_size(container) - 1000);
+                return std::string();
+            },
+            "Failed to initialize the composed file '" + container + "'. Invalid header."},
+        {"a FIFO",
+            [&] {
+                std::filesystem::remove(container);
+                fifo = std::make_unique<TNotRegularFile>(eNamedFifo, container);
+                return fifo->SkipReason();
+            },
+            "Failed to initialize the composed file '" + container + "'. " + NotRegularReason(eNamedFifo)},
+    };
+    const std::string line = "Sound file '" + folder.Path() + "bell.wav' is not played: its container '" + container
+        + "' was refused when the game loaded.";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string skip = c.spoil();
+        if (!skip.empty()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << skip << "\n";
+            continue;
+        }
+        TLogCapture capture;
+        OpenGame();
+        EXPECT_TRUE(capture.Contains(c.refusal));
+        capture.Clear();
+        for (int kind : {int(eSoundEffect), int(eSoundInMemory), int(eSoundMusic), int(eSoundEffect)}) {
+            SCOPED_TRACE(kind);
+            capture.Clear();
+            EXPECT_FALSE(sound.Play(bell, 100, 0, false, kind, false));
+            const auto lines = capture.Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].level, eLogError);
+            EXPECT_EQ(lines[0].text, line);
+        }
+        EXPECT_TRUE(sound.GetItems().empty());
+        fifo.reset();
+    }
+}
+
+TEST_F(SoundContainerTest, EntriesTheGameDoesNotHaveAreNamedAsSuch)
+{
+    TLogCapture capture;
+    OpenGame();
+    ASSERT_EQ(capture.Count(eLogError), 0);
+    ASSERT_TRUE(sound.Play(bell, 100, 0, false, eSoundEffect, false));
+    EXPECT_GT(Render(4096).peak, 0.01f);
+    sound.StopAll();
+
+    const std::string itemName = folder.Path() + "bell.wav";
+    struct TCase {
+        std::string name;
+        std::string line;
+    };
+    const std::vector<TCase> cases = {
+        {MakeComposedEntryName(TFileName(itemName), eComposedKindS, -1, 3).GetFullPath(),
+            "Sound file '" + itemName + "' is not played: its container '" + container + "' has no entry 3."},
+        {MakeComposedEntryName(TFileName(itemName), eComposedKindS, 4, 0).GetFullPath(),
+            "Sound file '" + itemName + "' is not played: the game has no container of kind 's' numbered 4."},
+        {MakeComposedEntryName(TFileName(itemName), eComposedKindC, -1, 0).GetFullPath(),
+            "Sound file '" + itemName + "' is not played: the game has no container of kind 'c' numbered -1."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.Clear();
+        EXPECT_FALSE(sound.Play(c.name, 100, 0, false, eSoundEffect, false));
+        const auto lines = capture.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, c.line);
+    }
+}
 
 TEST_F(SoundOpenALTest, VolumeBalanceAndMuteReachTheMix)
 {
