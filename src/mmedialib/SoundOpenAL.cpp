@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "data/ComposedFileManager.h"
+#include "data/File.h"
 #include "mmedialib/SoundDecoder.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -290,12 +291,16 @@ private:
 
 // Why a sound's bytes could not be had, where the container manager does not say it: it
 // logs why a plain file or a container could not be opened (a container when the game
-// loaded, once), not which entry that leaves without bytes.
+// loaded, once), not which entry that leaves without bytes, nor a read that broke off.
 void LogUnreadSound(const std::string& name, const std::string& itemName)
 {
     TComposedEntryName entry;
-    if (!TComposedFileManager::ParseEntryName(TFileName(name), entry))
+    if (!TComposedFileManager::ParseEntryName(TFileName(name), entry)) {
+        TFile file;
+        if (file.OpenRead(TComposedFileManager::ResolveGamePath(TFileName(name))))
+            LogError("Sound file '%s' is not played: it could not be read whole.", itemName.c_str());
         return;
+    }
     const TComposedFile* container = TComposedFileManager::GetFile(entry);
     if (!container || container->GetPath().IsEmpty()) {
         LogError("Sound file '%s' is not played: the game has no container of kind '%c' numbered %d.",

@@ -5,11 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -277,6 +278,23 @@ TEST_F(SoundOpenALTest, PlaysEachFormatAndRefusesBrokenFiles)
     EXPECT_TRUE(capture.Contains("Could not open file '" + folder.Path() + "none.wav'."));
     EXPECT_EQ(capture.Count(eLogError), 1);
     EXPECT_FALSE(capture.Contains("Audio format"));
+}
+
+TEST_F(SoundOpenALTest, AFileShorterThanItsSizeSaysItCouldNotBeReadWhole)
+{
+    // A kernel setting: its size says 4096 bytes, reading it gives a line.
+    const std::string path = "/sys/kernel/mm/transparent_hugepage/enabled";
+    std::ifstream in(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || content.empty() || content.size() >= size)
+        GTEST_SKIP() << path << " is not there or not shorter than its size";
+    TLogCapture capture;
+    EXPECT_FALSE(sound.OpenAndPlay(path, 100, 0, false, false, false, eSoundEffect));
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Sound file '" + path + "' is not played: it could not be read whole.");
 }
 
 // A sound a game or a savegame names (a restored scene's music) that is a FIFO, a
