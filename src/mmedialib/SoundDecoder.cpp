@@ -166,6 +166,9 @@ private:
         if (!m_Module)
             return false;
         openmpt_module_set_repeat_count(m_Module, 0);
+        // Dithering differs from one module made anew to the next: a looped song would
+        // not replay its first pass sample for sample.
+        openmpt_module_ctl_set_integer(m_Module, "dither", 0);
         return true;
     }
 
@@ -219,9 +222,11 @@ std::unique_ptr<TSoundDecoder> OpenSoundDecoder(std::vector<uint8_t> bytes, cons
     return OpenModule(std::move(bytes));
 }
 
-bool DecodeWholeSound(TSoundDecoder& decoder, std::vector<int16_t>& samples)
+bool DecodeWholeSound(TSoundDecoder& decoder, std::vector<int16_t>& samples, bool* tooLong)
 {
     samples.clear();
+    if (tooLong)
+        *tooLong = false;
     const int channels = decoder.GetChannels();
     const int64_t maxSamples = kMaxDecodedSoundBytes / int64_t(sizeof(int16_t));
     std::vector<int16_t> piece(size_t(kPieceFrames) * size_t(channels));
@@ -232,6 +237,8 @@ bool DecodeWholeSound(TSoundDecoder& decoder, std::vector<int16_t>& samples)
         if (int64_t(samples.size()) + int64_t(got) * channels > maxSamples) {
             samples.clear();
             samples.shrink_to_fit();
+            if (tooLong)
+                *tooLong = true;
             return false;
         }
         samples.insert(samples.end(), piece.begin(), piece.begin() + ptrdiff_t(got) * channels);

@@ -35,8 +35,8 @@ constexpr int64_t kMaxDecodedSoundBytes = 64LL * 1024 * 1024;
 std::unique_ptr<TSoundDecoder> OpenSoundDecoder(std::vector<uint8_t> bytes, const std::string& name);
 
 // Everything the decoder gives, in pieces; false when it gives nothing or more than
-// kMaxDecodedSoundBytes.
-bool DecodeWholeSound(TSoundDecoder& decoder, std::vector<int16_t>& samples);
+// kMaxDecodedSoundBytes, and then `tooLong` (when given) tells which.
+bool DecodeWholeSound(TSoundDecoder& decoder, std::vector<int16_t>& samples, bool* tooLong = nullptr);
 
 // The line logged for a sound file that cannot be played.
 void LogSoundFileError(const std::string& name);

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "data/ComposedFileManager.h"
+#include "data/File.h"
 #include "mmedialib/SoundDecoder.h"
 #include "platform/Clock.h"
 #include "platform/Log.h"
@@ -106,13 +107,17 @@ public:
     void Play() override
     {
         m_Wanted = true;
-        // A stopped stream would start again from the buffers it has already played.
         if (m_Decoder) {
             Reclaim();
             FillFree();
-        }
-        if (State() != AL_PLAYING)
+            // Still stopped, it has played all it holds (FillFree restarts a dry stream
+            // with its new piece): played again, it would repeat them.
+            const ALint state = State();
+            if (state == AL_PAUSED || state == AL_INITIAL)
+                alSourcePlay(m_Source);
+        } else if (State() != AL_PLAYING) {
             alSourcePlay(m_Source);
+        }
     }
     void Stop() override
     {
@@ -151,16 +156,6 @@ public:
         if (m_Decoder) {
             Reclaim();
             FillFree();
-            // OpenAL counts every buffer of a stopped source as played, those queued
-            // after it stopped too: the next round would throw them away unheard. A
-            // starved stream plays on; one that must wait is rewound, so that its
-            // buffers wait with it.
-            if (m_Queued > 0 && State() == AL_STOPPED) {
-                if (m_Wanted)
-                    alSourcePlay(m_Source);
-                else
-                    alSourceRewind(m_Source);
-            }
         }
         return HasEnded();
     }
@@ -199,7 +194,9 @@ private:
         }
     }
 
-    // The buffers the source has played go back to the free list.
+    // The buffers the source has played go back to the free list. A stopped source
+    // counts all it holds as played: true, since a piece queued into a stopped source
+    // is followed at once by playing or rewinding it (FillFree).
     void Reclaim()
     {
         ALint processed = 0;
@@ -230,18 +227,30 @@ private:
         return sought;
     }
 
+    // Decodes into the free buffers and queues them. The source may run dry while a
+    // piece is decoded: what it held has then all been heard and is reclaimed before
+    // the piece goes in, and the source plays on from that piece at once (or, when it
+    // must wait, is rewound so that the piece waits with it). Played again with the
+    // heard buffers still queued, it would start with them again.
     void FillFree()
     {
         while (!m_Free.empty() && !m_DecoderEnded) {
             const int frames = Decode();
             if (frames <= 0)
                 break;
+            const bool dry = State() == AL_STOPPED;
+            if (dry)
+                Reclaim();
             ALuint buffer = m_Free.back();
             m_Free.pop_back();
             alBufferData(buffer, BufferFormat(m_Channels), m_Piece.data(),
                 ALsizei(size_t(frames) * size_t(m_Channels) * sizeof(int16_t)), m_Decoder->GetSampleRate());
             alSourceQueueBuffers(m_Source, 1, &buffer);
             ++m_Queued;
+            if (dry && m_Wanted)
+                alSourcePlay(m_Source);
+            else if (dry)
+                alSourceRewind(m_Source);
         }
     }
 
@@ -279,6 +288,36 @@ private:
     int m_Queued = 0;
     bool m_DecoderEnded = false;
 };
+
+// Why a sound's bytes could not be had, where the container manager does not say it: it
+// logs why a plain file or a container could not be opened (a container when the game
+// loaded, once), not which entry that leaves without bytes, nor a read that broke off.
+void LogUnreadSound(const std::string& name, const std::string& itemName)
+{
+    TComposedEntryName entry;
+    if (!TComposedFileManager::ParseEntryName(TFileName(name), entry)) {
+        TFile file;
+        if (file.OpenRead(TComposedFileManager::ResolveGamePath(TFileName(name))))
+            LogError("Sound file '%s' is not played: it could not be read whole.", itemName.c_str());
+        return;
+    }
+    const TComposedFile* container = TComposedFileManager::GetFile(entry);
+    if (!container || container->GetPath().IsEmpty()) {
+        LogError("Sound file '%s' is not played: the game has no container of kind '%c' numbered %d.",
+            itemName.c_str(), ComposedKindLetter(entry.kind), entry.number);
+        return;
+    }
+    const std::string path = container->GetPath().GetFullPath();
+    if (container->GetEntryCount() == 0)
+        LogError("Sound file '%s' is not played: its container '%s' was refused when the game loaded.",
+            itemName.c_str(), path.c_str());
+    else if (!container->GetEntry(entry.index))
+        LogError("Sound file '%s' is not played: its container '%s' has no entry %d.", itemName.c_str(),
+            path.c_str(), entry.index);
+    else
+        LogError("Sound file '%s' is not played: it could not be read from its container '%s'.", itemName.c_str(),
+            path.c_str());
+}
 
 } // namespace
 
@@ -378,27 +417,44 @@ std::unique_ptr<TSoundItem> TSoundOpenAL::LoadItem(const std::string& name, bool
     const std::string itemName = name.substr(0, name.find('#'));
     TMemoryBuffer file;
     std::vector<uint8_t> bytes;
-    if (TComposedFileManager::LoadToMemory(file, TFileName(name)) && file.GetLength() > 0)
+    if (!TComposedFileManager::LoadToMemory(file, TFileName(name))) {
+        // The reason is logged once, by the container manager or here; the line on the
+        // audio format would only mislead.
+        LogUnreadSound(name, itemName);
+        return nullptr;
+    }
+    if (file.GetLength() > 0)
         bytes.assign(file.Data(), file.Data() + file.GetLength());
     file.Free();
     auto item = std::make_unique<TOpenALSoundItem>();
     bool ready = false;
+    bool tooLong = false;
     if (!bytes.empty() && item->HasSource()) {
+        std::unique_ptr<TSoundDecoder> decoder = OpenDecoder(std::move(bytes), name);
         if (keepInMemory) {
             std::vector<int16_t> samples;
-            std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(std::move(bytes), name);
-            ready = decoder && DecodeWholeSound(*decoder, samples)
+            ready = decoder && DecodeWholeSound(*decoder, samples, &tooLong)
                 && item->SetWhole(samples, decoder->GetChannels(), decoder->GetSampleRate());
         } else {
-            std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(std::move(bytes), name);
             ready = decoder && item->SetStream(std::move(decoder));
         }
+    }
+    if (tooLong) {
+        LogError("Sound file '%s' is too long to be kept in memory: it decodes to more than %lld MiB. Play it as "
+                 "music or as a streamed sound.",
+            itemName.c_str(), static_cast<long long>(kMaxDecodedSoundBytes / (1024 * 1024)));
+        return nullptr;
     }
     if (!ready) {
         LogSoundFileError(itemName);
         return nullptr;
     }
     return item;
+}
+
+std::unique_ptr<TSoundDecoder> TSoundOpenAL::OpenDecoder(std::vector<uint8_t> bytes, const std::string& name)
+{
+    return OpenSoundDecoder(std::move(bytes), name);
 }
 
 void TSoundOpenAL::PrepareItem(TSoundItem& item, bool loop) { static_cast<TOpenALSoundItem&>(item).Prepare(loop); }

@@ -15,6 +15,7 @@
 
 #include "mmedialib/SoundBase.h"
 
+class TSoundDecoder;
 struct ALCdevice_struct;
 struct ALCcontext_struct;
 
@@ -39,6 +40,8 @@ protected:
     bool HasDevice() const override { return m_Context != nullptr; }
     std::unique_ptr<TSoundItem> LoadItem(const std::string& name, bool keepInMemory) override;
     void PrepareItem(TSoundItem& item, bool loop) override;
+    // The decoder of a sound's bytes (tests look into what it gives).
+    virtual std::unique_ptr<TSoundDecoder> OpenDecoder(std::vector<uint8_t> bytes, const std::string& name);
 
 private:
     void Close();

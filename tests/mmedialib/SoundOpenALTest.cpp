@@ -3,14 +3,21 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "SoundFiles.h"
+#include "data/ComposedFile.h"
+#include "data/ComposedFileManager.h"
 #include "mmedialib/SoundDecoder.h"
 #include "mmedialib/SoundOpenAL.h"
 #include "platform/Log.h"
@@ -99,6 +106,17 @@ std::vector<uint8_t> ModuleWithMemory()
     return MakeModuleWith({{0, 0, 428, 1, 0xF, 6}, {10, 0, 200, 0, 0x3, 0}, {60, 0, 0, 0, 0x3, 0x10}});
 }
 
+// Mixes the next frames of the current loopback device with the feeder held back, as a
+// busy machine holds it.
+void RenderStarved(std::vector<float>& mix, int frames)
+{
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    ASSERT_NE(render, nullptr);
+    const size_t start = mix.size();
+    mix.resize(start + size_t(frames) * 2);
+    render(alcGetContextsDevice(alcGetCurrentContext()), mix.data() + start, frames);
+}
+
 class SoundOpenALTest : public testing::Test {
 protected:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
@@ -115,15 +133,6 @@ protected:
         mix.assign(size_t(frames) * 2, 0.0f);
         EXPECT_TRUE(sound.Render(mix.data(), frames));
         return Measure(mix);
-    }
-    // Mixes the next frames with the feeder held back, as a busy machine holds it.
-    void RenderStarved(std::vector<float>& mix, int frames)
-    {
-        auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-        ASSERT_NE(render, nullptr);
-        const size_t start = mix.size();
-        mix.resize(start + size_t(frames) * 2);
-        render(alcGetContextsDevice(alcGetCurrentContext()), mix.data() + start, frames);
     }
     void RenderFed(std::vector<float>& mix, int frames)
     {
@@ -214,8 +223,16 @@ TEST(SoundDecoder, WholeDecodingStopsAtItsLimit)
         bool IsSeekable() const override { return true; }
     } endless;
     std::vector<int16_t> samples;
-    EXPECT_FALSE(DecodeWholeSound(endless, samples));
+    bool tooLong = false;
+    EXPECT_FALSE(DecodeWholeSound(endless, samples, &tooLong));
     EXPECT_TRUE(samples.empty());
+    EXPECT_TRUE(tooLong);
+
+    // A file that gives nothing is not too long.
+    std::unique_ptr<TSoundDecoder> silent = OpenSoundDecoder(Wav(1, 8000, 0), "nothing.wav");
+    ASSERT_TRUE(silent);
+    EXPECT_FALSE(DecodeWholeSound(*silent, samples, &tooLong));
+    EXPECT_FALSE(tooLong);
 }
 
 TEST_F(SoundOpenALTest, PlaysEachFormatAndRefusesBrokenFiles)
@@ -255,14 +272,35 @@ TEST_F(SoundOpenALTest, PlaysEachFormatAndRefusesBrokenFiles)
             sound.StopAll();
         }
     }
+    // A file that is not there says so, and nothing about its audio format.
     TLogCapture capture;
     EXPECT_FALSE(sound.OpenAndPlay(folder.Path() + "none.wav", 100, 0, false, false, false, eSoundEffect));
-    EXPECT_TRUE(capture.Contains(ErrorFor(folder.Path() + "none.wav")));
+    EXPECT_TRUE(capture.Contains("Could not open file '" + folder.Path() + "none.wav'."));
+    EXPECT_EQ(capture.Count(eLogError), 1);
+    EXPECT_FALSE(capture.Contains("Audio format"));
+}
+
+TEST_F(SoundOpenALTest, AFileShorterThanItsSizeSaysItCouldNotBeReadWhole)
+{
+    // A kernel setting: its size says 4096 bytes, reading it gives a line.
+    const std::string path = "/sys/kernel/mm/transparent_hugepage/enabled";
+    std::ifstream in(path, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || content.empty() || content.size() >= size)
+        GTEST_SKIP() << path << " is not there or not shorter than its size";
+    TLogCapture capture;
+    EXPECT_FALSE(sound.OpenAndPlay(path, 100, 0, false, false, false, eSoundEffect));
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "Sound file '" + path + "' is not played: it could not be read whole.");
 }
 
 // A sound a game or a savegame names (a restored scene's music) that is a FIFO, a
-// folder or a file the player may not read fails at once with the reason: the play
-// returns, nothing plays, and the game goes on.
+// folder or a file the player may not read fails at once with the reason, and only
+// that: its audio format is not at fault. The play returns, nothing plays, and the game
+// goes on.
 class SoundOpenALNamedTest : public SoundOpenALTest, public ::testing::WithParamInterface<TNotRegularKind> {};
 
 TEST_P(SoundOpenALNamedTest, ThatIsNoRegularFileFailsWithTheReason)
@@ -278,11 +316,159 @@ TEST_P(SoundOpenALNamedTest, ThatIsNoRegularFileFailsWithTheReason)
         EXPECT_FALSE(sound.IsPlaying(path));
         EXPECT_EQ(sound.GetItems().size(), 0u);
         EXPECT_TRUE(capture.Contains("Could not open file '" + path + "'. " + NotRegularReason(GetParam())));
-        EXPECT_TRUE(capture.Contains(ErrorFor(path)));
+        EXPECT_EQ(capture.Count(eLogError), 1);
+        EXPECT_FALSE(capture.Contains("Audio format"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SoundOpenALNamedTest, QZ_NOT_REGULAR_KINDS);
+
+// A module of 465 s: one pattern of 64 rows, played three times, at 31 ticks a row and
+// 32 beats a minute (2.4 s a row). Decoded it takes 82 MB, more than a kept sound may.
+std::vector<uint8_t> LongModule()
+{
+    std::vector<uint8_t> bytes = MakeModuleWith({{0, 0, 428, 1, 0xF, 31}, {0, 1, 0, 0, 0xF, 32}});
+    bytes[950] = 3; // the song's length: orders 0 to 2, each pattern 0
+    return bytes;
+}
+
+TEST_F(SoundOpenALTest, ASoundTooLongToKeepIsRefusedWithTheReason)
+{
+    const std::string path = Write("voyage.mod", LongModule());
+    TLogCapture capture;
+    EXPECT_FALSE(sound.Play(path, 100, 0, false, eSoundInMemory, false));
+    EXPECT_TRUE(sound.GetItems().empty());
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, eLogError);
+    EXPECT_EQ(lines[0].text, "Sound file '" + path + "' is too long to be kept in memory: it decodes to more than "
+        "64 MiB. Play it as music or as a streamed sound.");
+
+    // As the message says, it plays as music.
+    capture.Clear();
+    ASSERT_TRUE(sound.Play(path, 100, 0, true, eSoundMusic, false));
+    EXPECT_GT(Render(4096).peak, 0.01f);
+    EXPECT_EQ(capture.Count(eLogError), 0);
+}
+
+// A game whose sound container holds "bell.wav" as entry 0.
+class SoundContainerTest : public SoundOpenALTest {
+protected:
+    void SetUp() override
+    {
+        TComposedFileManager::Reset();
+        Write("note.txt", {'n', 'o', 't', 'e'});
+        TComposedFile main;
+        main.Create(-1, eComposedMain, true);
+        ASSERT_TRUE(main.AddFile(TFileName(folder.Path() + "note.txt"), nullptr, 0, false));
+        ASSERT_TRUE(main.Write(TFileName(folder.Path() + "game"), kPassword));
+        Write("bell.wav", Wav(1, kRate, kRate / 2));
+        TComposedFile sounds;
+        sounds.Create(-1, eComposedKindS, true);
+        TFileName entry;
+        ASSERT_TRUE(sounds.AddFile(TFileName(folder.Path() + "bell.wav"), &entry, 0, false));
+        ASSERT_TRUE(sounds.Write(TFileName(folder.Path() + "data"), kPassword));
+        bell = entry.GetFullPath();
+        container = folder.Path() + "data.qs";
+    }
+    void TearDown() override { TComposedFileManager::Reset(); }
+    void OpenGame()
+    {
+        ASSERT_TRUE(TComposedFileManager::OpenMainFile(TFileName(folder.Path() + "game.qul"), kPassword));
+        TComposedFileManager::Init(kPassword, {}, {1, TFileName(container)}, {}, {}, {});
+    }
+
+    static constexpr const char* kPassword = "GAMEPASS";
+    std::string bell;      // the entry name
+    std::string container; // the container's file
+};
+
+// A sound container refused when the game loaded is explained then, once; each sound
+// named in it afterwards says that it lies in the refused container, never that its
+// audio format would be at fault.
+TEST_F(SoundContainerTest, EachSoundOfARefusedContainerSaysSoAndNothingMisleading)
+{
+    struct TCase {
+        const char* name;
+        std::function<std::string()> spoil; // the skip reason, if any
+        std::string refusal;
+    };
+    std::unique_ptr<TNotRegularFile> fifo;
+    const std::vector<TCase> cases = {
+        {"cut short",
+            [&] {
+                // Its table names bytes past its end.
+                std::filesystem::resize_file(container, std::filesystem::file_size(container) - 1000);
+                return std::string();
+            },
+            "Failed to initialize the composed file '" + container + "'. Invalid header."},
+        {"a FIFO",
+            [&] {
+                std::filesystem::remove(container);
+                fifo = std::make_unique<TNotRegularFile>(eNamedFifo, container);
+                return fifo->SkipReason();
+            },
+            "Failed to initialize the composed file '" + container + "'. " + NotRegularReason(eNamedFifo)},
+    };
+    const std::string line = "Sound file '" + folder.Path() + "bell.wav' is not played: its container '" + container
+        + "' was refused when the game loaded.";
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const std::string skip = c.spoil();
+        if (!skip.empty()) {
+            std::cout << "[ SKIPPED  ] " << c.name << ": " << skip << "\n";
+            continue;
+        }
+        TLogCapture capture;
+        OpenGame();
+        EXPECT_TRUE(capture.Contains(c.refusal));
+        capture.Clear();
+        for (int kind : {int(eSoundEffect), int(eSoundInMemory), int(eSoundMusic), int(eSoundEffect)}) {
+            SCOPED_TRACE(kind);
+            capture.Clear();
+            EXPECT_FALSE(sound.Play(bell, 100, 0, false, kind, false));
+            const auto lines = capture.Lines();
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0].level, eLogError);
+            EXPECT_EQ(lines[0].text, line);
+        }
+        EXPECT_TRUE(sound.GetItems().empty());
+        fifo.reset();
+    }
+}
+
+TEST_F(SoundContainerTest, EntriesTheGameDoesNotHaveAreNamedAsSuch)
+{
+    TLogCapture capture;
+    OpenGame();
+    ASSERT_EQ(capture.Count(eLogError), 0);
+    ASSERT_TRUE(sound.Play(bell, 100, 0, false, eSoundEffect, false));
+    EXPECT_GT(Render(4096).peak, 0.01f);
+    sound.StopAll();
+
+    const std::string itemName = folder.Path() + "bell.wav";
+    struct TCase {
+        std::string name;
+        std::string line;
+    };
+    const std::vector<TCase> cases = {
+        {MakeComposedEntryName(TFileName(itemName), eComposedKindS, -1, 3).GetFullPath(),
+            "Sound file '" + itemName + "' is not played: its container '" + container + "' has no entry 3."},
+        {MakeComposedEntryName(TFileName(itemName), eComposedKindS, 4, 0).GetFullPath(),
+            "Sound file '" + itemName + "' is not played: the game has no container of kind 's' numbered 4."},
+        {MakeComposedEntryName(TFileName(itemName), eComposedKindC, -1, 0).GetFullPath(),
+            "Sound file '" + itemName + "' is not played: the game has no container of kind 'c' numbered -1."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        capture.Clear();
+        EXPECT_FALSE(sound.Play(c.name, 100, 0, false, eSoundEffect, false));
+        const auto lines = capture.Lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].text, c.line);
+    }
+}
 
 TEST_F(SoundOpenALTest, VolumeBalanceAndMuteReachTheMix)
 {
@@ -414,6 +600,112 @@ TEST_F(SoundOpenALTest, AStarvedStreamPlaysOnToItsEnd)
     }
 }
 
+// A decoder that lets the test act once, just before the next piece is decoded.
+class TWatchedDecoder : public TSoundDecoder {
+public:
+    TWatchedDecoder(std::unique_ptr<TSoundDecoder> inner, std::function<void()>& beforeRead)
+        : m_Inner(std::move(inner))
+        , m_BeforeRead(beforeRead)
+    {
+        m_Channels = m_Inner->GetChannels();
+        m_SampleRate = m_Inner->GetSampleRate();
+    }
+    int Read(int16_t* samples, int frames) override
+    {
+        if (m_BeforeRead) {
+            const std::function<void()> act = std::move(m_BeforeRead);
+            m_BeforeRead = nullptr;
+            act();
+        }
+        return m_Inner->Read(samples, frames);
+    }
+    bool Seek(int64_t frame) override { return m_Inner->Seek(frame); }
+    bool IsSeekable() const override { return m_Inner->IsSeekable(); }
+
+private:
+    std::unique_ptr<TSoundDecoder> m_Inner;
+    std::function<void()>& m_BeforeRead;
+};
+
+class TWatchedSound : public TSoundOpenAL {
+public:
+    TWatchedSound()
+        : TSoundOpenAL(TLoopback {kRate})
+    {
+    }
+    std::function<void()> beforeNextRead;
+
+protected:
+    std::unique_ptr<TSoundDecoder> OpenDecoder(std::vector<uint8_t> bytes, const std::string& name) override
+    {
+        std::unique_ptr<TSoundDecoder> inner = TSoundOpenAL::OpenDecoder(std::move(bytes), name);
+        if (!inner)
+            return nullptr;
+        return std::make_unique<TWatchedDecoder>(std::move(inner), beforeNextRead);
+    }
+};
+
+TEST(SoundOpenALStream, RunningDryWhileAPieceIsDecodedRepeatsNothing)
+{
+    // Each frame's sample tells which frame it is: 1000 + its number, the sign
+    // alternating. The queue holds four pieces of 4096 frames.
+    const int piece = 4096;
+    const int frames = 7 * piece + 500;
+    const TSoundWave numbered = [](int frame, int) {
+        return float(1000 + frame) / 32767.0f * (frame % 2 ? -1.0f : 1.0f);
+    };
+    TTempFolder folder;
+    const std::string path = folder.Path() + "numbered.wav";
+    const std::vector<uint8_t> bytes = EncodeSound(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, kRate, frames, numbered);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    // The source runs dry while the first new piece is decoded, or the second, after
+    // it has played the first.
+    for (int queuedFirst : {0, 1}) {
+        SCOPED_TRACE(queuedFirst);
+        TWatchedSound sound;
+        ASSERT_TRUE(sound.Play(path, 100, 0, false, eSoundSpeech, false));
+        std::vector<float> mix;
+        // Three pieces played, the fourth begun, nothing refilled yet.
+        RenderStarved(mix, 3 * piece + 100);
+        // The feeder takes back the three and decodes; meanwhile the source plays all
+        // it holds and stops.
+        const std::function<void()> runDry = [&] { RenderStarved(mix, (2 + queuedFirst) * piece); };
+        if (queuedFirst == 0)
+            sound.beforeNextRead = runDry;
+        else
+            sound.beforeNextRead = [&] { sound.beforeNextRead = runDry; };
+        sound.FeedStreams();
+        EXPECT_FALSE(sound.beforeNextRead) << "the pieces were decoded";
+        for (int round = 0; round < 20 && !sound.GetItems().empty(); ++round) {
+            const size_t start = mix.size();
+            mix.resize(start + size_t(piece) * 2);
+            ASSERT_TRUE(sound.Render(mix.data() + start, piece));
+        }
+        EXPECT_TRUE(sound.GetItems().empty()) << "the sound has ended";
+
+        // The frames heard, by their numbers: the first heard is frame 0, which gives
+        // the scale of the mix.
+        std::vector<int> heard;
+        size_t silentBetween = 0;
+        float scale = 0.0f;
+        for (size_t i = 0; i < mix.size(); i += 2) {
+            if (mix[i] == 0.0f) {
+                silentBetween += !heard.empty();
+                continue;
+            }
+            if (scale == 0.0f)
+                scale = 1000.0f / std::fabs(mix[i]);
+            heard.push_back(int(std::lround(std::fabs(mix[i]) * scale)) - 1000);
+        }
+        EXPECT_GT(silentBetween, 0u) << "the stream ran dry";
+        ASSERT_EQ(heard.size(), size_t(frames));
+        for (int frame = 0; frame < frames; ++frame)
+            ASSERT_EQ(heard[size_t(frame)], frame) << "frame " << frame << " is not where it belongs";
+    }
+}
+
 TEST(SoundDecoder, ARewoundModuleReplaysItsFirstPass)
 {
     std::unique_ptr<TSoundDecoder> decoder = OpenSoundDecoder(ModuleWithMemory(), "memory.mod");
@@ -424,11 +716,10 @@ TEST(SoundDecoder, ARewoundModuleReplaysItsFirstPass)
     ASSERT_TRUE(decoder->Seek(0));
     ASSERT_TRUE(DecodeWholeSound(*decoder, second));
     ASSERT_EQ(second.size(), first.size());
-    int largest = 0;
+    size_t differing = 0;
     for (size_t i = 0; i < first.size(); ++i)
-        largest = std::max(largest, std::abs(int(first[i]) - int(second[i])));
-    // libopenmpt dithers its output: the passes may differ in the lowest bits only.
-    EXPECT_LE(largest, 4);
+        differing += first[i] != second[i];
+    EXPECT_EQ(differing, 0u) << "of " << first.size() << " samples";
 }
 
 TEST_F(SoundOpenALTest, ALoopingModuleSoundsLikeItsFirstPassEachTime)
@@ -456,7 +747,7 @@ TEST_F(SoundOpenALTest, ALoopingModuleSoundsLikeItsFirstPassEachTime)
         }
     }
     EXPECT_GT(peak, 0.05f) << "the later passes are heard";
-    EXPECT_LT(largest, 0.001f) << "a later pass departs from the first";
+    EXPECT_EQ(largest, 0.0f) << "a later pass departs from the first";
 }
 
 TEST_F(SoundOpenALTest, PositionsAreSampleFrames)
