@@ -65,7 +65,7 @@ public:
     virtual bool IsMenuShown() const = 0;
     virtual bool IsChangingScene() const = 0;
     // Where the next set-up of a playable scene scrolls to; (-1, -1) centres the view on
-    // the current character.
+    // the current character. A menu set up in between keeps it for the scene after it.
     virtual void SetReturnScroll(const TPoint& point) = 0;
     // Scene brightness 0..1 and the alpha of the objects' fade.
     virtual float GetBrightness() const { return 1.0f; }
@@ -96,8 +96,8 @@ public:
     // After a savegame is read: nothing is kept any more.
     virtual void DropKeptObjects() {}
     // After a savegame is read: the saved scene is shown without a transition, made
-    // anew from the loaded data. No leave or enter action runs: the values they would
-    // change are the ones just loaded.
+    // anew from the loaded data. The leave actions of a playable scene shown before do
+    // not run (the values they would change are the ones just loaded); a menu's do.
     virtual void RestoreScene(const TQuistralenObject& scene) { ShowScene(scene, false); }
 };
 
@@ -129,7 +129,13 @@ public:
     void ObjectFadeTick() override;
     bool IsMenuShown() const override { return m_MenuShown; }
     bool IsChangingScene() const override { return m_ChangingScene; }
-    void SetReturnScroll(const TPoint& point) override { m_ReturnScroll = point; }
+    // Set from outside (a restore, a skipped cutscene), it is for whichever playable
+    // scene is set up next.
+    void SetReturnScroll(const TPoint& point) override
+    {
+        m_ReturnScroll = point;
+        m_ReturnScene = TQuistralenObject();
+    }
     const TPoint& GetReturnScroll() const { return m_ReturnScroll; }
     void Paint() override;
     float GetBrightness() const override { return m_Brightness; }
@@ -210,6 +216,8 @@ private:
     float m_LightMapScaleX = 0.0f;
     float m_LightMapScaleY = 0.0f;
     TPoint m_ReturnScroll{-1, -1};
+    // The playable scene the return scroll belongs to; empty: the next playable one.
+    TQuistralenObject m_ReturnScene;
     bool m_MenuShown = true;
     TQuistralenObject m_LastPlayableScene;
     TPoint m_SavedScroll;

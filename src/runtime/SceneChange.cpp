@@ -302,10 +302,12 @@ void THScene::ChangeScene(bool transition, const TQuistralenObject& scene, const
 
 void THScene::RunSceneActions(int executionType)
 {
-    // A restore never left the scene shown before it, so that scene's leave actions do
-    // not run; the restored scene's enter actions do, since games set up there what a
-    // savegame does not hold (the objects' fade, overlays, sounds).
-    if (m_Restoring && executionType == kExecutionAtEndOfScene)
+    // A restore never left the playable scene shown before it, so that scene's leave
+    // actions do not run (they would change the values just loaded). A menu is really
+    // left, and games undo there what its enter actions did (a looping sound, a cursor).
+    // The restored scene's enter actions run, since games set up there what a savegame
+    // does not hold (the objects' fade, overlays, sounds).
+    if (m_Restoring && executionType == kExecutionAtEndOfScene && !m_Scene.GetBool(kFieldSceneIsMenu))
         return;
     TQuistralenObjectList actions;
     m_Scene.GetLinksSorted(kFieldSceneActions, actions);
@@ -383,7 +385,8 @@ void THScene::SetupScene()
     ApplyScrollLimits();
     SetSceneFlag(m_Scene.GetBool(kFieldSceneEdgeScrolling));
 
-    if (m_Scene.GetBool(kFieldSceneIsMenu)) {
+    const bool menu = m_Scene.GetBool(kFieldSceneIsMenu);
+    if (menu) {
         if (!m_MenuShown)
             EnterMenu();
     } else {
@@ -393,13 +396,19 @@ void THScene::SetupScene()
     }
     m_SavegameList.Build(m_Scene);
 
-    if (m_ReturnScroll == TPoint(-1, -1)) {
-        GetSceneHost().CenterOnCurrentCharacter();
-    } else {
+    // The return scroll waits for the playable scene it belongs to: a menu shows over
+    // the scroll it was entered at (clamped to the menu) and leaves the return scroll to
+    // the scene that comes back after it. Leaving a menu for another scene drops it.
+    const bool returns = !menu && m_ReturnScroll != TPoint(-1, -1) &&
+        (m_ReturnScene.IsInvalid() || m_ReturnScene == m_Scene);
+    if (returns) {
         SetScrollX(float(m_ReturnScroll.x));
         SetScrollY(float(m_ReturnScroll.y));
-        m_ReturnScroll = TPoint(-1, -1);
+    } else {
+        GetSceneHost().CenterOnCurrentCharacter();
     }
+    if (!menu)
+        SetReturnScroll(TPoint(-1, -1));
     GetSceneHost().ArrangeInterfaces();
     SelectCursor();
 }
@@ -422,7 +431,9 @@ void THScene::EnterMenu()
                 object->SetSceneCounter(kMenuSceneCounter);
         }
     }
+    // Only the scene the menu is entered from takes this scroll back.
     m_ReturnScroll = m_SavedScroll;
+    m_ReturnScene = m_LastPlayableScene;
     m_MenuShown = true;
 }
 

@@ -1104,9 +1104,23 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         })) << "the console closes";
     }
 
-    // q quits, also while the dialog waits for a line.
+    // q quits, also while the hero speaks: here he says the line chosen in the dialog.
     Note("q");
     ASSERT_TRUE(openTheDialog()) << "the dialog opens";
+    {
+        SCOPED_TRACE("q while the hero speaks");
+        const TCapture before = last;
+        std::string first;
+        for (const std::string& line : lines) {
+            if (first.empty() && lineShown(before, 0, line))
+                first = line;
+        }
+        ASSERT_FALSE(first.empty()) << "a line in the panel's first row";
+        Move(TPoint(panel.x + 4, panel.y + dialogText.Height() / 2));
+        x.Click(1);
+        ASSERT_TRUE(WaitFor([&](const TCapture& capture) { return said(before, capture, first); }))
+            << "the hero says \"" << first << "\"";
+    }
     x.Key("q");
     const auto end = std::chrono::steady_clock::now() + kLastGuard;
     while (!player->HasEnded() && std::chrono::steady_clock::now() < end)

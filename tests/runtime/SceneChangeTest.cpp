@@ -111,6 +111,7 @@ public:
         delete oldSnapshot;
         delete newSnapshot;
     }
+    void CenterOnCurrentCharacter() override { ++centred; }
     TQuistralenObject GetRunningDialog() const override { return dialog; }
     void StartDialog(const TQuistralenObject& started) override
     {
@@ -125,6 +126,8 @@ public:
 
     TQuistralenObject dialog;
     std::function<void()> duringTransition;
+    // How often a set-up centred the view on the current character.
+    int centred = 0;
 
 private:
     TLines& m_Log;
@@ -613,6 +616,131 @@ TEST_F(SceneChangeTest, WritingACharactersSceneMovesItOrChangesTheShownScene)
     heroData.ClearLink(kFieldCharacterScene, true);
     EXPECT_EQ(heroData.GetLink(kFieldCharacterScene), lighthouse);
     EXPECT_EQ(view->GetSceneObject(), lighthouse);
+}
+
+// The scroll a scene had when a menu was entered over it comes back when the menu (or a
+// menu after it) leaves for that scene, wherever it stood; the menus themselves show at
+// their own limits.
+TEST_F(SceneChangeTest, LeavingAMenuGivesTheSceneItWasEnteredFromItsScrollBack)
+{
+    TSprite wide;
+    wide.SetPath(TFileName(WritePng("wide.png", fixtures::Pattern(1280, 480))));
+    harbour.SetSprite(kFieldSceneBackground, wide, eChangeAndNotify);
+    TQuistralenObject menu = AddScene("Menu");
+    menu.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
+    TQuistralenObject options = AddScene("Options");
+    options.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
+    const std::vector<TQuistralenObject> oneMenu {menu}, twoMenus {menu, options};
+    // The left end, the middle and the right end of a background twice the view's width.
+    for (const int scroll : {0, 300, 640}) {
+        for (const auto* menus : {&oneMenu, &twoMenus}) {
+            SCOPED_TRACE(std::to_string(scroll) + " px, " + std::to_string(menus->size()) + " menus");
+            view = std::make_unique<THScene>();
+            view->ShowScene(harbour, false);
+            view->SetScrollX(float(scroll));
+            ASSERT_EQ(view->GetScrollPos(), TPoint(scroll, 0));
+            for (const TQuistralenObject& shown : *menus) {
+                view->ShowScene(shown, false);
+                EXPECT_EQ(view->GetScrollPos(), TPoint(0, 0)) << shown.GetName();
+            }
+            sceneHost.centred = 0;
+            view->ShowScene(harbour, false);
+            EXPECT_EQ(view->GetScrollPos(), TPoint(scroll, 0));
+            EXPECT_EQ(sceneHost.centred, 0);
+            // Taken once: the next set-up of the scene centres on the hero again.
+            view->ShowScene(harbour, false);
+            EXPECT_EQ(sceneHost.centred, 1);
+        }
+    }
+}
+
+// The scroll kept for the scene below a menu is that scene's alone; a scroll set from
+// outside (a savegame's, a skipped cutscene's none) is for whichever playable scene the
+// menu leaves for.
+TEST_F(SceneChangeTest, TheReturnScrollGoesOnlyWhereItIsMeantFor)
+{
+    TSprite wide;
+    wide.SetPath(TFileName(WritePng("wide.png", fixtures::Pattern(1280, 480))));
+    harbour.SetSprite(kFieldSceneBackground, wide, eChangeAndNotify);
+    lighthouse.SetSprite(kFieldSceneBackground, wide, eChangeAndNotify);
+    TQuistralenObject menu = AddScene("Menu");
+    menu.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
+    struct Case {
+        const char* what;
+        TPoint set;              // set while the menu shows; (-2, -2): nothing set
+        TQuistralenObject* next; // the scene the menu leaves for
+        int scroll;              // the scroll there (centring here leaves the menu's 0)
+        int centred;
+    } cases[] = {
+        {"another scene centres on the hero", TPoint(-2, -2), &lighthouse, 0, 1},
+        {"a savegame's scroll, the scene below", TPoint(500, 0), &harbour, 500, 0},
+        {"a savegame's scroll, another scene", TPoint(500, 0), &lighthouse, 500, 0},
+        {"a savegame's scroll past the end is clamped", TPoint(9000, 0), &harbour, 640, 0},
+        {"a skipped cutscene's none", TPoint(-1, -1), &harbour, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        view = std::make_unique<THScene>();
+        view->ShowScene(harbour, false);
+        view->SetScrollX(200.0f);
+        view->ShowScene(menu, false);
+        if (c.set != TPoint(-2, -2))
+            view->SetReturnScroll(c.set);
+        sceneHost.centred = 0;
+        view->ShowScene(*c.next, false);
+        EXPECT_EQ(view->GetScrollPos().x, c.scroll);
+        EXPECT_EQ(sceneHost.centred, c.centred);
+        // What was not taken is gone: coming back to the harbour later centres.
+        sceneHost.centred = 0;
+        view->ShowScene(harbour, false);
+        EXPECT_EQ(sceneHost.centred, 1);
+    }
+}
+
+// A restore shows the saved scene anew. A playable scene shown before it was never left
+// by the loaded game: its leave actions stay out. A menu is really left: its leave actions
+// undo what it started, here its looping sound, and the restored scene's music plays.
+TEST_F(SceneChangeTest, ARestoreRunsTheLeaveActionsOfAMenuAndOnlyOfAMenu)
+{
+    TQuistralenObject menu = AddScene("Menu");
+    menu.SetBool(kFieldSceneIsMenu, true, eChangeAndNotify);
+    menu.SetPath(kFieldSceneMusic, TFileName("/music/menu.ogg"), eChangeAndNotify);
+    TQuistralenObject left = AddValue("Left");
+    TQuistralenObject entered = AddValue("Entered");
+    const TFileName chimes("/sounds/chimes.ogg");
+    TQuistralenObject opening = AddSceneAction(menu, 31, {});
+    AddPart(opening, {eActionPartPlayLoopingSound, 100}).SetPath(kFieldActionPartFile, chimes, eChangeAndNotify);
+    TQuistralenObject closing = AddSceneAction(menu, 32, {});
+    AddPart(closing, {eActionPartStopSound}).SetPath(kFieldActionPartFile, chimes, eChangeAndNotify);
+    AddPart(closing, Add(left, 1));
+    AddSceneAction(lighthouse, 32, {Add(left, 10)});
+    AddSceneAction(harbour, 31, {Add(entered, 1)});
+    struct Case {
+        TQuistralenObject* shown;
+        int left;
+        bool menu;
+    } cases[] = {{&menu, 1, true}, {&lighthouse, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown->GetName());
+        log.clear();
+        view = std::make_unique<THScene>();
+        view->ShowScene(harbour, false);
+        view->ShowScene(*c.shown, false);
+        const bool chimes = std::find(log.begin(), log.end(), "play chimes.ogg 100 0 looped kind 1") != log.end();
+        EXPECT_EQ(chimes, c.menu) << ::testing::PrintToString(log);
+        left.SetInt(kFieldValueValue, 0, eChangeAndNotify);
+        entered.SetInt(kFieldValueValue, 0, eChangeAndNotify);
+        log.clear();
+        view->RestoreScene(harbour);
+        EXPECT_EQ(view->GetSceneObject(), harbour);
+        EXPECT_EQ(left.GetInt(kFieldValueValue), c.left);
+        EXPECT_EQ(entered.GetInt(kFieldValueValue), 1);
+        EXPECT_EQ(std::count(log.begin(), log.end(), "stop chimes.ogg"), c.menu ? 1 : 0)
+            << ::testing::PrintToString(log);
+        EXPECT_NE(std::find(log.begin(), log.end(), "play harbour.ogg 100 0 looped waiting kind 0"), log.end())
+            << ::testing::PrintToString(log);
+        EXPECT_NE(sound.GetMusicName().find("harbour.ogg"), std::string::npos) << sound.GetMusicName();
+    }
 }
 
 } // namespace

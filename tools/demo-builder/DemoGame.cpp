@@ -87,11 +87,14 @@ TQuistralenObject AddArrival(TQuistralenGame& game, TQuistralenObject& root, con
 }
 
 // The key q quits: the demo has nothing else to end it by while it runs without a
-// time limit.
+// time limit. Its text skip comes first: a key action holding one also runs while a
+// text is said, so q quits while the hero speaks too.
 void AddQuitKey(TQuistralenGame& game, TQuistralenObject& root)
 {
+    constexpr int kPartSkipText = 107;
     TQuistralenObject leave = Make(game, eTableActions, root, kFieldGameKeyActions, "Leave");
     leave.SetInt(kFieldActionExecutionType, 'q', eChangeIfDifferent); // the key's code
+    AddPart(game, leave, "Skip the text", kPartSkipText);
     AddPart(game, leave, "Quit", eActionPartQuit);
 }
 
