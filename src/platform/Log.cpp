@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -137,8 +138,12 @@ void WriteRepeats(TLogState& s, TRecentMessage& message, int64_t now)
     message.countSince = now;
     if (message.repeats == 0)
         return;
-    const size_t cut = Utf8ByteOffset(message.text, kQuotedCodePoints);
-    const std::string quoted = cut < message.text.size() ? message.text.substr(0, cut) + "..." : message.text;
+    // The start of its first line: the count stays one short line.
+    std::string_view text = message.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    const size_t cut = std::min(Utf8ByteOffset(text, kQuotedCodePoints), text.find_first_of("\r\n"));
+    const std::string quoted = cut < text.size() ? std::string(text.substr(0, cut)) + "..." : std::string(text);
     const std::string times =
         message.repeats == 1 ? "once" : Format("%lld times", static_cast<long long>(message.repeats));
     Emit(s, FormatLine(message.level, Format("\"%s\" repeated %s", quoted.c_str(), times.c_str())));

@@ -171,13 +171,16 @@ TEST(Log, TheFirstFailedWriteIsReportedOnceOnStandardError)
 
 namespace {
 
-// The lines of a log file without their time stamps ("12:34:56: ").
+// The lines of a log file without their time stamps ("12:34:56: "); the further lines
+// of a message of several have none.
 std::vector<std::string> LinesOf(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line.size() >= 10 ? line.substr(10) : line);
+    for (std::string line; std::getline(in, line);) {
+        const bool stamped = line.size() >= 10 && line[2] == ':' && line[5] == ':' && line.compare(8, 2, ": ") == 0;
+        lines.push_back(stamped ? line.substr(10) : line);
+    }
     return lines;
 }
 
@@ -235,6 +238,24 @@ TEST(LogRepeats, CountsComeOnceASecondWhileTheRepeatsGoOnAndTheRestWhenTheLogClo
         "Warning: \"tick\" repeated 63 times",
         "Warning: \"tick\" repeated 63 times",
         "Warning: \"tick\" repeated 30 times",
+    };
+    EXPECT_EQ(log.Close(), expected);
+}
+
+TEST(LogRepeats, TheCountQuotesTheFirstLineOfAMessageOfSeveral)
+{
+    TRepeatLog log;
+    for (int i = 0; i < 3; ++i) {
+        LogWarning("Shader linked (status: 1)\n");
+        LogWarning("stack traceback:\n\t[C]: in function 'error'");
+    }
+    const std::vector<std::string> expected {
+        "Warning: Shader linked (status: 1)",
+        "",
+        "Warning: stack traceback:",
+        "\t[C]: in function 'error'",
+        "Warning: \"Shader linked (status: 1)\" repeated 2 times",
+        "Warning: \"stack traceback:...\" repeated 2 times",
     };
     EXPECT_EQ(log.Close(), expected);
 }
