@@ -1,10 +1,11 @@
 // Restores crafted savegames into the running demo game, as F9 or a load action does:
 // the fuzz input is the saved state (the XML of a savegame's first entry), packed into a
 // savegame container as the player writes one. The game runs with the player's own
-// parts and scripts, drawn by a back end without GL. Before each input the game goes
-// back to a savegame of its own start, so that what an input does depends on that
-// input alone; after the restore the game runs and paints a few frames, where the
-// restored state is used. With QZ_FUZZ_SEED_FOLDER set, the state of that start is
+// parts and scripts, drawn by a back end without GL that converts alphas and places
+// tiles as the GL one does, so that what it computes is checked too. Before each input
+// the game goes back to a savegame of its own start, so that what an input does depends
+// on that input alone; after the restore the game runs and paints a few frames, where
+// the restored state is used. With QZ_FUZZ_SEED_FOLDER set, the state of that start is
 // written there as "demo_start.xml" (the seed in fuzz/corpus, made again when the demo
 // changes).
 
@@ -54,7 +55,10 @@ public:
 struct TRunningDemo {
     TManualClock clock;
     TFuzzParts parts;
-    RecordingGraphics graphics {640, 480};
+    // Picture memory enough for the demo's pictures: without it no picture loads, nothing
+    // is drawn, and what the drawing back end computes from a restored fade or place is
+    // never reached.
+    RecordingGraphics graphics {640, 480, true, 16384, 1, 4096};
     std::unique_ptr<THGameControl> control;
     std::string folder;
 

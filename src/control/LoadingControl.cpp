@@ -50,7 +50,8 @@ void TLoadingControl::SetProgress(int done, int total)
         m_Bar.SetPosition(m_BarOrigin);
     } else {
         m_ShownPart.width = static_cast<int>(std::trunc((total - done) * share));
-        m_Bar.SetPosition(TPoint(static_cast<int>(std::trunc(m_BarOrigin.x + done * share)), m_BarOrigin.y));
+        // The origin may stand at the end of the int range (saturated above).
+        m_Bar.SetPosition(TPoint(TruncateToInt(m_BarOrigin.x + done * share), m_BarOrigin.y));
     }
 }
 

@@ -177,6 +177,33 @@ struct TTextureTotals {
 
 } // namespace
 
+bool PlaceTile(const TTileRecord& tile, const TRect& source, const TRect& destination, float textureWidth,
+    float textureHeight, TTileQuad& quad)
+{
+    const TRect& S = source;
+    const TRect& D = destination;
+    // The part's far edges in 64 bits: a rectangle may reach past the int range.
+    const int64_t ix0 = std::max<int64_t>(tile.sourceLeft, S.x);
+    const int64_t iy0 = std::max<int64_t>(tile.sourceTop, S.y);
+    const int64_t ix1 = std::min<int64_t>(tile.sourceRight, int64_t(S.x) + S.width);
+    const int64_t iy1 = std::min<int64_t>(tile.sourceBottom, int64_t(S.y) + S.height);
+    if (ix1 <= ix0 || iy1 <= iy0)
+        return false;
+    const float iw = float(ix1 - ix0), ih = float(iy1 - iy0);
+    quad.left = float(D.x) + float(ix0 - S.x) / float(S.width) * float(D.width);
+    quad.right = float(D.x) + float(D.width) * float(ix1 - S.x) / float(S.width);
+    quad.top = float(D.y) + float(iy0 - S.y) / float(S.height) * float(D.height);
+    quad.bottom = float(D.y) + float(D.height) * float(iy1 - S.y) / float(S.height);
+    const float bx = (tile.borderFlags & eTileBorderLeft) ? 1.0f : 0.0f;
+    const float by = (tile.borderFlags & eTileBorderTop) ? 1.0f : 0.0f;
+    const float gx = float(ix0 - tile.sourceLeft), gy = float(iy0 - tile.sourceTop);
+    quad.uLeft = (tile.x + gx + bx) / textureWidth;
+    quad.uRight = (tile.x + gx + iw + bx) / textureWidth;
+    quad.vTop = (tile.y + gy + by) / textureHeight;
+    quad.vBottom = (tile.y + gy + ih + by) / textureHeight;
+    return true;
+}
+
 void TGraphicsInterface::DumpTextureStatistics(std::vector<std::string>& lines) const
 {
     TTextureTotals all, three, four;

@@ -8,6 +8,7 @@
 // Coordinates are render (game) pixels, origin top left. Colours are ints 0xBBGGRR
 // (red in the low byte; -1 is white); alphas are floats 0.0 (transparent) to 1.0.
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +22,7 @@
 #include "graphics/TextureAtlas.h"
 #include "graphics/Texture.h"
 #include "graphics/TextureSet.h"
+#include "platform/NumberUtil.h"
 
 class TSignalSlot;
 
@@ -42,6 +44,25 @@ struct TScreenImage {
 };
 
 using TSwapFunction = std::function<void()>;
+
+// The byte of coverage a drawing alpha gives the driver. Alphas come from fades a game
+// or a savegame sets, so any float is possible: below 0 and NaN draw nothing, above 1
+// draws opaque. Every back end converts through this one function.
+inline int AlphaByte(float alpha)
+{
+    return std::clamp(TruncateToInt(alpha * 255.0f), 0, 255);
+}
+
+// Where one tile of a texture set lands when the source part of the set is drawn at the
+// destination: the corners in render pixels and the texture coordinates in the atlas
+// texture of that size. False when the tile lies outside the source part. Every back end
+// places tiles through this one function.
+struct TTileQuad {
+    float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+    float uLeft = 0.0f, vTop = 0.0f, uRight = 0.0f, vBottom = 0.0f;
+};
+bool PlaceTile(const TTileRecord& tile, const TRect& source, const TRect& destination, float textureWidth,
+    float textureHeight, TTileQuad& quad);
 
 enum TTransitionKind : int {
     eTransitionFadeIn = 1,

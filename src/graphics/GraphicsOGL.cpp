@@ -357,9 +357,8 @@ void TGraphicsOGL::EndFrame()
 
 void TGraphicsOGL::SetPrimitiveColour(int colour, float alpha)
 {
-    const int a = std::clamp(int(alpha * 255.0f), 0, 255);
     glColor4ub(GLubyte(colour & 0xFF), GLubyte((colour >> 8) & 0xFF), GLubyte((colour >> 16) & 0xFF),
-        GLubyte(a));
+        GLubyte(AlphaByte(alpha)));
 }
 
 void TGraphicsOGL::SetLineStyle(bool stipple, bool smooth, float width, int stippleFactor,

@@ -261,41 +261,23 @@ void TGraphicsOGL::DrawTextureSet(const TTextureSet* set, const TRect& source,
     if (set == nullptr || set->tiles.empty() || source.width <= 0 || source.height <= 0)
         return;
     glEnable(GL_TEXTURE_2D);
-    const TRect& S = source;
-    const TRect& D = destination;
     for (const TTileRecord& tile : set->tiles) {
-        const int ix0 = std::max(tile.sourceLeft, S.x);
-        const int iy0 = std::max(tile.sourceTop, S.y);
-        const int ix1 = std::min(tile.sourceRight, S.x + S.width);
-        const int iy1 = std::min(tile.sourceBottom, S.y + S.height);
-        if (ix1 <= ix0 || iy1 <= iy0)
-            continue;
         const TTexture* record = GetAtlas().GetTexture(tile.textureIndex);
-        if (record == nullptr || record->glTexture == nullptr)
+        TTileQuad quad;
+        if (record == nullptr || record->glTexture == nullptr
+            || !PlaceTile(tile, source, destination, record->width, record->height, quad))
             continue;
-        const float iw = float(ix1 - ix0), ih = float(iy1 - iy0);
-        const float left = float(D.x) + float(ix0 - S.x) / float(S.width) * float(D.width);
-        const float right = float(D.x) + float(D.width) * float(ix1 - S.x) / float(S.width);
-        const float top = float(D.y) + float(iy0 - S.y) / float(S.height) * float(D.height);
-        const float bottom = float(D.y) + float(D.height) * float(iy1 - S.y) / float(S.height);
-        const float bx = (tile.borderFlags & eTileBorderLeft) ? 1.0f : 0.0f;
-        const float by = (tile.borderFlags & eTileBorderTop) ? 1.0f : 0.0f;
-        const float gx = float(ix0 - tile.sourceLeft), gy = float(iy0 - tile.sourceTop);
-        const float uLeft = (tile.x + gx + bx) / record->width;
-        const float uRight = (tile.x + gx + iw + bx) / record->width;
-        const float vTop = (tile.y + gy + by) / record->height;
-        const float vBottom = (tile.y + gy + ih + by) / record->height;
         FlushTextureIfDirty(record->glTexture);
         glBindTexture(GL_TEXTURE_2D, record->glTexture->name);
         glBegin(GL_QUADS);
-        glTexCoord2f(uLeft, vTop);
-        glVertex2f(left, top);
-        glTexCoord2f(uRight, vTop);
-        glVertex2f(right, top);
-        glTexCoord2f(uRight, vBottom);
-        glVertex2f(right, bottom);
-        glTexCoord2f(uLeft, vBottom);
-        glVertex2f(left, bottom);
+        glTexCoord2f(quad.uLeft, quad.vTop);
+        glVertex2f(quad.left, quad.top);
+        glTexCoord2f(quad.uRight, quad.vTop);
+        glVertex2f(quad.right, quad.top);
+        glTexCoord2f(quad.uRight, quad.vBottom);
+        glVertex2f(quad.right, quad.bottom);
+        glTexCoord2f(quad.uLeft, quad.vBottom);
+        glVertex2f(quad.left, quad.bottom);
         glEnd();
     }
 }

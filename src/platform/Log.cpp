@@ -1,5 +1,6 @@
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -8,16 +9,37 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/Clock.h"
 #include "platform/StringUtil.h"
+#include "platform/Utf8.h"
 
 namespace {
 
 // Lines written before the log file opens (the reasons a game was refused) are kept for
 // its top, up to this much text.
 constexpr size_t kKeptLogBytes = 64 * 1024;
+
+// A message that comes again within a second of its last time (a handler failing every
+// frame) is written once and its repeats are counted: the count is written once a second
+// while they go on, before a message that is not among the recent ones, and when the log
+// closes. A few recent messages are followed, so that two failures taking turns are
+// counted too.
+constexpr size_t kRecentMessages = 8;
+constexpr int64_t kRepeatWindowMilliseconds = 1000;
+// How much of a repeated message its count line quotes, in code points.
+constexpr size_t kQuotedCodePoints = 120;
+
+struct TRecentMessage {
+    int level = 0;
+    std::string text;
+    int64_t repeats = 0;    // not yet written
+    int64_t countSince = 0; // when the count began or was last written
+    int64_t lastSeen = 0;
+};
 
 struct TLogState {
     std::mutex mutex;
@@ -30,6 +52,7 @@ struct TLogState {
     bool writeFailed = false; // reported once for each opened file
     std::map<int, TLogSink> sinks;
     int nextSink = 1;
+    std::vector<TRecentMessage> recent; // the oldest first
 };
 
 // Copies of the state that a signal handler may read without the lock.
@@ -99,25 +122,86 @@ void WriteKeptLines(TLogState& s)
     s.keptDropped = 0;
 }
 
+// A formatted line to the terminal and the file (or the lines kept for it).
+void Emit(TLogState& s, const std::string& line)
+{
+    if (s.toStderr)
+        std::fwrite(line.data(), 1, line.size(), stderr);
+    if (s.file)
+        WriteToFile(s, line);
+    else
+        KeepLine(s, line);
+}
+
+void WriteRepeats(TLogState& s, TRecentMessage& message, int64_t now)
+{
+    message.countSince = now;
+    if (message.repeats == 0)
+        return;
+    // The start of its first line: the count stays one short line.
+    std::string_view text = message.text;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    const size_t cut = std::min(Utf8ByteOffset(text, kQuotedCodePoints), text.find_first_of("\r\n"));
+    const std::string quoted = cut < text.size() ? std::string(text.substr(0, cut)) + "..." : std::string(text);
+    const std::string times =
+        message.repeats == 1 ? "once" : Format("%lld times", static_cast<long long>(message.repeats));
+    Emit(s, FormatLine(message.level, Format("\"%s\" repeated %s", quoted.c_str(), times.c_str())));
+    message.repeats = 0;
+}
+
+// Writes the counts still open and forgets the recent messages: the log closes or
+// starts again, and what comes next is written whole.
+void EndRepeats(TLogState& s)
+{
+    const int64_t now = NowMilliseconds();
+    for (TRecentMessage& message : s.recent)
+        WriteRepeats(s, message, now);
+    s.recent.clear();
+}
+
+// True when the message was counted as a repeat instead of being written.
+bool CountRepeat(TLogState& s, int level, std::string_view text, int64_t now)
+{
+    for (TRecentMessage& message : s.recent) {
+        if (message.level != level || message.text != text)
+            continue;
+        if (now - message.lastSeen >= kRepeatWindowMilliseconds) {
+            // Again after a quiet while: not a flood. The count so far, then the message
+            // as it stands.
+            WriteRepeats(s, message, now);
+            message.lastSeen = now;
+            return false;
+        }
+        ++message.repeats;
+        message.lastSeen = now;
+        if (now - message.countSince >= kRepeatWindowMilliseconds)
+            WriteRepeats(s, message, now);
+        return true;
+    }
+    // A new message: the counts so far come before it, so the log keeps its order.
+    for (TRecentMessage& message : s.recent)
+        WriteRepeats(s, message, now);
+    if (s.recent.size() == kRecentMessages)
+        s.recent.erase(s.recent.begin());
+    s.recent.push_back({level, std::string(text), 0, now, now});
+    return false;
+}
+
 void WriteLine(int level, std::string_view text)
 {
     TLogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
-    // Sinks see every line with its level; the file and the terminal only those
-    // at or below the threshold.
+    // Sinks see every line with its level, repeats too; the file and the terminal only
+    // those at or below the threshold, a repeat counted instead of written again.
     std::string plain(text);
     for (auto& [handle, sink] : s.sinks)
         sink(level, plain);
     if (level > s.level)
         return;
-    std::string line = FormatLine(level, text);
-    if (s.toStderr) {
-        std::fwrite(line.data(), 1, line.size(), stderr);
-    }
-    if (s.file)
-        WriteToFile(s, line);
-    else
-        KeepLine(s, line);
+    if (CountRepeat(s, level, text, NowMilliseconds()))
+        return;
+    Emit(s, FormatLine(level, text));
 }
 
 bool IsWanted(int level)
@@ -188,6 +272,7 @@ bool OpenLogFile(const std::string& path)
     }
     TLogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    EndRepeats(s);
     if (s.file)
         std::fclose(s.file);
     s.file = f;
@@ -202,6 +287,7 @@ void CloseLogFile()
 {
     TLogState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    EndRepeats(s);
     g_LogFd.store(-1);
     if (s.file)
         std::fclose(s.file);
@@ -214,6 +300,8 @@ bool TruncateLogFile()
     std::lock_guard<std::mutex> lock(s.mutex);
     if (!s.file)
         return false;
+    // Counts of lines no longer in the file would mislead.
+    s.recent.clear();
     // Through the log's own stream, so its next line starts at offset 0, not after a gap.
     std::fflush(s.file);
     if (::ftruncate(fileno(s.file), 0) != 0)

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The last row of a rectangle, in 64 bits: lines may stand at the end of the int range.
+int64_t Bottom(const TRect& rect) { return int64_t(rect.y) + rect.height - 1; }
+
 bool Contains(const TRect& rect, const TPoint& point)
 {
     return point.x >= rect.x && point.y >= rect.y && int64_t(point.x) < int64_t(rect.x) + rect.width &&
@@ -170,7 +173,8 @@ void TGDialog::SetDialog(const TQuistralenObject& dialog)
         if (fonts)
             fonts->GetTextExtent(m_LineTexts[i], width, height);
         m_LineRects[i] = TRect(position.x, position.y, width, height);
-        position.y += height + m_LineSpacing;
+        // A game may give any line spacing: the lines stop at the bottom of the int range.
+        position.y = SaturateToInt(int64_t(position.y) + height + m_LineSpacing);
     }
 
     MakeCurrent();
@@ -185,12 +189,12 @@ void TGDialog::SetDialog(const TQuistralenObject& dialog)
 void TGDialog::UpdateScrollButtons()
 {
     m_CanScrollUp = m_FirstShownLine > 0;
-    m_CanScrollDown = !m_LineRects.empty() && m_LineRects.back().GetBottom() > m_Panel.GetBottom();
+    m_CanScrollDown = !m_LineRects.empty() && Bottom(m_LineRects.back()) > Bottom(m_Panel);
 }
 
 bool TGDialog::IsInsidePanelVertically(const TRect& rect) const
 {
-    return rect.y >= m_Panel.y && rect.GetBottom() <= m_Panel.GetBottom();
+    return rect.y >= m_Panel.y && Bottom(rect) <= Bottom(m_Panel);
 }
 
 int TGDialog::HitTest(const TWindowPoint& window)

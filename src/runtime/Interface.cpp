@@ -261,7 +261,8 @@ void TGInterface::SetItems(const TQuistralenObjectList& items)
 
 void TGInterface::StartFade(int percent, int milliseconds)
 {
-    m_Fade.Start(float(percent) / 100.0f, milliseconds);
+    // The percent comes from the game's fields or a savegame: kept to what can be drawn.
+    m_Fade.Start(float(std::clamp(percent, 0, 100)) / 100.0f, milliseconds);
     if (milliseconds == 0)
         FadeStep();
 }

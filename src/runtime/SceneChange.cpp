@@ -10,6 +10,7 @@
 #include "graphics/GraphicsInterface.h"
 #include "mmedialib/SoundInterface.h"
 #include "platform/Log.h"
+#include "platform/NumberUtil.h"
 #include "runtime/ActionHost.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
@@ -546,7 +547,9 @@ int THScene::GetLightAt(const TPoint& point) const
     const int b = int(m_Brightness * 255.0f);
     if (!m_LightMap.HasPixels())
         return int(0xFF000000u + uint32_t(b) * 0x010101u);
-    const int x = std::clamp(int(m_LightMapScaleX * float(point.x)), 0, m_LightMap.GetWidth() - 1);
-    const int y = std::clamp(int(float(point.y) * m_LightMapScaleY), 0, m_LightMap.GetHeight() - 1);
+    // A character may stand anywhere a game or savegame puts it: far off the map stays
+    // on its edge.
+    const int x = std::clamp(TruncateToInt(m_LightMapScaleX * float(point.x)), 0, m_LightMap.GetWidth() - 1);
+    const int y = std::clamp(TruncateToInt(float(point.y) * m_LightMapScaleY), 0, m_LightMap.GetHeight() - 1);
     return m_LightMap.GetPixelColour(x, y, m_Brightness);
 }

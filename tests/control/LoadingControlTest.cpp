@@ -92,6 +92,32 @@ TEST_F(LoadingControlTest, PlacesTheBackgroundAndTheBar)
     }
 }
 
+// The game file places the bar: placed at either end of the int range, the sliding bar
+// moves on from there, off the screen, and only the background is drawn.
+TEST_F(LoadingControlTest, ABarPlacedAtTheEndsOfTheIntRangeMovesOnOffTheScreen)
+{
+    constexpr int kMax = 2147483647;
+    const std::string bar = WritePng("bar.png", fixtures::Pattern(360, 20));
+    const std::string background = WritePng("background.png", fixtures::Pattern(640, 480));
+    for (const int barX : {kMax - 10, kMax, -kMax - 1}) {
+        SCOPED_TRACE(barX);
+        TestPaintView() = TPaintView {{0, 0}, {0, 0}, 1024, 768};
+        TLoadingScreenInfo info;
+        info.background = Sprite(background);
+        info.bar = Sprite(bar);
+        info.barGrows = false;
+        info.barPosition = TPoint(barX, 400);
+        info.screenSize = TPaintSize {1024, 768};
+        TLoadingControl control;
+        control.SetLoadingScreen(info, nullptr);
+        for (const int done : {0, 3, 36}) {
+            control.SetProgress(done, 36);
+            EXPECT_EQ(Paint(control), (std::vector<std::string> {"Draw 640x480 (0,0,640,480)->(192,144,640,480)"}))
+                << done;
+        }
+    }
+}
+
 TEST_F(LoadingControlTest, WithoutPicturesNothingIsDrawn)
 {
     TLoadingControl control;

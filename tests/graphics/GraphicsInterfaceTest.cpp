@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <map>
 
 #include "RecordingGraphics.h"
@@ -60,6 +62,79 @@ TEST(GraphicsInterfaceTest, TextureStatisticsCountUsedAndUnusedTextures)
     graphics.FreeTextureSet(small3);
     graphics.FreeTextureSet(big4);
     graphics.FreeTextureSet(exact4);
+}
+
+// The coverage byte every back end gives the driver for an alpha, the recording one
+// too (the savegame fuzzer draws through it): any float a fade may hold gives a byte.
+TEST(GraphicsInterfaceTest, EveryAlphaGivesACoverageByte)
+{
+    struct Case {
+        float alpha;
+        int byte;
+    } cases[] = {
+        {0.0f, 0}, {1.0f, 255}, {0.5f, 127}, {0.4f, 102}, {-0.001f, 0}, {1.5f, 255},
+        {-5.47608e+09f, 0}, {5.47608e+09f, 255}, {-std::numeric_limits<float>::infinity(), 0},
+        {std::numeric_limits<float>::infinity(), 255}, {std::nanf(""), 0},
+        {std::numeric_limits<float>::max(), 255}, {std::numeric_limits<float>::lowest(), 0},
+    };
+    RecordingGraphics graphics(640, 480);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        EXPECT_EQ(AlphaByte(c.alpha), c.byte);
+        graphics.lastAlphaByte = -1;
+        graphics.DrawTextureSet(nullptr, {0, 0, 1, 1}, {0, 0, 1, 1}, c.alpha, -1);
+        EXPECT_EQ(graphics.lastAlphaByte, c.byte);
+        graphics.lastAlphaByte = -1;
+        graphics.FillRect({0, 0, 1, 1}, -1, c.alpha);
+        EXPECT_EQ(graphics.lastAlphaByte, c.byte);
+    }
+}
+
+// A tile of 256 x 256 picture pixels placed at (33, 65) of a 1024 x 512 texture with a
+// border column on its left: the part of it a source rectangle takes lands on the
+// destination, also where the rectangle reaches the ends of the int range.
+TEST(GraphicsInterfaceTest, ATileLandsWhereItsPartOfTheSourceIsDrawn)
+{
+    TTileRecord tile;
+    tile.sourceLeft = 256;
+    tile.sourceTop = 0;
+    tile.sourceRight = 512;
+    tile.sourceBottom = 256;
+    tile.x = 32.0f;
+    tile.y = 65.0f;
+    tile.borderFlags = eTileBorderLeft;
+    constexpr int kMax = 2147483647;
+    struct Case {
+        const char* title;
+        TRect source, destination;
+        bool placed;
+        TTileQuad quad;
+    } cases[] = {
+        {"the whole tile at twice its size", {256, 0, 256, 256}, {10, 20, 512, 512}, true,
+            {10, 20, 522, 532, 33 / 1024.0f, 65 / 512.0f, 289 / 1024.0f, 321 / 512.0f}},
+        {"its right half of a wider source", {0, 128, 512, 128}, {0, 0, 512, 128}, true,
+            {256, 0, 512, 128, 33 / 1024.0f, 193 / 512.0f, 289 / 1024.0f, 321 / 512.0f}},
+        {"a source left of it", {0, 0, 256, 256}, {0, 0, 256, 256}, false, {}},
+        {"a source past the end of the int range", {300, 0, kMax, 256}, {0, 0, 640, 480}, true,
+            {0, 0, 640.0f * 212 / kMax, 480, 77 / 1024.0f, 65 / 512.0f, 289 / 1024.0f, 321 / 512.0f}},
+        {"a source starting at the far end", {kMax, kMax, kMax, kMax}, {0, 0, 640, 480}, false, {}},
+        {"a source at the near end", {-kMax - 1, -kMax - 1, kMax, kMax}, {0, 0, 640, 480}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TTileQuad quad;
+        ASSERT_EQ(PlaceTile(tile, c.source, c.destination, 1024.0f, 512.0f, quad), c.placed);
+        if (!c.placed)
+            continue;
+        EXPECT_FLOAT_EQ(quad.left, c.quad.left);
+        EXPECT_FLOAT_EQ(quad.top, c.quad.top);
+        EXPECT_FLOAT_EQ(quad.right, c.quad.right);
+        EXPECT_FLOAT_EQ(quad.bottom, c.quad.bottom);
+        EXPECT_FLOAT_EQ(quad.uLeft, c.quad.uLeft);
+        EXPECT_FLOAT_EQ(quad.vTop, c.quad.vTop);
+        EXPECT_FLOAT_EQ(quad.uRight, c.quad.uRight);
+        EXPECT_FLOAT_EQ(quad.vBottom, c.quad.vBottom);
+    }
 }
 
 TEST(GraphicsInterfaceTest, EmptyAtlasStatistics)

@@ -2,6 +2,9 @@
 
 #include "GraphicsOGLFixture.h"
 
+#include <cmath>
+#include <limits>
+
 #include "platform/Log.h"
 
 namespace {
@@ -273,6 +276,31 @@ TEST_F(GraphicsOGLTest, PrimitivesAreDrawnPixelExact)
         graphics.reset();
         context.Close();
     }
+}
+
+// Alphas come from fades a game or savegame sets: one far outside 0..1 (as a fade
+// percent of the int range gives) draws opaque above and nothing below, NaN nothing.
+TEST_F(GraphicsOGLTest, AlphasOutsideTheirRangeDrawOpaqueOrNothing)
+{
+    QZ_OPEN_OR_RETURN(64, 16);
+    struct Case {
+        float alpha;
+        uint32_t drawn;
+    } cases[] = {
+        {-5.47608e+09f, 0x000000u}, {-1.0f, 0x000000u}, {std::nanf(""), 0x000000u}, {2.0f, 0xFFFFFFu},
+        {5.47608e+09f, 0xFFFFFFu}, {std::numeric_limits<float>::infinity(), 0xFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        graphics->BeginFrame();
+        graphics->FillRect({0, 0, 8, 8}, kWhiteColour, c.alpha);
+        graphics->DrawLine({10, 5}, {30, 5}, kWhiteColour, c.alpha);
+        const TestImage image = Capture();
+        graphics->EndFrame();
+        EXPECT_EQ(image.At(3, 3), c.drawn);
+        EXPECT_EQ(image.At(15, 5), c.drawn);
+    }
+    ExpectNoGLError();
 }
 
 TEST_F(GraphicsOGLTest, LineStyleStipplesLines)

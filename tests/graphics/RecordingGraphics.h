@@ -33,6 +33,11 @@ public:
     int frameStep = 0;
     bool failUploads = false;
     std::vector<uint8_t> lastUpload; // pixels of the last upload
+    // The alpha of the last drawing call converted, and the tiles of the last drawn set
+    // placed, as the GL back end does: tests and the savegame fuzzer reach what it
+    // computes from a game's values without GL.
+    int lastAlphaByte = -1;
+    std::vector<TTileQuad> lastQuads;
 
     void Record(const std::string& line) { log.push_back(line); }
 
@@ -82,6 +87,14 @@ public:
     void DrawTextureSet(const TTextureSet* set, const TRect& s, const TRect& d, float alpha,
         int colour) override
     {
+        lastAlphaByte = AlphaByte(alpha);
+        lastQuads.clear();
+        for (size_t i = 0; set && s.width > 0 && s.height > 0 && i < set->tiles.size(); ++i) {
+            const TTexture* texture = GetAtlas().GetTexture(set->tiles[i].textureIndex);
+            TTileQuad quad;
+            if (texture && PlaceTile(set->tiles[i], s, d, texture->width, texture->height, quad))
+                lastQuads.push_back(quad);
+        }
         Record(Format("Draw %dx%d (%d,%d,%d,%d)->(%d,%d,%d,%d) a=%.3f c=%d", set ? set->width : 0,
             set ? set->height : 0, s.x, s.y, s.width, s.height, d.x, d.y, d.width, d.height, alpha,
             colour));
@@ -110,12 +123,13 @@ public:
     void SetLineStyle(bool, bool, float, int, uint16_t) override {}
     void FillRect(const TRect& r, int colour, float alpha) override
     {
+        lastAlphaByte = AlphaByte(alpha);
         Record(Format("Fill (%d,%d,%d,%d) c=%d a=%.3f", r.x, r.y, r.width, r.height, colour, alpha));
     }
-    void DrawRect(const TRect&, int, float) override {}
-    void DrawLine(const TPoint&, const TPoint&, int, float) override {}
-    void DrawPolyline(const std::vector<TPoint>&, int, float) override {}
-    void DrawPolygon(const std::vector<TPoint>&, int, float) override {}
+    void DrawRect(const TRect&, int, float alpha) override { lastAlphaByte = AlphaByte(alpha); }
+    void DrawLine(const TPoint&, const TPoint&, int, float alpha) override { lastAlphaByte = AlphaByte(alpha); }
+    void DrawPolyline(const std::vector<TPoint>&, int, float alpha) override { lastAlphaByte = AlphaByte(alpha); }
+    void DrawPolygon(const std::vector<TPoint>&, int, float alpha) override { lastAlphaByte = AlphaByte(alpha); }
     // The screenshot becomes captureImage.
     void CaptureScreen(bool keep) override
     {

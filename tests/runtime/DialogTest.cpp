@@ -190,6 +190,35 @@ TEST_F(DialogTest, ShowsAvailableLinesCutBeforePauseTagsOneBlockEach)
     EXPECT_FALSE(panel.CanScrollDown());
 }
 
+// A game or a script may give the line spacing any value: the lines after the first go to
+// the end of the int range and stay there, out of the panel.
+TEST_F(DialogTest, ALineSpacingAtTheEndsOfTheIntRangeLeavesOnlyTheFirstLineInThePanel)
+{
+    constexpr int kMax = 2147483647;
+    constexpr int kMin = -kMax - 1;
+    struct Case {
+        int spacing;
+        std::vector<TRect> rects;
+        bool canScrollDown;
+    } cases[] = {
+        {kMax, {TRect(0, 300, 50, 20), TRect(0, kMax, 60, 20), TRect(0, kMax, 70, 20)}, true},
+        {kMin, {TRect(0, 300, 50, 20), TRect(0, kMin + 320, 60, 20), TRect(0, kMin, 70, 20)}, false},
+    };
+    hero.SetLink(kFieldCharacterDialogFont, AddNamed(eTableFonts, root, kFieldGameFonts, "Dim"), false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        hero.SetInt(kFieldCharacterDialogLineSpacing, c.spacing, eChangeAndNotify);
+        panel.SetDialog(talk);
+        EXPECT_EQ(panel.GetLineRects(), c.rects);
+        EXPECT_EQ(panel.CanScrollDown(), c.canScrollDown);
+        EXPECT_FALSE(panel.CanScrollUp());
+        sceneHost.fonts.drawn.clear();
+        panel.Paint();
+        EXPECT_EQ(sceneHost.fonts.drawn, (std::vector<std::string> {"Dim: Hello at 0,300"}));
+        EXPECT_EQ(panel.HitTest(TWindowPoint(5, 305)), 0);
+    }
+}
+
 struct TConditionCase {
     bool available, withCondition, conditionValue, invert, shown;
 };

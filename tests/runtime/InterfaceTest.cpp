@@ -16,6 +16,7 @@
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
 #include "runtime/Interface.h"
+#include "runtime/PaintControl.h"
 #include "runtime/SceneHost.h"
 #include "runtime/SceneObject.h"
 #include "ActionTestGame.h"
@@ -252,6 +253,45 @@ TEST_F(InterfaceTest, AnAlphaPercentAtTheEndsOfTheIntRangeShowsThePartsWhollyOrN
             EXPECT_FLOAT_EQ(button->GetAlpha(), c.alpha) << c.percent << " " << button->GetName();
         for (const auto& item : panel.GetItems())
             EXPECT_FLOAT_EQ(item->GetAlpha(), c.alpha) << c.percent << " " << item->GetName();
+    }
+}
+
+// The panel's fade target too: a savegame with a target at either end of the int range
+// and no fade time draws the panel's own picture wholly or not at all, whether the
+// field changes while the game runs or the restored panel is brought up to date.
+TEST_F(InterfaceTest, AFadeTargetAtTheEndsOfTheIntRangeDrawsThePanelWhollyOrNotAtAll)
+{
+    // An outline gives the panel its picture's size, so the picture is drawn in its view.
+    bar.SetPointList(kFieldInterfacePolygon, TPointList {{0, 0}, {299, 0}, {299, 39}, {0, 39}}, eChangeAndNotify);
+    InstallPaintViewProvider();
+    struct TProviderReset {
+        ~TProviderReset() { SetPaintViewProvider(nullptr); }
+    } reset;
+    THInterface panel(bar);
+    // The alpha the bar's picture (300 x 40) was drawn with, or "not drawn".
+    auto drawnAlpha = [&]() {
+        pictures.graphics.log.clear();
+        panel.Paint();
+        for (const std::string& line : pictures.graphics.log) {
+            if (line.rfind("Draw 300x40 ", 0) == 0)
+                return line.substr(line.find(" a=") + 1, 7);
+        }
+        return std::string("not drawn");
+    };
+    struct Case {
+        int percent;
+        const char* alpha;
+    } cases[] = {
+        {-2147483647 - 1, "a=0.000"}, {2147483647, "a=1.000"}, {-1, "a=0.000"}, {101, "a=1.000"}, {40, "a=0.400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        bar.SetInt(kFieldInterfaceAlphaFadeTime, 0, eChangeAndNotify);
+        bar.SetInt(kFieldInterfaceAlphaTarget, c.percent, eChangeAndNotify);
+        EXPECT_EQ(drawnAlpha(), c.alpha) << "changed while running";
+        bar.SetInt(kFieldInterfaceAlpha, 100, eChangeQuietlyIfDifferent);
+        panel.Update();
+        EXPECT_EQ(drawnAlpha(), c.alpha) << "restored";
     }
 }
 

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -506,6 +507,10 @@ TEST_F(SceneChangeTest, TheLightMapIsSampledAtItsScaleAndClamped)
         {{99, 49}, colour(198, 196, 60)},
         {{-5, 70}, colour(0, 198, 60)},    // clamped to the border
         {{150, -3}, colour(199, 0, 60)},
+        // A character a game or savegame puts at the ends of the int range: scaled to
+        // the map, its place lies beyond the int range; it still takes the border.
+        {{INT32_MAX, INT32_MIN}, colour(199, 0, 60)},
+        {{INT32_MIN, INT32_MAX}, colour(0, 198, 60)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(view->GetLightAt(c.point), c.light) << c.point.x << "," << c.point.y;
