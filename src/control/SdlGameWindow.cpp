@@ -92,6 +92,7 @@ void TSdlGameWindow::Close()
         m_Context = nullptr;
     }
     if (m_Window) {
+        TX11WindowWatch::Unwatch();
         SDL_DestroyWindow(m_Window);
         m_Window = nullptr;
     }

@@ -316,11 +316,16 @@ TSoundOpenAL::TSoundOpenAL(const TLoopback& loopback)
 
 TSoundOpenAL::~TSoundOpenAL()
 {
+    StopThreads();
+    StopAll();
+    Close();
+}
+
+void TSoundOpenAL::StopThreads()
+{
     m_Quit = true;
     if (m_Feeder.joinable())
         m_Feeder.join();
-    StopAll();
-    Close();
 }
 
 void TSoundOpenAL::Close()

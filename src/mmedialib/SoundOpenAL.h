@@ -34,6 +34,8 @@ public:
     bool Render(float* stereo, int frames);
     // One round of the feeder: refills the streams and ends the sounds that are done.
     void FeedStreams();
+    // Ends the feeder thread; streamed sounds are no longer refilled.
+    void StopThreads() override;
 
 protected:
     bool HasDevice() const override { return m_Context != nullptr; }

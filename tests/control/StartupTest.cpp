@@ -500,3 +500,44 @@ TEST_F(StartupTest, AFailedStartLeavesEveryConfigAlone)
 }
 
 } // namespace
+
+// The display is lost (the process ends right after): from the intro video on the
+// volumes are written as a shutdown would, the threads stop, and nothing else is
+// called, for any other step could reach the window system. Before the game was set
+// up the user's file stays.
+TEST_F(StartupTest, AnEndWithoutTheDisplayWritesTheSettingsAndStopsTheThreadsOnly)
+{
+    const std::string volumes = "MusicVolume = 10\nSoundVolume = 20\nSpeechVolume = 30\n";
+    services.hasSound = true;
+    services.volumes[0] = 10;
+    services.volumes[1] = 20;
+    services.volumes[2] = 30;
+    services.game.introVideo = "intro.ogv";
+    TCalls ended;
+    services.duringVideo = [&] {
+        calls.clear();
+        startup->EndWithoutDisplay();
+        ended = calls;
+    };
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_EQ(ended, (TCalls {"get-volumes", "stop-threads"}));
+    EXPECT_EQ(program.Read("config.ini"), volumes);
+    EXPECT_FALSE(IsLogFileOpen());
+    EXPECT_TRUE(Shutdown().empty()) << "nothing is shut down after";
+
+    services.duringVideo = nullptr;
+    std::filesystem::remove(program / "config.ini");
+    ASSERT_TRUE(Init({"-w"}));
+    calls.clear();
+    startup->EndWithoutDisplay();
+    EXPECT_EQ(calls, (TCalls {"get-volumes", "stop-threads"}));
+    EXPECT_EQ(program.Read("config.ini"), volumes);
+
+    program.Write("config.ini", "MusicVolume = 44\n");
+    services.initGameResult = false;
+    EXPECT_FALSE(Init({"-w"}));
+    calls.clear();
+    startup->EndWithoutDisplay();
+    EXPECT_EQ(calls, (TCalls {"stop-threads"}));
+    EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 44\n");
+}
