@@ -81,10 +81,7 @@ int main(int argc, char** argv)
     TX11WindowWatch::WatchDisplay([&startup] { startup.EndWithoutDisplay(); });
     // A script that never ends still lets the player quit: the quit event (the window
     // closed or destroyed, SIGTERM, SIGINT) waits in SDL's queue while the script runs.
-    SetLuaQuitCheck([] {
-        SDL_PumpEvents();
-        return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
-    });
+    SetLuaQuitCheck([&window] { return window.IsQuitPending(); });
     // Sound for videos only; a machine without a sound device still plays.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         LogWarning("Unable to open SDL audio: %s", SDL_GetError());
@@ -95,9 +92,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TSdlEventSource events(window);
-    TMainLoop loop(*startup.GetGameControl(), events, input);
-    loop.Run();
+    if (startup.IsGameEntered()) {
+        TSdlEventSource events(window);
+        TMainLoop loop(*startup.GetGameControl(), events, input);
+        loop.Run();
+    }
 
     instanceLock.Release();
     startup.Shutdown();

@@ -46,6 +46,7 @@ bool TStartup::ReadCommandLine(const TSize& windowSize, int argc, const char* co
     m_CommandLineRead = false;
     m_HelpRequested = false;
     m_Running = false;
+    m_GameEntered = false;
     // Defaults. The key translation and repeat live in the main loop's translator.
     m_Settings = TStartupSettings();
     m_Settings.windowSize = windowSize;
@@ -198,8 +199,15 @@ bool TStartup::Start(TSize& windowSize, TSize& gameSize)
     // From here on the volumes are the user's, also for a display lost in the intro.
     m_Running = true;
 
-    if (m_Settings.intro)
+    if (m_Settings.intro) {
         m_Services.PlayVideo(game.introVideo, game.introVideoFlag, 2);
+        // Closed during the intro: the player ends without entering the game, which
+        // would show its first scene's transition to a window that is gone.
+        if (m_Window.IsQuitPending()) {
+            LogInfo("The player is asked to quit during the intro video; the game is not entered.");
+            return true;
+        }
+    }
 
     if (m_Settings.savegameNumber >= 0) {
         m_Services.LoadGame(m_Settings.savegameNumber);
@@ -207,6 +215,7 @@ bool TStartup::Start(TSize& windowSize, TSize& gameSize)
         m_Services.EnterCurrentScene();
         m_Services.RunStartAction();
     }
+    m_GameEntered = true;
     return true;
 }
 

@@ -48,6 +48,9 @@ public:
     void EndWithoutDisplay();
 
     TMainLoopControl* GetGameControl() const { return m_GameControl; }
+    // After a successful Start: false when a quit during the intro video ended the start
+    // before the game's first scene; the main loop is then not run.
+    bool IsGameEntered() const { return m_GameEntered; }
     const TStartupSettings& GetSettings() const { return m_Settings; }
     const std::string& GetProgramFolder() const { return m_ProgramFolder; }
     const std::string& GetDataFolder() const { return m_DataFolder; }
@@ -80,6 +83,7 @@ private:
     bool m_GraphicsCreated = false;
     bool m_Started = false;
     bool m_Running = false; // the game was set up (from the intro video on)
+    bool m_GameEntered = false;
 };
 
 // The data folder of the running game (ends with "/"); the working directory until

@@ -21,6 +21,7 @@ XErrorHandler g_PreviousHandler = nullptr;
 bool g_HandlerInstalled = false;
 bool g_FilterInstalled = false;
 std::atomic<bool> g_Lost {false};
+bool g_Closing = false; // the player destroys the window itself
 
 // Never destroyed: the display may be lost while the process is already ending.
 std::function<void()>& g_LastSteps = *new std::function<void()>;
@@ -41,9 +42,11 @@ void ReportLoss(const char* how)
 int HandleXError(Display* display, XErrorEvent* error)
 {
     // "No such window" or "no such drawable" for our window: it was destroyed under us.
+    // Also when the shutdown destroys the window that is already gone.
     if (display == g_Display && g_Window != 0 && error->resourceid == g_Window &&
         (error->error_code == BadWindow || error->error_code == BadDrawable)) {
-        ReportLoss(error->error_code == BadWindow ? "X error BadWindow" : "X error BadDrawable");
+        if (!g_Closing)
+            ReportLoss(error->error_code == BadWindow ? "X error BadWindow" : "X error BadDrawable");
         return 0;
     }
     // Anything else goes where it went before (SDL's handler, then Xlib's).
@@ -60,7 +63,7 @@ int FilterEvent(void*, SDL_Event* event)
     const SDL_SysWMmsg* message = event->syswm.msg;
     if (message && message->subsystem == SDL_SYSWM_X11 && g_Window != 0) {
         const XEvent& x = message->msg.x11.event;
-        if (x.type == DestroyNotify && x.xdestroywindow.window == g_Window)
+        if (x.type == DestroyNotify && x.xdestroywindow.window == g_Window && !g_Closing)
             ReportLoss("destroyed by another X client");
     }
     return 0;
@@ -110,6 +113,7 @@ bool TX11WindowWatch::Watch(SDL_Window* window)
     g_Display = info.info.x11.display;
     g_Window = info.info.x11.window;
     g_Lost = false;
+    g_Closing = false;
     if (!g_HandlerInstalled) {
         g_PreviousHandler = XSetErrorHandler(HandleXError);
         g_HandlerInstalled = true;
@@ -125,6 +129,16 @@ bool TX11WindowWatch::Watch(SDL_Window* window)
     return true;
 }
 
-void TX11WindowWatch::Unwatch() { g_Window = 0; }
+void TX11WindowWatch::Unwatch() { g_Closing = true; }
+
+void TX11WindowWatch::Closed()
+{
+    if (!g_Display || g_Window == 0)
+        return;
+    // The errors of destroying a window that is already gone come back with a later
+    // reply; SDL's end puts Xlib's own handler back, which would end the process on them.
+    XSync(g_Display, False);
+    g_Window = 0;
+}
 
 bool TX11WindowWatch::IsWindowLost() { return g_Lost.load(); }

@@ -27,8 +27,12 @@ public:
     // Watches the window when SDL shows it through X11; false (nothing done) under
     // other video drivers.
     static bool Watch(SDL_Window* window);
-    // Before the player destroys the window itself: that is no loss.
+    // Before the player destroys the window itself: that is no loss (and the errors of
+    // destroying one that is already gone are taken as well).
     static void Unwatch();
+    // After the player destroyed the window: its errors are taken now, while the watch's
+    // handler is in place.
+    static void Closed();
     // True once the watched window was lost.
     static bool IsWindowLost();
 };

@@ -127,6 +127,7 @@ public:
     void Center() override { m_Calls->push_back("center"); }
     void HideCursor() override { m_Calls->push_back("hide-cursor"); }
     void SwapBuffers() override {}
+    bool IsQuitPending() override { return quitPending; }
     void Close() override
     {
         if (m_Open)
@@ -136,6 +137,7 @@ public:
 
     TSize desktop {0, 0};
     bool openResult = true;
+    bool quitPending = false;
 
 private:
     TCalls* m_Calls;

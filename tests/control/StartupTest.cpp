@@ -541,3 +541,24 @@ TEST_F(StartupTest, AnEndWithoutTheDisplayWritesTheSettingsAndStopsTheThreadsOnl
     EXPECT_EQ(calls, (TCalls {"stop-threads"}));
     EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 44\n");
 }
+
+// A quit asked during the intro video (the window closed or destroyed) ends the start
+// there: the game's first scene is not entered, and the shutdown writes the settings.
+TEST_F(StartupTest, AQuitDuringTheIntroVideoLeavesTheGameUnentered)
+{
+    services.hasSound = true;
+    services.volumes[0] = 10;
+    services.game.introVideo = "intro.ogv";
+    services.duringVideo = [&] { window.quitPending = true; };
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_EQ(calls.back(), "video 'intro.ogv' 0 2");
+    EXPECT_FALSE(startup->IsGameEntered());
+    EXPECT_EQ(Shutdown().front(), "get-volumes");
+    EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 10\nSoundVolume = 100\nSpeechVolume = 100\n");
+
+    window.quitPending = false;
+    services.duringVideo = nullptr;
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_EQ(calls.back(), "start-action");
+    EXPECT_TRUE(startup->IsGameEntered());
+}

@@ -553,7 +553,7 @@ TEST_F(DemoPlaythroughTest, AWindowDestroyedFromOutsideEndsTheGameAsAClose)
         const std::string err = work.Read("stderr.log");
         EXPECT_NE(err.find("Warning: The game window was lost"), std::string::npos) << Tail(err);
         if (c.inVideo)
-            EXPECT_NE(err.find("The video '" + kDemoFolder + "demo.qv000' ends: the player is asked to quit."),
+            EXPECT_NE(err.find("The video 'demo.qv000' ends: the player is asked to quit."),
                 std::string::npos) << Tail(err);
         EXPECT_NE(err.find("Shut down\n"), std::string::npos) << Tail(err);
         EXPECT_EQ(err.find("X Error"), std::string::npos) << Tail(err);
