@@ -184,6 +184,14 @@ void TGameStartupServices::DeleteGameData()
     m_GameData = nullptr;
 }
 
+void TGameStartupServices::StopThreads()
+{
+    if (TSoundInterface* sound = m_Control ? m_Control->GetSoundInterface() : nullptr)
+        sound->StopThreads();
+    if (TPictureLoadQueue* queue = GetPictureLoadQueue(m_Graphics))
+        queue->StopPreloaders();
+}
+
 void TGameStartupServices::DeleteGraphics()
 {
     if (!m_Graphics)

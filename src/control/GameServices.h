@@ -41,6 +41,7 @@ public:
     void ShutdownDataModel() override;
     void DeleteGameData() override;
     void DeleteGraphics() override;
+    void StopThreads() override;
 
     THGameControl* GetControl() const { return m_Control; }
 

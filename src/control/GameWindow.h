@@ -19,4 +19,6 @@ public:
     virtual void HideCursor() = 0;
     virtual void SwapBuffers() = 0;
     virtual void Close() = 0;
+    // A quit (the window closed or destroyed, SIGTERM, SIGINT) waits to be handled.
+    virtual bool IsQuitPending() { return false; }
 };

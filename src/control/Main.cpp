@@ -11,12 +11,28 @@
 #include "control/MainLoop.h"
 #include "control/SdlGameWindow.h"
 #include "control/Startup.h"
+#include "control/X11WindowWatch.h"
 #include "data/FileHelpers.h"
 #include "platform/CrashDumpWriter.h"
 #include "platform/InstanceLock.h"
 #include "platform/Log.h"
 #include "platform/StringUtil.h"
 #include "platform/UserFolders.h"
+#include "script/LuaBridge.h"
+
+namespace {
+
+// SDL ends when main returns, after the shutdown, and never from an exit handler: an
+// exit from elsewhere would have SDL talk to a display that may be gone.
+class TSdlSession {
+public:
+    TSdlSession() = default;
+    ~TSdlSession() { SDL_Quit(); }
+    TSdlSession(const TSdlSession&) = delete;
+    TSdlSession& operator=(const TSdlSession&) = delete;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,10 +76,15 @@ int main(int argc, char** argv)
         LogError("Unable to open SDL: %s", SDL_GetError());
         return 1;
     }
+    // Every return from here on has shut the player down first.
+    TSdlSession sdl;
+    TX11WindowWatch::WatchDisplay([&startup] { startup.EndWithoutDisplay(); });
+    // A script that never ends still lets the player quit: the quit event (the window
+    // closed or destroyed, SIGTERM, SIGINT) waits in SDL's queue while the script runs.
+    SetLuaQuitCheck([&window] { return window.IsQuitPending(); });
     // Sound for videos only; a machine without a sound device still plays.
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         LogWarning("Unable to open SDL audio: %s", SDL_GetError());
-    std::atexit(SDL_Quit);
 
     if (!startup.Start(windowSize, gameSize) || !startup.GetGameControl()) {
         LogError("Init failed, could not load game");
@@ -71,9 +92,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    TSdlEventSource events(window);
-    TMainLoop loop(*startup.GetGameControl(), events, input);
-    loop.Run();
+    if (startup.IsGameEntered()) {
+        TSdlEventSource events(window);
+        TMainLoop loop(*startup.GetGameControl(), events, input);
+        loop.Run();
+    }
 
     instanceLock.Release();
     startup.Shutdown();

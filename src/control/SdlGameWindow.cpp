@@ -92,9 +92,17 @@ void TSdlGameWindow::Close()
         m_Context = nullptr;
     }
     if (m_Window) {
+        TX11WindowWatch::Unwatch();
         SDL_DestroyWindow(m_Window);
+        TX11WindowWatch::Closed();
         m_Window = nullptr;
     }
+}
+
+bool TSdlGameWindow::IsQuitPending()
+{
+    SDL_PumpEvents();
+    return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
 }
 
 bool TSdlEventSource::PollEvent(SDL_Event& event) { return SDL_PollEvent(&event) != 0; }

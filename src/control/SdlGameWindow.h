@@ -18,6 +18,7 @@ public:
     void HideCursor() override;
     void SwapBuffers() override;
     void Close() override;
+    bool IsQuitPending() override;
 
     SDL_Window* GetSdlWindow() const { return m_Window; }
 

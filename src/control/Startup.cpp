@@ -46,6 +46,7 @@ bool TStartup::ReadCommandLine(const TSize& windowSize, int argc, const char* co
     m_CommandLineRead = false;
     m_HelpRequested = false;
     m_Running = false;
+    m_GameEntered = false;
     // Defaults. The key translation and repeat live in the main loop's translator.
     m_Settings = TStartupSettings();
     m_Settings.windowSize = windowSize;
@@ -195,9 +196,18 @@ bool TStartup::Start(TSize& windowSize, TSize& gameSize)
     if (!m_Services.InitGame(m_Settings.language))
         return false;
     m_Services.WatchGameObject();
+    // From here on the volumes are the user's, also for a display lost in the intro.
+    m_Running = true;
 
-    if (m_Settings.intro)
+    if (m_Settings.intro) {
         m_Services.PlayVideo(game.introVideo, game.introVideoFlag, 2);
+        // Closed during the intro: the player ends without entering the game, which
+        // would show its first scene's transition to a window that is gone.
+        if (m_Window.IsQuitPending()) {
+            LogInfo("The player is asked to quit during the intro video; the game is not entered.");
+            return true;
+        }
+    }
 
     if (m_Settings.savegameNumber >= 0) {
         m_Services.LoadGame(m_Settings.savegameNumber);
@@ -205,7 +215,7 @@ bool TStartup::Start(TSize& windowSize, TSize& gameSize)
         m_Services.EnterCurrentScene();
         m_Services.RunStartAction();
     }
-    m_Running = true;
+    m_GameEntered = true;
     return true;
 }
 
@@ -350,12 +360,7 @@ void TStartup::Shutdown()
     m_Started = false;
     LogInfo("Shutting down");
     if (m_GameControl) {
-        // After a failed start the volumes are only the defaults: the user's file stays.
-        int music = 0;
-        int sound = 0;
-        int speech = 0;
-        if (m_Running && m_Services.GetVolumes(music, sound, speech))
-            WriteConfigVolumes(m_DataFolder, music, sound, speech);
+        WriteSettings();
         m_Running = false;
         m_Services.DeleteGameControl();
         m_GameControl = nullptr;
@@ -370,5 +375,26 @@ void TStartup::Shutdown()
     // The GL context outlives the drawing object, which frees its textures in it.
     m_Window.Close();
     LogInfo("Shut down");
+    CloseLogFile();
+}
+
+void TStartup::WriteSettings()
+{
+    // After a failed start the volumes are only the defaults: the user's file stays.
+    int music = 0;
+    int sound = 0;
+    int speech = 0;
+    if (m_GameControl && m_Running && m_Services.GetVolumes(music, sound, speech))
+        WriteConfigVolumes(m_DataFolder, music, sound, speech);
+}
+
+void TStartup::EndWithoutDisplay()
+{
+    if (!m_Started)
+        return;
+    m_Started = false;
+    WriteSettings();
+    m_Running = false;
+    m_Services.StopThreads();
     CloseLogFile();
 }

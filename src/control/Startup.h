@@ -42,8 +42,15 @@ public:
     bool Start(TSize& windowSize, TSize& gameSize);
     // Safe after a failed Init and when called twice.
     void Shutdown();
+    // The window system is gone and the process ends right after: writes the settings as
+    // Shutdown would and stops the threads, with no step that could reach the window
+    // system; then closes the log. Nothing is shut down otherwise.
+    void EndWithoutDisplay();
 
     TMainLoopControl* GetGameControl() const { return m_GameControl; }
+    // After a successful Start: false when a quit during the intro video ended the start
+    // before the game's first scene; the main loop is then not run.
+    bool IsGameEntered() const { return m_GameEntered; }
     const TStartupSettings& GetSettings() const { return m_Settings; }
     const std::string& GetProgramFolder() const { return m_ProgramFolder; }
     const std::string& GetDataFolder() const { return m_DataFolder; }
@@ -57,6 +64,8 @@ private:
     // "messages.log" in the data folder, unless "-lf" named the log.
     void OpenDataFolderLog();
     bool OpenWindow(const TSize& windowSize, const TSize& gameSize);
+    // The volumes back into the data folder's "config.ini" once the game was set up.
+    void WriteSettings();
 
     TStartupServices& m_Services;
     TGameWindow& m_Window;
@@ -73,7 +82,8 @@ private:
     TMainLoopControl* m_GameControl = nullptr;
     bool m_GraphicsCreated = false;
     bool m_Started = false;
-    bool m_Running = false; // Init succeeded
+    bool m_Running = false; // the game was set up (from the intro video on)
+    bool m_GameEntered = false;
 };
 
 // The data folder of the running game (ends with "/"); the working directory until

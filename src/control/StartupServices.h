@@ -67,4 +67,8 @@ public:
     virtual void DeleteGameData() = 0;
     // Clears the texture cache and deletes the drawing object.
     virtual void DeleteGraphics() = 0;
+
+    // The end without the window system: the threads of the sound and the drawing
+    // object stop, nothing else is touched.
+    virtual void StopThreads() = 0;
 };

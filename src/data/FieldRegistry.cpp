@@ -8,8 +8,10 @@ namespace {
 
 std::vector<TFieldRegistryEntry>& Registry()
 {
-    static std::vector<TFieldRegistryEntry> registry;
-    return registry;
+    // Never destroyed: every field look-up goes through it, and reads may still come
+    // from objects torn down at exit.
+    static auto* registry = new std::vector<TFieldRegistryEntry>;
+    return *registry;
 }
 
 int gGeneration = 0;

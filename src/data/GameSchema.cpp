@@ -41,7 +41,8 @@ struct TTableValues {
 
 TTableValues& ValuesOf(int tableIndex)
 {
-    static TTableValues values[kSchemaTableCount + 1];
+    // Kept for the process and never destroyed, like the descriptors below.
+    static TTableValues* values = new TTableValues[kSchemaTableCount + 1];
     return values[tableIndex + 1];
 }
 
@@ -418,8 +419,10 @@ void SetSavegameLinkTables(TTableDescriptor& descriptor)
 
 TTableDescriptor& DescriptorOf(const TSchemaTableInfo& info)
 {
-    // Made on first use from the table rows and kept for the process, like the schema.
-    static std::unique_ptr<TTableDescriptor> descriptors[kSchemaTableCount + 1];
+    // Made on first use from the table rows and kept for the process, like the schema;
+    // never destroyed, so that objects an exit() leaves behind can still be torn down
+    // or read whatever order other files' globals go in.
+    static auto* descriptors = new std::unique_ptr<TTableDescriptor>[kSchemaTableCount + 1];
     std::unique_ptr<TTableDescriptor>& slot = descriptors[info.index + 1];
     if (!slot) {
         slot = std::make_unique<TTableDescriptor>(info.descriptorId, info.index, info.kind, info.projectFirst,

@@ -132,6 +132,7 @@ bool TSdlVideoPlayer::Play(const TVideoRequest& request)
     sink.Finish();
     // Closing the window during the video still ends the game.
     if (player.WasQuitRequested()) {
+        LogInfo("The video '%s' ends: the player is asked to quit.", request.file.GetFullPath().c_str());
         SDL_Event quit {};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);

@@ -78,6 +78,9 @@ public:
     virtual void FadeOut(const std::string& name) = 0;
     // Re-applies the kind volumes to every sound (-1 leaves a kind as it is).
     virtual void ApplyVolumes(int music, int sound, int speech) = 0;
+    // Ends the object's own threads when the process must end without its shutdown (the
+    // display is gone), so that none runs on while the process ends.
+    virtual void StopThreads() {}
 
     bool IsMuted() const { return m_Muted; }
     void SetDisabled(bool disabled) { m_Disabled = disabled; }

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "data/ComposedFileManager.h"
 #include "data/File.h"
@@ -24,6 +26,35 @@ constexpr int kFeederIntervalMilliseconds = 10;
 constexpr int kRenderPieceFrames = 1024;
 constexpr float kHalfPi = 1.57079633f;
 constexpr float kSixthPi = 0.52359878f;
+
+// The objects whose feeder thread runs. An exit() from anywhere (a script's os.exit, a
+// library's error handler) stops them first: OpenAL Soft's own clean-up at exit runs
+// after the exit handlers, and a feeder still calling OpenAL then would race it. Never
+// destroyed, for they are used at exit.
+std::mutex& g_FeedersLock = *new std::mutex;
+std::vector<TSoundOpenAL*>& g_Feeders = *new std::vector<TSoundOpenAL*>;
+
+void StopFeedersAtExit()
+{
+    std::lock_guard<std::mutex> lock(g_FeedersLock);
+    for (TSoundOpenAL* sound : g_Feeders)
+        sound->StopThreads();
+    g_Feeders.clear();
+}
+
+void AddFeeder(TSoundOpenAL* sound)
+{
+    std::lock_guard<std::mutex> lock(g_FeedersLock);
+    static const bool registered = std::atexit(StopFeedersAtExit) == 0;
+    (void)registered;
+    g_Feeders.push_back(sound);
+}
+
+void RemoveFeeder(TSoundOpenAL* sound)
+{
+    std::lock_guard<std::mutex> lock(g_FeedersLock);
+    g_Feeders.erase(std::remove(g_Feeders.begin(), g_Feeders.end(), sound), g_Feeders.end());
+}
 
 ALenum BufferFormat(int channels) { return channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16; }
 
@@ -332,6 +363,7 @@ TSoundOpenAL::TSoundOpenAL()
         return;
     }
     m_Feeder = std::thread([this] { FeederLoop(); });
+    AddFeeder(this);
 }
 
 TSoundOpenAL::TSoundOpenAL(const TLoopback& loopback)
@@ -355,11 +387,17 @@ TSoundOpenAL::TSoundOpenAL(const TLoopback& loopback)
 
 TSoundOpenAL::~TSoundOpenAL()
 {
+    RemoveFeeder(this);
+    StopThreads();
+    StopAll();
+    Close();
+}
+
+void TSoundOpenAL::StopThreads()
+{
     m_Quit = true;
     if (m_Feeder.joinable())
         m_Feeder.join();
-    StopAll();
-    Close();
 }
 
 void TSoundOpenAL::Close()

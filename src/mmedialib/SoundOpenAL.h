@@ -35,6 +35,10 @@ public:
     bool Render(float* stereo, int frames);
     // One round of the feeder: refills the streams and ends the sounds that are done.
     void FeedStreams();
+    // Ends the feeder thread; streamed sounds are no longer refilled. An exit() does it
+    // too, before OpenAL Soft's own clean-up.
+    void StopThreads() override;
+    bool IsFeeding() const { return m_Feeder.joinable(); }
 
 protected:
     bool HasDevice() const override { return m_Context != nullptr; }

@@ -17,10 +17,13 @@
 
 namespace {
 
-std::vector<std::unique_ptr<THAction>> g_Actions;
+// Both never destroyed: an exit() from anywhere must not run action destructors that
+// reach the game's data after other files' globals are gone.
+std::vector<std::unique_ptr<THAction>>& g_Actions = *new std::vector<std::unique_ptr<THAction>>;
 // How many entries of the list each data action has, finished or not: a start looks
 // through the list only when the action may be in it.
-std::unordered_map<TObjectKey, int, TObjectKeyHash> g_ListedByData;
+std::unordered_map<TObjectKey, int, TObjectKeyHash>& g_ListedByData =
+    *new std::unordered_map<TObjectKey, int, TObjectKeyHash>;
 uint8_t g_TraceFlags = 0;
 
 THAction* ListAction(std::unique_ptr<THAction> action)

@@ -29,7 +29,9 @@ namespace {
 
 constexpr int kQuiet = eChangeQuietlyIfDifferent;
 
-std::vector<std::unique_ptr<TGAnimation>> g_Animations;
+// Never destroyed: an exit() from anywhere (a library's error handler) must not run
+// animation destructors that reach the game's data after other files' globals are gone.
+std::vector<std::unique_ptr<TGAnimation>>& g_Animations = *new std::vector<std::unique_ptr<TGAnimation>>;
 // How deep the list is being walked. Animations removed meanwhile (by a handler, an
 // end action or an owner's destructor) are only marked; the outermost walk erases them.
 int g_WalkDepth = 0;

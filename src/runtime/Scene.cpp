@@ -361,7 +361,9 @@ void THScene::OnFieldChanged(int eventKind, int fieldId, TQuistralenObject* obje
 // --- action areas ---
 
 namespace {
-std::map<int, std::vector<std::unique_ptr<TSceneActionArea>>> g_ActionAreas;
+// Never destroyed, as the other lists of running things: see RunningAnimations.cpp.
+std::map<int, std::vector<std::unique_ptr<TSceneActionArea>>>& g_ActionAreas =
+    *new std::map<int, std::vector<std::unique_ptr<TSceneActionArea>>>;
 }
 
 TSceneActionArea::TSceneActionArea(const TQuistralenObject& area) : TQuistralenObject(area)

@@ -2,10 +2,12 @@
 
 #include <lua.hpp>
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "data/Quistralen.h"
 #include "data/QuistralenObjectList.h"
+#include "platform/Clock.h"
 #include "platform/Log.h"
 #include "script/LuaObjectTypes.h"
 #include "script/LuaValues.h"
@@ -19,6 +21,85 @@ TQuistralen* g_Game = nullptr;
 // Registry reference of the function that looks a global up and calls it, so the
 // look-up (which may run an __index of the globals) is inside the protected call.
 int g_CallGlobalRef = LUA_NOREF;
+
+// The outermost call into Lua that runs now, for the quit watch.
+struct TRunningCall {
+    int depth = 0;
+    int64_t start = 0;
+    int64_t lastCheck = 0;
+    std::string name;
+    bool stopping = false;
+};
+TRunningCall g_Call;
+std::function<bool()> g_QuitCheck;
+bool g_QuitAsked = false;
+// The watch looks at the time every this many Lua instructions: a few milliseconds of
+// the tightest loop, nothing against what a frame's scripts run.
+constexpr int kWatchInstructions = 1000000;
+constexpr int kQuitCheckIntervalMilliseconds = 20;
+
+void WatchHook(lua_State* L, lua_Debug* where);
+
+class TCallScope {
+public:
+    // name: a handler's or hook's name, or the text of a script.
+    explicit TCallScope(std::string_view name)
+    {
+        if (g_Call.depth++ > 0)
+            return;
+        g_Call.start = g_Call.lastCheck = NowMilliseconds();
+        // A script's first line tells it in the log; a name can be megabytes long.
+        constexpr size_t kShown = 80;
+        const size_t end = std::min(name.find('\n'), kShown);
+        g_Call.name.assign(name.substr(0, end));
+        if (end < name.size())
+            g_Call.name += "...";
+        g_Call.stopping = false;
+    }
+    ~TCallScope()
+    {
+        if (--g_Call.depth > 0 || !g_Call.stopping)
+            return;
+        g_Call.stopping = false;
+        if (g_State)
+            lua_sethook(g_State, WatchHook, LUA_MASKCOUNT, kWatchInstructions);
+    }
+    TCallScope(const TCallScope&) = delete;
+    TCallScope& operator=(const TCallScope&) = delete;
+};
+
+bool ShouldStopScript()
+{
+    if (g_Call.depth == 0)
+        return false;
+    const int64_t now = NowMilliseconds();
+    if (now - g_Call.start < kLuaPatienceMilliseconds)
+        return false;
+    if (!g_QuitAsked && g_QuitCheck && now - g_Call.lastCheck >= kQuitCheckIntervalMilliseconds) {
+        g_Call.lastCheck = now;
+        g_QuitAsked = g_QuitCheck();
+    }
+    return g_QuitAsked;
+}
+
+void WatchHook(lua_State* L, lua_Debug* where)
+{
+    if (!ShouldStopScript())
+        return;
+    std::string place = "?";
+    if (lua_getinfo(L, "Sl", where) && where->currentline > 0)
+        place = std::string(where->short_src) + ":" + std::to_string(where->currentline);
+    if (!g_Call.stopping) {
+        g_Call.stopping = true;
+        LogWarning("The script '%s' is stopped at %s: it still runs and the player is asked to quit.",
+                   g_Call.name.c_str(), place.c_str());
+        // A script that catches the error and goes on meets it again at its next
+        // instruction, until the call has unwound.
+        lua_sethook(L, WatchHook, LUA_MASKCOUNT, 1);
+    }
+    lua_pushfstring(L, "%s: stopped, the player is asked to quit", place.c_str());
+    lua_error(L);
+}
 
 std::unordered_set<std::string>& PredefinedGlobals()
 {
@@ -139,6 +220,7 @@ const char* ErrorText(lua_State* L)
 
 bool ProtectedCall(int argumentCount, int resultCount, const char* failureFormat, const std::string& name)
 {
+    TCallScope scope(name);
     if (lua_pcall(g_State, argumentCount + 1, resultCount, 0) == 0)
         return true;
     LogError(failureFormat, name.c_str(), ErrorText(g_State));
@@ -249,6 +331,8 @@ bool InitLua(TQuistralen* game, const std::string& dataFolder)
         return false;
     }
     luaL_openlibs(g_State);
+    // Coroutines the scripts make take the hook with them.
+    lua_sethook(g_State, WatchHook, LUA_MASKCOUNT, kWatchInstructions);
     g_Game = game;
     TStartup startup {game, &dataFolder};
     if (lua_cpcall(g_State, DefineGlobals, &startup) != 0) {
@@ -277,6 +361,7 @@ void RunLuaString(std::string_view text)
     if (!g_State)
         return;
     int top = lua_gettop(g_State);
+    TCallScope scope(text);
     if (luaL_loadbuffer(g_State, text.data(), text.size(), std::string(text).c_str()) != 0 ||
         lua_pcall(g_State, 0, 0, 0) != 0) {
         LogError("Failed to run string in Lua: %s", ErrorText(g_State));
@@ -292,6 +377,7 @@ bool ExecLuaString(const std::string& text, std::string& error)
         return false;
     }
     int top = lua_gettop(g_State);
+    TCallScope scope(text);
     bool ok = luaL_loadstring(g_State, text.c_str()) == 0 && lua_pcall(g_State, 0, 0, 0) == 0;
     if (!ok)
         error = ErrorText(g_State);
@@ -407,6 +493,12 @@ bool ReadLuaObjectList(lua_State* L, TQuistralenObjectList& list, int index)
             return false;
         list.Add(object);
     }
+}
+
+void SetLuaQuitCheck(std::function<bool()> check)
+{
+    g_QuitCheck = std::move(check);
+    g_QuitAsked = false;
 }
 
 bool IsPredefinedLuaGlobal(const std::string& name) { return PredefinedGlobals().count(name) != 0; }

@@ -4,6 +4,7 @@
 // first line on. Script texts, handlers and hooks run only in protected calls, so a
 // script error is logged and the game goes on; every call leaves the stack as it was.
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,13 @@ void PushLuaObjectList(lua_State* L, const TQuistralenObjectList& list);
 // Reads the array at `index` (absolute, or counted with one key pushed); elements are
 // object userdata or object paths. Elements read before a failure stay in the list.
 bool ReadLuaObjectList(lua_State* L, TQuistralenObjectList& list, int index);
+
+// A script that never ends must not hold a player that is asked to quit. Once a call
+// into Lua has run for kLuaPatienceMilliseconds, the check is asked (now and then)
+// whether the player was asked to quit; from then on such a call is stopped with a Lua
+// error, logged with the script's name. Short scripts never reach the check.
+constexpr int kLuaPatienceMilliseconds = 200;
+void SetLuaQuitCheck(std::function<bool()> check);
 
 bool IsPredefinedLuaGlobal(const std::string& name);
 void RecordPredefinedLuaGlobals();

@@ -13,6 +13,7 @@
 #include "GameTestBed.h"
 #include "TestGame.h"
 #include "control/GameControl.h"
+#include "control/X11WindowWatch.h"
 #include "data/GameFields.h"
 #include "data/SchemaTables.h"
 #include "runtime/ActionInterpreter.h"
@@ -64,6 +65,15 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
         return false;
+    }
+
+    // Waits (up to a minute) for the child to end; how long that took.
+    static std::chrono::steady_clock::duration WaitForEnd(TChildProcess& child)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (!child.HasEnded() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::chrono::steady_clock::now() - start;
     }
 
     TTempFolder runtime;
@@ -416,4 +426,142 @@ TEST_F(PlayerProcessTest, StartsFromTheSavegameGivenOnTheCommandLine)
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(work.Read("stderr.log").find("A new game starts"), std::string::npos) << work.Read("stderr.log");
+}
+
+namespace {
+
+// The test game with a definition script whose mainLoop handler never ends.
+std::string WriteSpinningGame(const std::string& folder)
+{
+    TQuistralenGame data;
+    FillTestGame(data);
+    TQuistralenObject script = data.CreateObject(eTableScripts, data.GetGameObject(), kFieldGameScripts);
+    script.SetName("Spin");
+    script.SetInt(kFieldScriptKind, 1, eChangeAndNotify);
+    script.SetString(kFieldScriptSource,
+        "function spin() print('spinning') while true do end end registerEventHandler('mainLoop', 'spin')",
+        eChangeAndNotify);
+    const std::string file = folder + "spin.qmd";
+    return WriteGameFile(data, file) ? file : std::string();
+}
+
+} // namespace
+
+// A mainLoop handler that never ends still lets the player quit: the script is stopped
+// and the player shuts down as usual, its settings written.
+TEST_F(PlayerProcessTest, AScriptThatNeverEndsIsStoppedWhenThePlayerIsAskedToQuit)
+{
+    const std::string gameFile = WriteSpinningGame(games.Path());
+    ASSERT_FALSE(gameFile.empty());
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        for (const char* name : {"config.ini", "messages.log"})
+            std::filesystem::remove(work / name);
+        TChildProcess child = Start({"-w", "-ll", "info", gameFile});
+        ASSERT_TRUE(WaitForText("messages.log", "spinning", child)) << work.Read("stderr.log");
+        // Well inside the loop.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_FALSE(child.HasEnded());
+        child.Signal(signal);
+        const auto took = WaitForEnd(child);
+        ASSERT_TRUE(child.HasEnded()) << "the player still runs a minute after the quit";
+        EXPECT_LT(took, std::chrono::seconds(3));
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        const std::string log = work.Read("messages.log");
+        const size_t stopped = log.find("Warning: The script 'spin' is stopped at [string \"function spin()");
+        EXPECT_NE(stopped, std::string::npos) << log;
+        EXPECT_NE(log.find("]:1: it still runs and the player is asked to quit.\n", stopped), std::string::npos) << log;
+        EXPECT_NE(log.find("Shut down\n"), std::string::npos) << log;
+        EXPECT_EQ(work.Read("config.ini"), "MusicVolume = 100\nSoundVolume = 100\nSpeechVolume = 100\n");
+    }
+}
+
+namespace {
+
+// An X server of the test's own, to end under a running player.
+class TOwnXServer {
+public:
+    static constexpr const char* kProgram = "/usr/bin/Xvfb";
+
+    // The display's name (":N"); empty when the server did not start.
+    std::string Start(const TTempFolder& folder)
+    {
+        // The server writes its display number once it takes clients.
+        m_Server = std::make_unique<TChildProcess>(
+            std::vector<std::string> {kProgram, "-displayfd", "1", "-screen", "0", "800x600x24", "-nolisten", "tcp",
+                "-noreset"},
+            std::vector<std::pair<std::string, std::string>> {}, folder.Path(), folder / "xvfb.log",
+            folder / "xvfb.display");
+        for (int i = 0; i < 600 && !m_Server->HasEnded(); ++i) {
+            const std::string number = folder.Read("xvfb.display");
+            if (!number.empty() && number.back() == '\n')
+                return ":" + number.substr(0, number.size() - 1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return {};
+    }
+    // As a session that ends: the server closes every connection and goes.
+    void End()
+    {
+        m_Server->Signal(SIGTERM);
+        m_Server->Wait();
+    }
+
+private:
+    std::unique_ptr<TChildProcess> m_Server;
+};
+
+} // namespace
+
+// The X server ends under the running player (the session ends, a remote display
+// drops), in the intro video and in the harbour: the player says so, writes its
+// settings and ends within seconds, by itself and with status 1.
+TEST_F(PlayerProcessTest, ALostDisplayEndsThePlayerWithItsSettingsWritten)
+{
+    if (!std::filesystem::exists(TOwnXServer::kProgram))
+        GTEST_SKIP() << "needs Xvfb (the xvfb package)";
+    const std::string data = "data/qzplayer-demo/";
+    struct TCase {
+        const char* name;
+        const char* file; // where the player's log shows the step was reached
+        std::string text;
+    } cases[] = {
+        {"during the intro video", "stderr.log", "Video '" QZ_BINARY_DIR "/games/demo/demo.qv000' is read"},
+        {"in the harbour", "stderr.log", "Demo arrival: visit 1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home / "data");
+        TTempFolder serverFolder;
+        TOwnXServer server;
+        const std::string display = server.Start(serverFolder);
+        ASSERT_FALSE(display.empty()) << serverFolder.Read("xvfb.log");
+        std::vector<std::pair<std::string, std::string>> env = Env();
+        env.insert(env.end(), {{"SDL_VIDEODRIVER", "x11"}, {"DISPLAY", display}});
+        TChildProcess child({std::string(QZ_BINARY_DIR) + "/qzplayer", "-w", "-ll", "info",
+                                QZ_BINARY_DIR "/games/demo/demo.qmd"},
+            env, work.Path(), work / "stderr.log");
+        ASSERT_TRUE(WaitForText(c.file, c.text, child)) << work.Read("stderr.log");
+
+        const auto lost = std::chrono::steady_clock::now();
+        server.End();
+        WaitForEnd(child);
+        const auto took = std::chrono::steady_clock::now() - lost;
+        ASSERT_TRUE(child.HasEnded()) << "the player still runs a minute after its display went";
+        EXPECT_LT(took, std::chrono::seconds(5));
+        const int status = child.Wait();
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), TX11WindowWatch::kDisplayLostStatus);
+
+        const std::string line = "Error: The connection to the display '" + display + "' was lost; the player ends.\n";
+        const std::string log = home.Read(data + "messages.log");
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line) + line.size(), log.size()) << "the line ends the log";
+        const std::string err = work.Read("stderr.log");
+        for (const char* report : {"runtime error", "Sanitizer", "XIO:", "X Error", "Abnormal program termination"})
+            EXPECT_EQ(err.find(report), std::string::npos) << report << "\n" << err;
+        EXPECT_EQ(home.Read(data + "config.ini"), "MusicVolume = 100\nSoundVolume = 100\nSpeechVolume = 100\n");
+    }
 }

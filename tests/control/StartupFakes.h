@@ -1,6 +1,7 @@
 #pragma once
 // Start-up's subsystems and window as recorders, so its steps are seen in order.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,8 @@ public:
     void PlayVideo(const std::string& file, bool flag, int mode) override
     {
         Add(Format("video '%s' %d %d", file.c_str(), flag, mode));
+        if (duringVideo)
+            duringVideo();
     }
     bool LoadGame(int slot) override
     {
@@ -84,8 +87,10 @@ public:
     void ShutdownDataModel() override { Add("shutdown-data"); }
     void DeleteGameData() override { Add("delete-game-data"); }
     void DeleteGraphics() override { Add("delete-graphics"); }
+    void StopThreads() override { Add("stop-threads"); }
 
     TRecordingControl control;
+    std::function<void()> duringVideo; // runs inside PlayVideo
     TGameStartSettings game;
     TGraphicsOptions graphics;
     std::string scriptFolder;
@@ -122,6 +127,7 @@ public:
     void Center() override { m_Calls->push_back("center"); }
     void HideCursor() override { m_Calls->push_back("hide-cursor"); }
     void SwapBuffers() override {}
+    bool IsQuitPending() override { return quitPending; }
     void Close() override
     {
         if (m_Open)
@@ -131,6 +137,7 @@ public:
 
     TSize desktop {0, 0};
     bool openResult = true;
+    bool quitPending = false;
 
 private:
     TCalls* m_Calls;

@@ -500,3 +500,65 @@ TEST_F(StartupTest, AFailedStartLeavesEveryConfigAlone)
 }
 
 } // namespace
+
+// The display is lost (the process ends right after): from the intro video on the
+// volumes are written as a shutdown would, the threads stop, and nothing else is
+// called, for any other step could reach the window system. Before the game was set
+// up the user's file stays.
+TEST_F(StartupTest, AnEndWithoutTheDisplayWritesTheSettingsAndStopsTheThreadsOnly)
+{
+    const std::string volumes = "MusicVolume = 10\nSoundVolume = 20\nSpeechVolume = 30\n";
+    services.hasSound = true;
+    services.volumes[0] = 10;
+    services.volumes[1] = 20;
+    services.volumes[2] = 30;
+    services.game.introVideo = "intro.ogv";
+    TCalls ended;
+    services.duringVideo = [&] {
+        calls.clear();
+        startup->EndWithoutDisplay();
+        ended = calls;
+    };
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_EQ(ended, (TCalls {"get-volumes", "stop-threads"}));
+    EXPECT_EQ(program.Read("config.ini"), volumes);
+    EXPECT_FALSE(IsLogFileOpen());
+    EXPECT_TRUE(Shutdown().empty()) << "nothing is shut down after";
+
+    services.duringVideo = nullptr;
+    std::filesystem::remove(program / "config.ini");
+    ASSERT_TRUE(Init({"-w"}));
+    calls.clear();
+    startup->EndWithoutDisplay();
+    EXPECT_EQ(calls, (TCalls {"get-volumes", "stop-threads"}));
+    EXPECT_EQ(program.Read("config.ini"), volumes);
+
+    program.Write("config.ini", "MusicVolume = 44\n");
+    services.initGameResult = false;
+    EXPECT_FALSE(Init({"-w"}));
+    calls.clear();
+    startup->EndWithoutDisplay();
+    EXPECT_EQ(calls, (TCalls {"stop-threads"}));
+    EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 44\n");
+}
+
+// A quit asked during the intro video (the window closed or destroyed) ends the start
+// there: the game's first scene is not entered, and the shutdown writes the settings.
+TEST_F(StartupTest, AQuitDuringTheIntroVideoLeavesTheGameUnentered)
+{
+    services.hasSound = true;
+    services.volumes[0] = 10;
+    services.game.introVideo = "intro.ogv";
+    services.duringVideo = [&] { window.quitPending = true; };
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_EQ(calls.back(), "video 'intro.ogv' 0 2");
+    EXPECT_FALSE(startup->IsGameEntered());
+    EXPECT_EQ(Shutdown().front(), "get-volumes");
+    EXPECT_EQ(program.Read("config.ini"), "MusicVolume = 10\nSoundVolume = 100\nSpeechVolume = 100\n");
+
+    window.quitPending = false;
+    services.duringVideo = nullptr;
+    ASSERT_TRUE(Init({"-w"}));
+    EXPECT_EQ(calls.back(), "start-action");
+    EXPECT_TRUE(startup->IsGameEntered());
+}

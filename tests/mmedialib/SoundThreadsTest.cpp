@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 #include "SoundFiles.h"
 #include "mmedialib/SoundOpenAL.h"
@@ -112,3 +113,30 @@ TEST(SoundThreads, AStreamStarvedAndPausedPlaysItsRestAfterwards)
 }
 
 } // namespace
+
+namespace {
+
+TSoundOpenAL* g_ExitingSound = nullptr;
+
+// Runs after the exit handlers registered later: the feeder must be gone by then.
+void CheckFeederStopped() { _exit(g_ExitingSound && g_ExitingSound->IsFeeding() ? 3 : 0); }
+
+} // namespace
+
+// An exit() while the feeder runs (a script's os.exit, a library's error handler) stops
+// the feeder before OpenAL Soft's own clean-up at exit, which it would race.
+TEST(SoundThreads, AnExitStopsTheFeederFirst)
+{
+    setenv("ALSOFT_DRIVERS", "null", 0);
+    // The child starts afresh, so the check is the first exit handler of its run.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(CheckFeederStopped);
+            g_ExitingSound = new TSoundOpenAL();
+            if (!g_ExitingSound->IsFeeding())
+                _exit(4);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}

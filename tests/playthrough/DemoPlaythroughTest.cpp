@@ -518,12 +518,14 @@ TEST_F(DemoPlaythroughTest, AWindowDestroyedFromOutsideEndsTheGameAsAClose)
     struct TCase {
         const char* name;
         std::function<bool()> reached;
+        bool inVideo;
     } cases[] = {
         {"during the intro video",
          [&] {
              return work.Read("stderr.log").find("Video '" + kDemoFolder + "demo.qv000' is read") != std::string::npos;
-         }},
-        {"in the harbour", [&] { return WaitForSteadyHarbour(); }},
+         },
+         true},
+        {"in the harbour", [&] { return WaitForSteadyHarbour(); }, false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -537,16 +539,22 @@ TEST_F(DemoPlaythroughTest, AWindowDestroyedFromOutsideEndsTheGameAsAClose)
         ASSERT_TRUE(x.FindWindow(player->Pid()) && c.reached()) << Tail(work.Read("stderr.log"));
 
         x.DestroyWindow();
-        const auto closed = std::chrono::steady_clock::now() + kLastGuard;
-        while (!player->HasEnded() && std::chrono::steady_clock::now() < closed)
+        const auto destroyed = std::chrono::steady_clock::now();
+        while (!player->HasEnded() && std::chrono::steady_clock::now() < destroyed + kLastGuard)
             std::this_thread::sleep_for(kPoll);
         ASSERT_TRUE(player->HasEnded()) << "the player still runs without its window";
+        // The video ends at once, not after playing on (it lasts over three seconds).
+        if (c.inVideo)
+            EXPECT_LT(std::chrono::steady_clock::now() - destroyed, std::chrono::milliseconds(2500));
         const int status = player->Wait();
         player.reset();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 
         const std::string err = work.Read("stderr.log");
         EXPECT_NE(err.find("Warning: The game window was lost"), std::string::npos) << Tail(err);
+        if (c.inVideo)
+            EXPECT_NE(err.find("The video 'demo.qv000' ends: the player is asked to quit."),
+                std::string::npos) << Tail(err);
         EXPECT_NE(err.find("Shut down\n"), std::string::npos) << Tail(err);
         EXPECT_EQ(err.find("X Error"), std::string::npos) << Tail(err);
         EXPECT_EQ(err.find("Abnormal program termination"), std::string::npos) << Tail(err);

@@ -398,3 +398,40 @@ TEST_F(RunningAnimationsTest, ConsoleListings)
 }
 
 } // namespace
+
+namespace {
+
+// An owner that ends the process with status 3 when an animation leaves it once the
+// process is ending.
+bool g_Exiting = false;
+
+class TExitWatchingOwner : public TAnimationOwner {
+public:
+    void RemoveAnimation(TGAnimation*) override
+    {
+        if (g_Exiting)
+            _exit(3);
+    }
+    std::string GetOwnerName() const override { return "watching"; }
+    TObjectKey GetOwnerKey() const override { return {}; }
+};
+
+} // namespace
+
+// A library may end the process with exit() in the middle of the game (Xlib does when
+// its display goes): the running animations are left as they are, for tearing them
+// down then would reach the game's data, whose tables other files' teardown frees.
+TEST_F(RunningAnimationsTest, AnExitDuringTheGameTearsNoAnimationDown)
+{
+    TQuistralenObject data = MakeAnimation("Gull", 0);
+    TExitWatchingOwner owner;
+    ASSERT_NE(StartAnimation(data, &owner, false, 100), nullptr);
+    Frames(2);
+    EXPECT_EXIT(
+        {
+            g_Exiting = true;
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    HideAnimationOfOwner(FindRunningAnimation(data), &owner);
+}

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "data/QuistralenObjectList.h"
+#include "platform/Clock.h"
 #include "script/LuaObjectTypes.h"
 #include "script/ScriptHost.h"
 
@@ -250,4 +251,98 @@ TEST(ScriptSystem, TypedCodeRunsQuietlyAndGivesItsErrorBack)
     EXPECT_EQ(lua_gettop(GetLuaState()), 0);
     ShutdownScriptSystem();
     EXPECT_FALSE(GetScriptHost().Exec("x = 1", error));
+}
+
+namespace {
+
+// The watch's quit check, counting how often it is asked.
+class ScriptQuitWatchTest : public ScriptTest {
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        Watch();
+    }
+    // A quit once asked stays asked; this starts over.
+    void Watch()
+    {
+        asked = 0;
+        SetLuaQuitCheck([this] {
+            ++asked;
+            return quit;
+        });
+    }
+    void TearDown() override
+    {
+        SetLuaQuitCheck(nullptr);
+        ScriptTest::TearDown();
+    }
+    int asked = 0;
+    bool quit = true;
+};
+
+} // namespace
+
+// Whatever way a script that never ends was started, it is stopped once the player is
+// asked to quit, with its name in the log, and the game goes on.
+TEST_F(ScriptQuitWatchTest, AScriptThatNeverEndsIsStoppedOnceTheQuitIsAsked)
+{
+    RunLuaString("function spin() while true do end end "
+                 "function stubborn() while true do pcall(spin) end end "
+                 "function spinHook() while true do end return true end");
+    struct TCase {
+        const char* name;
+        std::function<void()> run;
+        const char* named; // the name the log gives the script
+    } cases[] = {
+        {"event handler", [] { CallLuaEventHandler("spin", nullptr); }, "'spin'"},
+        {"a handler that catches the errors", [] { CallLuaEventHandler("stubborn", nullptr); }, "'stubborn'"},
+        {"hook", [] { EXPECT_FALSE(CallLuaHookFunction("spinHook", nullptr)); }, "'spinHook'"},
+        {"script text", [] { RunLuaString("x = 0\nwhile true do x = x + 1 end"); }, "'x = 0...'"},
+        {"console line",
+         [] {
+             std::string error;
+             EXPECT_FALSE(ExecLuaString("while true do end", error));
+             EXPECT_NE(error.find("stopped, the player is asked to quit"), std::string::npos) << error;
+         },
+         "'while true do end'"},
+        {"coroutine",
+         [] { RunLuaString("coroutine.wrap(function() while true do end end)()"); }, "'coroutine.wrap("},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Log.Clear();
+        Watch();
+        c.run();
+        EXPECT_GT(asked, 0);
+        EXPECT_TRUE(Logged(std::string("The script ") + c.named)) << m_Log.Lines().front().text;
+        EXPECT_TRUE(Logged("is stopped at [string \""));
+        EXPECT_TRUE(Logged("it still runs and the player is asked to quit."));
+        // Still usable afterwards.
+        EXPECT_EQ(Eval("1 + 1"), "2");
+    }
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
+// Before the quit is asked a long script runs to its end; one shorter than the
+// patience is never looked at, even once the quit is asked.
+TEST_F(ScriptQuitWatchTest, ScriptsThatEndAreLeftAlone)
+{
+    quit = false;
+    RunLuaString("local start = os.clock() "
+                 "while os.clock() - start < " + std::to_string(kLuaPatienceMilliseconds * 2 / 1000.0) + " do end "
+                 "finished = true");
+    EXPECT_EQ(Eval("finished"), "true");
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(m_Log.Count(eLogWarning) + m_Log.Count(eLogError), 0);
+
+    // Time stands still: the script never runs long.
+    TManualClock clock;
+    TScopedClock scoped(clock);
+    quit = true;
+    Watch();
+    RunLuaString("count = 0 for i = 1, 3000000 do count = count + 1 end");
+    EXPECT_EQ(Eval("count"), "3000000");
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(m_Log.Count(eLogWarning) + m_Log.Count(eLogError), 0);
 }
