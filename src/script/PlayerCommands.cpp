@@ -11,6 +11,7 @@
 #include "graphics/PicturePNG.h"
 #include "mmedialib/SoundInterface.h"
 #include "mmedialib/SteamSDK.h"
+#include "platform/NumberUtil.h"
 #include "platform/StringUtil.h"
 #include "runtime/DisplayedText.h"
 #include "runtime/RunningActions.h"
@@ -93,8 +94,9 @@ bool MapGamePointToWindow(int x, int y, int gameWidth, int gameHeight, int viewp
 {
     if (gameWidth <= 0 || gameHeight <= 0)
         return false;
-    windowX = viewportX + static_cast<int>(std::trunc(double(x) / gameWidth * viewportWidth));
-    windowY = viewportY + static_cast<int>(std::trunc(double(y) / gameHeight * viewportHeight));
+    // A script may give any int: the point saturates rather than wraps.
+    windowX = TruncateToInt(double(viewportX) + std::trunc(double(x) / gameWidth * viewportWidth));
+    windowY = TruncateToInt(double(viewportY) + std::trunc(double(y) / gameHeight * viewportHeight));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -208,6 +209,9 @@ TEST_F(PlayerCommandsTest, TheCursorIsPlacedThroughTheViewport)
     ASSERT_TRUE(MapGamePointToWindow(1023, 767, 1024, 768, 10, 20, 800, 600, x, y));
     EXPECT_EQ(TPoint(x, y), TPoint(10 + 799, 20 + 599));
     EXPECT_FALSE(MapGamePointToWindow(1, 1, 0, 768, 0, 0, 800, 600, x, y));
+    // Points far outside the game, as a script may give them, stay at the ends of the range.
+    ASSERT_TRUE(MapGamePointToWindow(INT_MAX, INT_MIN, 640, 480, 100, 100, 2048, 1536, x, y));
+    EXPECT_EQ(TPoint(x, y), TPoint(INT_MAX, INT_MIN));
 
     std::vector<TPoint> warps;
     SetPointerWarp([&](int wx, int wy) { warps.emplace_back(wx, wy); });
