@@ -14,6 +14,7 @@
 #include "data/QuistralenObjectList.h"
 #include "data/SchemaTables.h"
 #include "data/XmlStringWriter.h"
+#include "mmedialib/ModelRegistry.h"
 #include "platform/Log.h"
 #include "runtime/Character.h"
 #include "runtime/CommandState.h"
@@ -131,6 +132,9 @@ bool TGameControl::LoadGame(TMSavegame& slot)
 
 void TGameControl::RestoreState()
 {
+    // The saved animations mostly show the models the running ones show: those stay
+    // loaded through the restore instead of going and loading again.
+    TModelKeep keepModels;
     TQuistralenObject game = GetGameObject();
     GetMenuStopwatch().Restart();
     SetScrollSpeed(float(game.GetInt(kFieldGameScrollSpeed)) / 1000.0f);

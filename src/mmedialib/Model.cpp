@@ -395,6 +395,17 @@ bool TModel::Load()
     return true;
 }
 
+void TModel::Restart(const TQuistralenObject& outfit)
+{
+    m_Outfit = outfit;
+    m_Animation = 0;
+    if (m_Scene != nullptr && m_Scene->mNumAnimations > 0)
+        m_Animator = std::make_unique<TModelAnimator>(m_Scene, 0);
+    // Drawn anew at the next render, whatever it showed for the instances before.
+    m_PictureValid = false;
+    SetRotation(-90);
+}
+
 bool TModel::CreateFramebuffers()
 {
     GLint drawFramebuffer = 0;

@@ -44,7 +44,11 @@ public:
     TModel& operator=(const TModel&) = delete;
 
     bool Load();
+    // A loaded model that no instance used any more is taken again, for `outfit`: it
+    // starts as Load leaves a model (first clip, turned to -90), its picture drawn anew.
+    void Restart(const TQuistralenObject& outfit);
     void SetTextureNames(const TPathList& textures);
+    const TPathList& GetTextureNames() const { return m_TextureNames; }
     TModelInstance* CreateInstance(int index);
     // Deletes the instance when it is one of ours; the instances left.
     int RemoveInstance(TModelInstance* instance);

@@ -1,5 +1,6 @@
 #include "mmedialib/ModelRegistry.h"
 
+#include "data/GameFields.h"
 #include "mmedialib/Model.h"
 #include "mmedialib/ModelGL.h"
 #include "mmedialib/ModelInstance.h"
@@ -7,6 +8,7 @@
 namespace {
 
 TModelRegistry* g_ModelRegistry = nullptr;
+int g_KeepDepth = 0;
 
 } // namespace
 
@@ -48,6 +50,22 @@ TModel* TModelRegistry::Find(const std::string& path) const
     return it == m_Models.end() ? nullptr : it->second.get();
 }
 
+TModel* TModelRegistry::Acquire(const std::string& path, const TQuistralenObject& outfit)
+{
+    TModel* model = Find(path);
+    if (model != nullptr && model->GetInstanceCount() > 0)
+        return model;
+    if (model != nullptr)
+        model->Restart(outfit);
+    else if ((model = Load(path, outfit)) == nullptr)
+        return nullptr;
+    TPathList textures;
+    outfit.GetPathList(kFieldOutfitModelTextures, textures);
+    if (textures != model->GetTextureNames())
+        model->SetTextureNames(textures);
+    return model;
+}
+
 TModel* TModelRegistry::Load(const std::string& path, const TQuistralenObject& outfit)
 {
     auto model = std::make_unique<TModel>(outfit);
@@ -75,7 +93,7 @@ void TModelRegistry::Release(TModelInstance* instance)
         return;
     }
     const std::string path = instance->GetPath();
-    if (model->RemoveInstance(instance) == 0)
+    if (model->RemoveInstance(instance) == 0 && !TModelKeep::IsInForce())
         Remove(path);
 }
 
@@ -83,6 +101,28 @@ void TModelRegistry::Remove(const std::string& path)
 {
     m_Models.erase(path);
 }
+
+void TModelRegistry::RemoveUnused()
+{
+    for (auto it = m_Models.begin(); it != m_Models.end();) {
+        if (it->second->GetInstanceCount() == 0)
+            it = m_Models.erase(it);
+        else
+            ++it;
+    }
+}
+
+TModelKeep::TModelKeep() { ++g_KeepDepth; }
+
+TModelKeep::~TModelKeep()
+{
+    if (--g_KeepDepth == 0) {
+        if (TModelRegistry* registry = TModelRegistry::GetExisting())
+            registry->RemoveUnused();
+    }
+}
+
+bool TModelKeep::IsInForce() { return g_KeepDepth > 0; }
 
 void DeleteModelRegistry()
 {

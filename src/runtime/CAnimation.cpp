@@ -37,15 +37,8 @@ TCAnimation::TCAnimation(const TQuistralenObject& active, const TQuistralenObjec
         const std::string path =
             TComposedFileManager::ResolveGamePath(parent.GetPath(kFieldOutfitModelFile)).GetFullPath();
         if (TModelRegistry* registry = TModelRegistry::Get()) {
-            if (!registry->Contains(path)) {
-                if (TModel* model = registry->Load(path, parent)) {
-                    TPathList textures;
-                    parent.GetPathList(kFieldOutfitModelTextures, textures);
-                    model->SetTextureNames(textures);
-                }
-            }
-            if (registry->Contains(path))
-                m_ModelInstance = registry->CreateInstance(path, dataAnimation.GetInt(kFieldAnimationModelAnimation));
+            if (TModel* model = registry->Acquire(path, parent))
+                m_ModelInstance = model->CreateInstance(dataAnimation.GetInt(kFieldAnimationModelAnimation));
         }
         if (m_ModelInstance)
             m_ModelInstance->SetFramesPerSecond(dataAnimation.GetInt(kFieldAnimationModelFps));

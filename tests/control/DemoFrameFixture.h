@@ -68,6 +68,7 @@
 #include "mmedialib/RecordingSound.h"
 #include "support/TempFolder.h"
 #include "SavegameReading.h"
+#include "SceneChangeFrames.h"
 #include "ScriptedEvents.h"
 
 // One fixture type for every file of the frame tests: GoogleTest requires it of a suite.
@@ -75,22 +76,6 @@ namespace demo_frames {
 
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-// The OpenGL back end whose frames take 16 ms of the manual clock while a scene change
-// runs: the change's transitions run their own frames until their time is up.
-class TSceneChangeFrames : public TGraphicsOGL {
-public:
-    TSceneChangeFrames(TManualClock& clock) : TGraphicsOGL(nullptr, false, false, 1, 8192, 1, 8192), m_Clock(clock) {}
-    void EndFrame() override
-    {
-        TGraphicsOGL::EndFrame();
-        if (GetShownSceneView() && GetShownSceneView()->IsChangingScene())
-            m_Clock.Advance(16);
-    }
-
-private:
-    TManualClock& m_Clock;
-};
 
 // The demo as the player runs it: the real parts and the OpenGL back end on a hidden
 // window, a manual clock, and frames read back after each paint.
