@@ -46,11 +46,6 @@ protected:
             loads += line.text.find("sailor.gltf\" loaded successfully") != std::string::npos ? 1 : 0;
         return loads;
     }
-
-};
-    std::unique_ptr<THGameControl> control;
-    TTempFolder savegames;
-    std::string previousSavegames = TMSavegame::GetFolderName();
 };
 
 TEST_F(DemoQuickLoadModelTest, QuickLoadsInTheHarbourKeepOneModelAndNoGLObjectsOfTheLoadsBefore)
