@@ -369,6 +369,9 @@ protected:
     {
         const bool right = from + 640 < background->GetPixelWidth();
         Move(FreeSand(!right));
+        // A few of the player's frames with the pointer there before the press, as a hand
+        // gives them.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         x.Click(1);
         const bool moved = WaitFor([&](const TCapture& capture) {
             const std::optional<int> s = ScrollOf(capture, *background);
@@ -948,7 +951,10 @@ TEST_F(DemoPlaythroughTest, ThePlayerPlaysTheDemoAsTheReadmeSays)
         ASSERT_TRUE(WaitFor([&](const TCapture& capture) {
             return !anyLineShown(capture) && PictureShown(capture, *backLook, TPoint(back.x, back.y)) > 0.9;
         })) << "the logbook shows, the dialog put aside";
+        // The pointer rests on "Back" for a few of the player's frames before the press,
+        // as a hand does: the logbook may still be fading in when its button shows.
         Move(TPoint(back.x + back.width / 2, back.y + back.height / 2));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         x.Click(1);
         ASSERT_TRUE(WaitFor(anyLineShown)) << "back in the harbour, the dialog shows again";
         Rest();
